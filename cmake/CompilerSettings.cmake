@@ -1,0 +1,23 @@
+# Warnings and sanitizers shared by every target of the project (not by dependency sources).
+set(QUILLET_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wformat=2)
+
+if(QUILLET_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # Everything links statically so that the DLL and the test programs need no MinGW run-time DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+
+function(quillet_warnings target)
+  target_compile_options(${target} PRIVATE ${QUILLET_WARNINGS})
+endfunction()
+
+if(QUILLET_BUILD_FUZZ)
+  # Coverage instrumentation for all project code; the fuzz targets add the libFuzzer main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,47 @@
+# TinyXML 2.6.2 from Debian: the installed library on Linux (64- and 32-bit), Debian's source
+# package with its patches compiled by us for the Windows builds (fetched by tools/setup.sh).
+if(WIN32)
+  set(_tinyxml_dir "${QUILLET_DEPS_DIR}/tinyxml-2.6.2")
+  if(NOT EXISTS "${_tinyxml_dir}/tinyxml.cpp")
+    message(FATAL_ERROR "TinyXML sources not found in ${_tinyxml_dir}; run tools/setup.sh first")
+  endif()
+  add_library(quillet_tinyxml STATIC
+    ${_tinyxml_dir}/tinyxml.cpp ${_tinyxml_dir}/tinyxmlparser.cpp ${_tinyxml_dir}/tinyxmlerror.cpp
+    ${_tinyxml_dir}/tinystr.cpp)
+  target_compile_definitions(quillet_tinyxml PUBLIC TIXML_USE_STL)
+  target_include_directories(quillet_tinyxml SYSTEM PUBLIC ${_tinyxml_dir})
+  target_compile_options(quillet_tinyxml PRIVATE -w)
+else()
+  find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+  find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+  add_library(quillet_tinyxml INTERFACE)
+  target_include_directories(quillet_tinyxml SYSTEM INTERFACE ${TINYXML_INCLUDE_DIR})
+  target_link_libraries(quillet_tinyxml INTERFACE ${TINYXML_LIBRARY})
+  target_compile_definitions(quillet_tinyxml INTERFACE TIXML_USE_STL)
+endif()
+
+find_package(Threads REQUIRED)
+
+if(QUILLET_BUILD_TESTS)
+  if(CMAKE_CROSSCOMPILING)
+    # Debian ships GoogleTest's sources; cross builds compile them with their own compiler.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    if(NOT TARGET GTest::gtest)
+      add_library(GTest::gtest ALIAS gtest)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endif()
+
+set(QUILLET_HAVE_OPENSSL OFF)
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(OpenSSL COMPONENTS Crypto)
+  if(OpenSSL_FOUND)
+    set(QUILLET_HAVE_OPENSSL ON)
+  endif()
+endif()

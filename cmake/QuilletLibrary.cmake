@@ -1,0 +1,70 @@
+# The extension's code as one OBJECT library, shared by the product library, the command-line
+# tool and every test program; then the product library itself.
+file(GLOB QUILLET_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/host/*.cpp
+  ${CMAKE_SOURCE_DIR}/core/*.cpp
+  ${CMAKE_SOURCE_DIR}/xml_object/*.cpp
+  ${CMAKE_SOURCE_DIR}/properties/*.cpp
+  ${CMAKE_SOURCE_DIR}/services/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
+if(WIN32)
+  file(GLOB QUILLET_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
+else()
+  file(GLOB QUILLET_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/linux/*.cpp)
+endif()
+
+set(QUILLET_DESCRIPTOR ${CMAKE_SOURCE_DIR}/resources/Quillet.json)
+set(QUILLET_ICON ${CMAKE_SOURCE_DIR}/resources/Icon.png)
+
+add_library(quillet_objs OBJECT ${QUILLET_SOURCES} ${QUILLET_PLATFORM_SOURCES})
+target_include_directories(quillet_objs PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillet_objs PUBLIC quillet_tinyxml Threads::Threads)
+quillet_warnings(quillet_objs)
+if(WIN32)
+  target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi)
+else()
+  target_link_libraries(quillet_objs PUBLIC ${CMAKE_DL_LIBS})
+  # Linux has no resource section: the descriptor and the icon are compiled in as byte tables
+  # that the Linux platform layer looks up by type and number.
+  set(_embedded ${CMAKE_BINARY_DIR}/generated/embedded_resources.cpp)
+  add_custom_command(OUTPUT ${_embedded}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${_embedded} -DDESCRIPTOR=${QUILLET_DESCRIPTOR} -DICON=${QUILLET_ICON}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${QUILLET_DESCRIPTOR} ${QUILLET_ICON} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding the descriptor and the icon")
+  target_sources(quillet_objs PRIVATE ${_embedded})
+endif()
+
+# Windows resources (type "TAVI": 101 the icon, 102 the descriptor). They are linked into the
+# product and into every Windows test program, which looks its resources up in its own module.
+if(WIN32)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/Quillet.rc.in ${CMAKE_BINARY_DIR}/generated/Quillet.rc @ONLY)
+  set(QUILLET_RC ${CMAKE_BINARY_DIR}/generated/Quillet.rc)
+endif()
+
+# Adds what every program linked with the extension's code needs.
+function(quillet_link_program target)
+  target_link_libraries(${target} PRIVATE quillet_objs)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${QUILLET_RC})
+  endif()
+endfunction()
+
+add_library(Quillet SHARED $<TARGET_OBJECTS:quillet_objs>)
+target_link_libraries(Quillet PRIVATE quillet_objs)
+set_target_properties(Quillet PROPERTIES PREFIX "" OUTPUT_NAME "Quillet")
+if(WIN32)
+  target_sources(Quillet PRIVATE ${QUILLET_RC})
+  set_target_properties(Quillet PROPERTIES SUFFIX ".mfx")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The host looks the exports up by their plain names: drop the stdcall "@N" decoration.
+    target_link_options(Quillet PRIVATE -Wl,--kill-at)
+  endif()
+  add_custom_command(TARGET Quillet POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Quillet> -DBITS=${CMAKE_SIZEOF_VOID_P}
+            -DEXPORTS_FILE=${CMAKE_SOURCE_DIR}/host/exports.txt
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckProduct.cmake
+    COMMENT "Checking the PE image, its exports and its resources")
+else()
+  set_target_properties(Quillet PROPERTIES SUFFIX ".so")
+endif()

@@ -1,0 +1,185 @@
+// The operating-system services that the framework and the XML object use, behind one narrow
+// interface. Each system has its own implementation: platform/windows/ calls the Windows API,
+// platform/linux/ is real where Linux has the service (files, threads, sockets, text
+// conversion) and observable where it has not: message boxes, debugger output and the end of
+// the process reach a sink that tests and the host simulator install, and registry values and
+// string resources of other modules come from a store that tests fill.
+//
+// Host text is UTF-16 on every build: `char16_t` here, `wchar_t` (also 16 bits) at the
+// Windows API, where the Windows implementation converts pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Kestrune::Platform {
+
+// ---------------------------------------------------------------------------------------------
+// Text conversion
+// ---------------------------------------------------------------------------------------------
+
+// UTF-8 to UTF-16 with the system's default flags: ill-formed input is replaced by U+FFFD,
+// never rejected. `length` counts bytes; the result holds no terminator of its own.
+std::u16string Utf8ToUtf16(const char* text, size_t length);
+std::u16string Utf8ToUtf16(const std::string& text);
+// UTF-16 to UTF-8 with the default flags: a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char16_t* text, size_t length);
+std::string Utf16ToUtf8(const std::u16string& text);
+// Length of a zero-terminated UTF-16 text; 0 for null.
+size_t Utf16Length(const char16_t* text);
+
+// ---------------------------------------------------------------------------------------------
+// Module, process and resources
+// ---------------------------------------------------------------------------------------------
+
+using ModuleHandle = void*;
+
+// Remembers the library's module handle; only the first non-null handle is kept.
+void RememberLibraryModule(ModuleHandle module);
+// The remembered handle; when none was remembered, the module that holds this code.
+ModuleHandle LibraryModule();
+// Full path of the library that holds this code (for a program linked with it statically, the
+// program); empty when it cannot be found.
+std::u16string LibraryPath();
+// Full path of the running program.
+std::u16string HostProgramPath();
+// The process's command line as the system gives it.
+std::u16string ProcessCommandLine();
+// Test hooks: replace the three answers above (an empty text removes the replacement).
+void OverrideLibraryPath(const std::u16string& path);
+void OverrideHostProgramPath(const std::u16string& path);
+void OverrideCommandLine(const std::u16string& commandLine);
+
+// The id of the calling thread.
+uint32_t CurrentThreadId();
+
+// Ends the process at once with the given code, after the sink's fatal hook (if any) has run.
+[[noreturn]] void EndProcess(unsigned code);
+
+enum class ResourceStatus { Found, NotFound, LoadFailed, LockFailed };
+// Looks up resource `number` of the named type ("TAVI") in the library. On Found, `data` and
+// `size` describe bytes owned by the module (never released by the caller).
+ResourceStatus FindLibraryResource(const char16_t* type, int number, const void*& data, size_t& size);
+
+// Whether ntdll is loaded in this process (false sets `errorCode`), and whether it exports the
+// given symbol. A process on Linux has a stand-in "ntdll" that exports nothing.
+bool IsNtdllLoaded(uint32_t& errorCode);
+bool NtdllExports(const char* symbol);
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+enum class FileQuery { IsFile, NotFound, IsDirectory, Error };
+// Whether `path` names an existing regular file; on Error, `systemError` holds the reason.
+FileQuery QueryFile(const std::u16string& path, uint32_t& systemError);
+// True when `path` names an existing file that is not a directory.
+bool FileExists(const std::u16string& path);
+// Opens a file through the wide-character API ("rb", "wb", ...); null on failure (errno set).
+FILE* OpenFile(const std::u16string& path, const char* mode);
+// Opens a file for reading as bytes, letting other readers in but no writers; null on failure.
+FILE* OpenFileDenyWrite(const std::u16string& path);
+
+// ---------------------------------------------------------------------------------------------
+// Registry (current user) and string resources of other modules
+// ---------------------------------------------------------------------------------------------
+
+enum class RegistryStatus { Ok, NotFound, Error };
+// Reads the text value `name` of the current user's key `subkey`. NotFound covers a missing key
+// or value; Error sets `systemError`.
+RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name,
+                                    std::u16string& value, uint32_t& systemError);
+// Test store of the Linux implementation (the Windows one writes the real current-user key).
+void WriteUserRegistryTextForTesting(const std::u16string& subkey, const std::u16string& name,
+                                     const std::u16string& value);
+
+// Loads the file `modulePath` as a data-only module and reads its string resource `id`, at most
+// `maxChars` characters. False when the module cannot be loaded or has no such string.
+bool LoadModuleString(const std::u16string& modulePath, unsigned id, size_t maxChars, std::u16string& text);
+void SetModuleStringForTesting(const std::u16string& modulePath, unsigned id, const std::u16string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes, debugger output, the sink
+// ---------------------------------------------------------------------------------------------
+
+// Box styles and answers use the Windows values, because callers store and compare them.
+enum : unsigned {
+  BoxOk = 0x0, BoxYesNo = 0x4,
+  BoxIconError = 0x10, BoxIconWarning = 0x30, BoxIconInformation = 0x40,
+  BoxSystemModal = 0x1000, BoxTaskModal = 0x2000, BoxSetForeground = 0x10000,
+};
+enum : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+
+// Where the observable services go. Every member may be null. Installed by tests and by the
+// host simulator; on Windows, with no sink installed, the real system services run.
+struct Sink {
+  // Shows a box; answers with one of the Answer codes.
+  int (*messageBox)(void* user, void* owner, const char16_t* text, const char16_t* caption, unsigned style);
+  // Receives one line of debugger output with its log level (4 information .. 7 fatal).
+  void (*debugOutput)(void* user, int level, const char16_t* text);
+  // Called by EndProcess before the process ends; may itself end the process.
+  void (*processEnding)(void* user, unsigned code);
+  void* user;
+};
+void InstallSink(const Sink& sink);
+void RemoveSink();
+
+// Shows a message box with the owner window, text, caption and style; answers the button code.
+// Without a sink on Linux the box is written to standard error and answered Ok (No for Yes/No).
+int ShowMessageBox(void* owner, const char16_t* text, const char16_t* caption, unsigned style);
+// Writes one line to the debugger output (`level` reaches only the sink). The narrow form takes
+// UTF-8, as Wine's debugger output expects.
+void WriteDebugOutput(int level, const char16_t* text);
+void WriteDebugOutputNarrow(int level, const char* utf8Text);
+bool IsDebuggerAttached();
+void BreakIntoDebugger();
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+// ---------------------------------------------------------------------------------------------
+
+using ThreadHandle = void*;
+using ThreadFunction = unsigned (*)(void* argument);
+// Starts a thread; null on failure.
+ThreadHandle StartThread(ThreadFunction function, void* argument);
+enum class WaitResult { Finished, TimedOut, Failed };
+// Waits at most `milliseconds` for the thread to finish.
+WaitResult WaitForThread(ThreadHandle thread, uint32_t milliseconds);
+// Ends a thread that did not finish (Windows) or abandons it (Linux, which cannot end a single
+// thread safely); the handle is released either way.
+void AbandonThread(ThreadHandle thread, unsigned exitCode);
+// Releases the handle of a finished thread.
+void ReleaseThread(ThreadHandle thread);
+
+// ---------------------------------------------------------------------------------------------
+// Sockets (plain TCP, blocking)
+// ---------------------------------------------------------------------------------------------
+
+using Socket = intptr_t;
+constexpr Socket InvalidSocket = -1;
+// Connects to host:port; InvalidSocket on failure with `systemError` set.
+Socket TcpConnect(const char* host, uint16_t port, uint32_t& systemError);
+// Sends all bytes; false on failure.
+bool TcpSendAll(Socket socket, const void* data, size_t size);
+// Receives up to `capacity` bytes; answers the count, 0 at the end, -1 on failure.
+long TcpReceive(Socket socket, void* buffer, size_t capacity);
+void TcpClose(Socket socket);
+
+// ---------------------------------------------------------------------------------------------
+// C run-time invalid-parameter handler and global memory
+// ---------------------------------------------------------------------------------------------
+
+using InvalidParameterHandler = void (*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t);
+// The handler the C run-time currently has, or null.
+InvalidParameterHandler CurrentInvalidParameterHandler();
+void SetInvalidParameterHandler(InvalidParameterHandler handler);
+
+// Movable global memory as the host takes it for blocks it adopts; null on failure.
+void* GlobalMemoryAllocate(size_t size);
+void* GlobalMemoryLock(void* block);
+void GlobalMemoryUnlock(void* block);
+void GlobalMemoryFree(void* block);
+
+}  // namespace Kestrune::Platform

@@ -1,0 +1,15 @@
+// Shared between the platform implementations: the installed sink and the test overrides.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace Kestrune::Platform::detail {
+
+// The installed sink, or null. Installed before the host's first call and read afterwards.
+const Sink* InstalledSink();
+// The replacement texts set by the Override* hooks; empty when none.
+const std::u16string& LibraryPathOverride();
+const std::u16string& HostProgramPathOverride();
+const std::u16string& CommandLineOverride();
+
+}  // namespace Kestrune::Platform::detail

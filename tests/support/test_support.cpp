@@ -1,0 +1,77 @@
+#include "support/test_support.h"
+
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace QuilletTest {
+namespace {
+int RecordBox(void* user, void*, const char16_t* text, const char16_t* caption, unsigned style) {
+  auto* r = static_cast<Recorder*>(user);
+  r->boxes.push_back({U8(caption), U8(text), style});
+  if ((style & 0xF) == 0x4) return r->yesNoAnswer;
+  return 1;
+}
+void RecordLog(void* user, int level, const char16_t* text) {
+  static_cast<Recorder*>(user)->logs.push_back({level, U8(text)});
+}
+void RecordEnd(void* user, unsigned) { static_cast<Recorder*>(user)->processEnded = true; }
+}  // namespace
+
+Recorder& Recorder::Instance() {
+  static Recorder recorder;
+  return recorder;
+}
+void Recorder::Install() {
+  Kestrune::Platform::Sink sink{RecordBox, RecordLog, RecordEnd, this};
+  Kestrune::Platform::InstallSink(sink);
+}
+void Recorder::Reset() {
+  boxes.clear();
+  logs.clear();
+  yesNoAnswer = 7;
+  processEnded = false;
+}
+
+std::u16string U16(const std::string& utf8) { return Kestrune::Platform::Utf8ToUtf16(utf8); }
+std::string U8(const std::u16string& utf16) { return Kestrune::Platform::Utf16ToUtf8(utf16); }
+std::string U8(const char16_t* utf16) {
+  return Kestrune::Platform::Utf16ToUtf8(utf16, Kestrune::Platform::Utf16Length(utf16));
+}
+
+std::string MakeTempDir(const std::string& tag) {
+  static std::atomic<int> counter{0};
+#if defined(_WIN32)
+  const char* base = std::getenv("TEMP");
+  std::string dir = std::string(base ? base : ".") + "\\quillet-" + tag + "-" + std::to_string(counter++);
+  _mkdir(dir.c_str());
+#else
+  std::string dir = "/tmp/quillet-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  mkdir(dir.c_str(), 0700);
+#endif
+  return dir;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace QuilletTest

@@ -1,0 +1,43 @@
+// Helpers shared by the unit tests: a platform sink that records message boxes, debugger output
+// and the end of the process, and answers Yes/No boxes as told.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace QuilletTest {
+
+struct RecordedBox {
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8
+  unsigned style;
+};
+
+struct RecordedLog {
+  int level;
+  std::string text;  // UTF-8
+};
+
+// Installs the recording sink (once per process is enough; Reset clears what it recorded).
+class Recorder {
+ public:
+  static Recorder& Instance();
+  void Install();
+  void Reset();
+  std::vector<RecordedBox> boxes;
+  std::vector<RecordedLog> logs;
+  int yesNoAnswer = 7;  // No
+  bool processEnded = false;
+};
+
+// UTF-8 <-> UTF-16 for test texts.
+std::u16string U16(const std::string& utf8);
+std::string U8(const std::u16string& utf16);
+std::string U8(const char16_t* utf16);
+
+// A fresh empty directory under the system's temporary folder; removed by the caller if wanted.
+std::string MakeTempDir(const std::string& tag);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+}  // namespace QuilletTest

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds every configuration and runs every test: native (ASan+UBSan), 32-bit Linux under
+# qemu-i386, 64-bit Windows under wine64, the 32-bit Windows product with its checks, the fuzz
+# targets for a bounded time on their seed corpora, and a build of the benchmarks.
+# FUZZ_SECONDS (default 30) bounds each fuzz target's run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export WINEDEBUG=-all
+fuzz_seconds="${FUZZ_SECONDS:-30}"
+jobs="$(nproc)"
+status=0
+summary=()
+
+stage() {  # stage NAME COMMAND...
+  local name="$1"; shift
+  local start=$SECONDS
+  echo "=== $name"
+  if "$@"; then summary+=("$name: ok ($((SECONDS - start)) s)")
+  else summary+=("$name: FAILED ($((SECONDS - start)) s)"); status=1; fi
+}
+
+suite() {  # suite PRESET
+  cmake --preset "$1" >/dev/null &&
+  cmake --build --preset "$1" -j "$jobs" &&
+  ctest --preset "$1" -j "$jobs"
+}
+
+fuzz() {
+  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" || return 1
+  local ok=0
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    local name; name="$(basename "$target")"
+    local corpus="fuzz/corpus/${name#fuzz_}"
+    local work; work="$(mktemp -d)"
+    echo "--- $name for ${fuzz_seconds} s"
+    if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "$corpus" \
+        >"$work.log" 2>&1; then
+      tail -40 "$work.log"; ok=1
+    else
+      grep -E "stat::number_of_executed_units" "$work.log" || true
+    fi
+    rm -rf "$work" "$work.log"
+  done
+  return $ok
+}
+
+stage "native tests (ASan+UBSan)" suite native
+stage "linux32 tests (qemu-i386)" suite linux32
+stage "win64 tests (wine64)" suite win64
+stage "win32 product Quillet.mfx" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j '"$jobs"
+stage "fuzz targets" fuzz
+stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench -j '"$jobs"
+
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $status

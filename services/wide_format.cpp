@@ -39,7 +39,7 @@ class Output {
   size_t length_ = 0;
 };
 
-struct Spec {
+struct Directive {
   bool leftAlign = false;
   bool zeroPad = false;
   std::string flags;  // for the numeric snprintf
@@ -48,22 +48,22 @@ struct Spec {
 };
 
 // Writes `text` of `n` units padded to the width.
-void Emit(Output& out, const Spec& spec, const char16_t* text, size_t n) {
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Emit(Output& out, const Directive& directive, const char16_t* text, size_t n) {
+  size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   size_t pad = width > n ? width - n : 0;
-  if (!spec.leftAlign) out.Repeat(u' ', pad);
+  if (!directive.leftAlign) out.Repeat(u' ', pad);
   for (size_t i = 0; i < n; ++i) out.Put(text[i]);
-  if (spec.leftAlign) out.Repeat(u' ', pad);
+  if (directive.leftAlign) out.Repeat(u' ', pad);
 }
 
 void EmitNarrowNumber(Output& out, const char* text) {
   for (const char* p = text; *p; ++p) out.Put(static_cast<char16_t>(static_cast<unsigned char>(*p)));
 }
 
-std::string NumericFormat(const Spec& spec, const char* lengthModifier, char conversion) {
-  std::string f = "%" + spec.flags;
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+std::string NumericFormat(const Directive& directive, const char* lengthModifier, char conversion) {
+  std::string f = "%" + directive.flags;
+  if (directive.width >= 0) f += std::to_string(directive.width);
+  if (directive.precision >= 0) f += "." + std::to_string(directive.precision);
   f += lengthModifier;
   f += conversion;
   return f;
@@ -73,9 +73,9 @@ std::string NumericFormat(const Spec& spec, const char* lengthModifier, char con
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-void EmitNumber(Output& out, const Spec& spec, const char* lengthModifier, char conversion, T value) {
+void EmitNumber(Output& out, const Directive& directive, const char* lengthModifier, char conversion, T value) {
   char buffer[512];
-  std::string f = NumericFormat(spec, lengthModifier, conversion);
+  std::string f = NumericFormat(directive, lengthModifier, conversion);
   int n = std::snprintf(buffer, sizeof buffer, f.c_str(), value);
   if (n < 0) return;
   EmitNarrowNumber(out, buffer);
@@ -100,26 +100,26 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
       out.Put(u'%');
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == u'-') spec.leftAlign = true;
-      else if (*p == u'0') spec.zeroPad = true;
+      if (*p == u'-') directive.leftAlign = true;
+      else if (*p == u'0') directive.zeroPad = true;
       else if (*p == u'+' || *p == u' ' || *p == u'#') {}
       else break;
-      spec.flags.push_back(static_cast<char>(*p));
+      directive.flags.push_back(static_cast<char>(*p));
     }
     if (*p == u'*') {
-      spec.width = va_arg(args, int);
-      if (spec.width < 0) {
-        spec.leftAlign = true;
-        spec.flags.push_back('-');
-        spec.width = -spec.width;
+      directive.width = va_arg(args, int);
+      if (directive.width < 0) {
+        directive.leftAlign = true;
+        directive.flags.push_back('-');
+        directive.width = -directive.width;
       }
       ++p;
     } else {
       while (*p >= u'0' && *p <= u'9') {
-        spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*p - u'0');
-        if (spec.width > 100000) {
+        directive.width = (directive.width < 0 ? 0 : directive.width) * 10 + (*p - u'0');
+        if (directive.width > 100000) {
           out.Fail();
           return {false, 0};
         }
@@ -128,14 +128,14 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
+      directive.precision = 0;
       if (*p == u'*') {
-        spec.precision = va_arg(args, int);
+        directive.precision = va_arg(args, int);
         ++p;
       } else {
         while (*p >= u'0' && *p <= u'9') {
-          spec.precision = spec.precision * 10 + (*p - u'0');
-          if (spec.precision > 100000) {
+          directive.precision = directive.precision * 10 + (*p - u'0');
+          if (directive.precision > 100000) {
             out.Fail();
             return {false, 0};
           }
@@ -170,7 +170,7 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
           case Len::J: v = static_cast<long long>(va_arg(args, intmax_t)); break;
           default: v = va_arg(args, int); break;
         }
-        EmitNumber(out, spec, "ll", 'd', v);
+        EmitNumber(out, directive, "ll", 'd', v);
         break;
       }
       case u'u':
@@ -187,7 +187,7 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
           case Len::J: v = static_cast<unsigned long long>(va_arg(args, uintmax_t)); break;
           default: v = va_arg(args, unsigned); break;
         }
-        EmitNumber(out, spec, "ll", static_cast<char>(conversion), v);
+        EmitNumber(out, directive, "ll", static_cast<char>(conversion), v);
         break;
       }
       case u'p': {
@@ -196,12 +196,12 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
         char digits[32];
         std::snprintf(digits, sizeof digits, "%0*" PRIXPTR, static_cast<int>(sizeof(void*) * 2), v);
         std::u16string text(digits, digits + std::strlen(digits));
-        Emit(out, spec, text.data(), text.size());
+        Emit(out, directive, text.data(), text.size());
         break;
       }
       case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A': {
         double v = va_arg(args, double);
-        EmitNumber(out, spec, "", static_cast<char>(conversion), v);
+        EmitNumber(out, directive, "", static_cast<char>(conversion), v);
         break;
       }
       case u'c': case u'C': {
@@ -213,7 +213,7 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
         } else {
           c = static_cast<char16_t>(va_arg(args, int));
         }
-        Emit(out, spec, &c, 1);
+        Emit(out, directive, &c, 1);
         break;
       }
       case u's': case u'S': {
@@ -221,15 +221,15 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
           const char* s = va_arg(args, const char*);
           if (!s) s = "(null)";
           size_t n = std::strlen(s);
-          if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < n) n = static_cast<size_t>(spec.precision);
+          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n) n = static_cast<size_t>(directive.precision);
           std::u16string wide = Platform::Utf8ToUtf16(s, n);
-          Emit(out, spec, wide.data(), wide.size());
+          Emit(out, directive, wide.data(), wide.size());
         } else {
           const char16_t* s = va_arg(args, const char16_t*);
           if (!s) s = u"(null)";
           size_t n = Platform::Utf16Length(s);
-          if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < n) n = static_cast<size_t>(spec.precision);
-          Emit(out, spec, s, n);
+          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n) n = static_cast<size_t>(directive.precision);
+          Emit(out, directive, s, n);
         }
         break;
       }

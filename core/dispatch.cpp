@@ -1,0 +1,276 @@
+// Decoding host calls into member operations of the Extension.
+#include "core/dispatch.h"
+
+#include "core/ace_tables.h"
+#include "core/framework_state.h"
+#include "platform/platform.h"
+#include "services/messages.h"
+#include "xml_object/extension.h"
+
+#include <cstring>
+#include <string>
+
+namespace Kestrune {
+namespace {
+
+constexpr int kMaxParameters = 16;
+
+const ACEInfo* InfoFor(const std::vector<ACEInfo*>& infos, int id) {
+  return id >= 0 && static_cast<size_t>(id) < infos.size() ? infos[static_cast<size_t>(id)] : nullptr;
+}
+
+const MemberCall* FunctionFor(const std::vector<MemberCall>& functions, int id) {
+  if (id < 0 || static_cast<size_t>(id) >= functions.size()) return nullptr;
+  const MemberCall& call = functions[static_cast<size_t>(id)];
+  return call ? &call : nullptr;
+}
+
+// n: the record's parameter count, or the entry's integer NumAutoProps. Codes past the record's
+// own count are unknown and read as plain values; n is kept within what a call can carry.
+int ParameterCount(AceKind kind, int id, const ACEInfo& info) {
+  int n = info.numOfParams;
+  const Json::Value& autoProps = AceEntry(kind, static_cast<size_t>(id))["NumAutoProps"];
+  if (autoProps.type() == Json::Type::Integer) {
+    int64_t value = autoProps.asInteger();
+    n = value < 0 ? 0 : value > kMaxParameters ? kMaxParameters : static_cast<int>(value);
+  }
+  return n;
+}
+
+uint16_t ParameterCode(const ACEInfo& info, int i) { return i < info.numOfParams ? info.Parameters()[i] : 0; }
+
+std::u16string EntryTitle(AceKind kind, int id) {
+  const Json::Value& title = AceEntry(kind, static_cast<size_t>(id))["Title"];
+  return Platform::Utf8ToUtf16(title.asString(), title.stringLength());
+}
+
+}  // namespace
+
+Extension* LocateExtension(Host::RUNDATA* rdPtr) {
+  uint32_t flags = rdPtr->rHo.oeFlags;
+  auto* ext = static_cast<Extension*>(Host::ReadExtensionPointer(rdPtr, Host::ExtensionPointerOffset(flags)));
+  if (!ext) {
+    FatalError(u"OEFLAGS was altered between Fusion start and this MFA creation.\nThe MFA uses an object of OEFLAGS %i, "
+               u"but the Extension expects OEFLAGS %i.\nThis is an unrecoverable error. Restart Fusion editor.",
+               static_cast<int>(flags), static_cast<int>(Host::kObjectOeFlags));
+  }
+  return ext;
+}
+
+ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool condition, Host::RUNDATA* data, Extension* owner,
+                                                                   const ACEInfo* info, Host::HostWord first,
+                                                                   Host::HostWord second)
+    : rdPtr(data), ext(owner), isTwoOrLess(false), isCondition(condition) {
+  Runtime& runtime = ext->Runtime;
+  runtime.paramsAtStart = rdPtr->rHo.currentParam;
+  const int count = info ? info->numOfParams : 0;
+  isTwoOrLess = count <= 2;
+  if (isTwoOrLess) {
+    for (int i = 0; i < count; ++i) {
+      if (info->floatFlags & (1u << i)) {
+        Host::HostWord bits = rdPtr->rHo.rhPtr->routines[Host::RoutineParameterValue](&rdPtr->rHo, i, 0);
+        (i == 0 ? first : second) = bits;
+      }
+      if (rdPtr->rHo.currentParam) rdPtr->rHo.currentParam += Host::EventParamSize(rdPtr->rHo.currentParam);
+    }
+  }
+  runtime.param1 = first;
+  runtime.param2 = second;
+}
+
+Host::HostWord ConditionOrActionManager_Windows::Next(int kind) {
+  return rdPtr->rHo.rhPtr->routines[Host::RoutineNextParameter](&rdPtr->rHo, kind, 0);
+}
+
+Host::HostWord ConditionOrActionManager_Windows::Pick(int index) const {
+  return index == 0 ? ext->Runtime.param1 : ext->Runtime.param2;
+}
+
+float ConditionOrActionManager_Windows::GetFloat(int index) {
+  uint32_t bits = static_cast<uint32_t>(isTwoOrLess ? Pick(index) : Next(Host::KindFloat));
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+Host::HostWord ConditionOrActionManager_Windows::GetString(int index) {
+  return isTwoOrLess ? Pick(index) : Next(Host::KindPointer);
+}
+
+int32_t ConditionOrActionManager_Windows::GetInteger(int index, int type) {
+  if (isTwoOrLess) return static_cast<int32_t>(Pick(index));
+  if (type == 29) {
+    const uint8_t* pending = rdPtr->rHo.currentParam;
+    if (pending && Host::EventParamShort(pending, 1) == 29) return Host::EventParamInt(pending);
+    int32_t value = static_cast<int32_t>(Next(Host::KindInteger));
+    if (value >= 0 && value <= 31) return static_cast<int32_t>(1u << value);
+    if (value == -1) return 0;
+    LogMessage(LogError, u"Invalid New Direction value %d passed by user, going with none.\n", value);
+    return 0;
+  }
+  return static_cast<int32_t>(Next(Host::KindInteger));
+}
+
+int16_t ConditionOrActionManager_Windows::GetOIListIndexFromObjectParam(int index) const {
+  const uint8_t* record = ext->Runtime.paramsAtStart;
+  for (int i = 0; i < index; ++i) record += Host::EventParamSize(record);
+  if (Host::EventParamShort(record, 1) != 1)
+    LogMessage(LogError, u"GetOIListIndexFromObjectParam: Returning a OiList index for a non-Object parameter.\n");
+  LogMessage(LogInfo, u"GetOIListIndexFromObjectParam: Returning OiList %hi, oi is %hi.\n",
+             static_cast<int>(Host::EventParamShort(record, 2)), static_cast<int>(Host::EventParamShort(record, 3)));
+  return Host::EventParamShort(record, 2);
+}
+
+Host::HostWord ConditionOrActionManager_Windows::GetObject(int index) {
+  if (isTwoOrLess) {
+    if (isCondition) return GetOIListIndexFromObjectParam(index);
+    return Pick(index);
+  }
+  Host::HostWord record = Next(Host::KindPointer);
+  if (!isCondition) return record;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+  if (Host::EventParamShort(bytes, 1) != 1)
+    LogMessage(LogError, u"ConditionOrActionManager::GetObject: Returning a OiList index for a non-Object parameter.\n");
+  return Host::EventParamShort(bytes, 2);
+}
+
+Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* ext, const ACEInfo& info,
+                                 ACEParamReader& reader, bool isCondition) {
+  const AceKind kind = isCondition ? AceKind::Condition : AceKind::Action;
+  const int n = ParameterCount(kind, id, info);
+  ParamWord args[kMaxParameters] = {};
+  bool comparison = false;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t code = ParameterCode(info, i);
+    bool textRequired = false;
+    switch (code) {
+      case 1:
+        args[i] = reader.GetObject(i);
+        break;
+      case 2: case 19: case 29: case 64: case 65:
+        args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
+        break;
+      case 22:
+        if (info.floatFlags & (1u << i)) {
+          float f = reader.GetFloat(i);
+          uint32_t bits;
+          std::memcpy(&bits, &f, sizeof bits);
+          args[i] = bits;
+        } else {
+          args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
+        }
+        break;
+      case 23:
+        args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
+        comparison = true;
+        break;
+      case 40: case 45: case 63:
+        args[i] = reader.GetString(i);
+        textRequired = true;
+        break;
+      case 46:
+        args[i] = reader.GetString(i);
+        textRequired = true;
+        comparison = true;
+        break;
+      default:
+        args[i] = reader.GetString(i);
+        break;
+    }
+    if (textRequired && args[i] == 0) {
+      const char16_t* word = isCondition ? u"condition" : u"action";
+      std::u16string title = EntryTitle(kind, id);
+      ErrorBox(u"ActionOrCondition() error",
+               u"Error calling %s \"%s\" (ID %i); text parameter index %i was given a null string pointer.\n"
+               u"Was the parameter type different when the %s was created in the MFA?",
+               word, title.c_str(), id, i, word);
+      return 0;
+    }
+  }
+  Host::HostWord result = function(ext, args);
+  return comparison ? static_cast<Host::HostWord>(static_cast<int32_t>(result)) : (result & 0xFF);
+}
+
+}  // namespace Kestrune
+
+namespace Tavi {
+using namespace Kestrune;
+
+short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+  Extension* ext = LocateExtension(rdPtr);
+  const int id = rdPtr->rHo.eventNumber;
+  const ACEInfo* info = InfoFor(SDK->actionInfos, id);
+  ConditionOrActionManager_Windows reader(false, rdPtr, ext, info, first, second);
+  const MemberCall* function = FunctionFor(SDK->actionFunctions, id);
+  // Without a record the parameters cannot be decoded: the call is treated as unlinked.
+  if (function && info) ActionOrCondition(*function, id, ext, *info, reader, false);
+  else ext->UnlinkedAction(id);
+  return 0;
+}
+
+Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+  Extension* ext = LocateExtension(rdPtr);
+  const int id = rdPtr->rHo.eventNumber;
+  const ACEInfo* info = InfoFor(SDK->conditionInfos, id);
+  ConditionOrActionManager_Windows reader(true, rdPtr, ext, info, first, second);
+  const MemberCall* function = FunctionFor(SDK->conditionFunctions, id);
+  if (function && info) return ActionOrCondition(*function, id, ext, *info, reader, true);
+  if (id < 0 || static_cast<size_t>(id) >= SDK->conditionFunctions.size())
+    ErrorBox(u"Condition linking error",
+             u"Missing condition ID %d in extension %s. This ID was not linked in Extension ctor with LinkCondition().", id,
+             u"Quillet");
+  else
+    ErrorBox(u"Condition linking error",
+             u"Missing condition ID %d in extension %s. Condition existed in vector, but was NULL. Might not be linked.", id,
+             u"Quillet");
+  return ext->UnlinkedCondition(id) ? 1 : 0;
+}
+
+Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord) {
+  Extension* ext = LocateExtension(rdPtr);
+  const int id = rdPtr->rHo.eventNumber;
+  const ACEInfo* info = InfoFor(SDK->expressionInfos, id);
+  const uint16_t returnType = info ? info->flags : static_cast<uint16_t>(ReturnInteger);
+  auto finish = [&](Host::HostWord value) {
+    if (returnType == ReturnFloat) rdPtr->rHo.resultFlags |= Host::ResultFloat;
+    else if (returnType == ReturnText) rdPtr->rHo.resultFlags |= Host::ResultText;
+    return value;
+  };
+  auto neutral = [&]() -> Host::HostWord {
+    if (returnType == ReturnText) return finish(reinterpret_cast<Host::HostWord>(ext->Runtime.CopyString(u"")));
+    return finish(0);
+  };
+
+  const MemberCall* function = FunctionFor(SDK->expressionFunctions, id);
+  if (!function || !info) return finish(ext->UnlinkedExpression(id));
+
+  const int n = ParameterCount(AceKind::Expression, id, *info);
+  ParamWord args[kMaxParameters] = {};
+  for (int i = 0; i < n; ++i) {
+    const uint16_t code = ParameterCode(*info, i);
+    const int routine = i == 0 ? Host::RoutineExpressionFirst : Host::RoutineExpressionNext;
+    auto ask = [&](int kind) { return rdPtr->rHo.rhPtr->routines[routine](&rdPtr->rHo, kind, i); };
+    if (code == 1) {
+      args[i] = ask((info->floatFlags & (1u << i)) ? Host::ExpressionFloat : Host::ExpressionInteger);
+    } else if (code == 3) {
+      args[i] = ask(Host::ExpressionText);
+      if (args[i] == 0) {
+        std::u16string title = EntryTitle(AceKind::Expression, id);
+        ErrorBox(u"Tavi::Expression() error",
+                 u"Error calling expression \"%s\" (ID %i); parameter index %i was given a null string pointer.\n"
+                 u"Was the parameter type different when the expression was created in the MFA?",
+                 title.c_str(), id, i);
+        return neutral();
+      }
+    } else {
+      std::u16string title = EntryTitle(AceKind::Expression, id);
+      ErrorBox(u"Tavi::Expression() error",
+               u"Error calling expression \"%s\" (ID %i); parameter index %i has unrecognised ExpParams %hi.",
+               title.c_str(), id, i, static_cast<int>(code));
+      return neutral();
+    }
+  }
+  return finish((*function)(ext, args));
+}
+
+}  // namespace Tavi

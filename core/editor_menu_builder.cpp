@@ -1,0 +1,72 @@
+#include "core/editor_menu_builder.h"
+
+#include "platform/platform.h"
+
+#include <utility>
+#include <vector>
+
+namespace Kestrune {
+namespace {
+
+bool IsSeparatorName(const Json::Value& v) {
+  if (v.type() != Json::Type::String) return false;
+  std::string s(v.asString(), v.stringLength());
+  if (s == "---") return true;
+  if (s.size() != 9) return false;
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s == "separator";
+}
+
+MenuItem MakeEntry(const Json::Value& item, int firstId) {
+  MenuItem entry;
+  entry.kind = MenuItem::Kind::Entry;
+  entry.id = firstId + static_cast<int>(item[size_t{0}].asInteger());
+  const Json::Value& text = item[1];
+  entry.text = Platform::Utf8ToUtf16(text.asString(), text.stringLength());
+  const Json::Value& greyed = item[2];
+  entry.greyed = greyed.type() == Json::Type::Boolean && greyed.asBool();
+  return entry;
+}
+
+}  // namespace
+
+EditorMenu BuildEditorMenu(const Json::Value& description, int firstId) {
+  // Menus nest as deeply as the descriptor does: built with an explicit stack, so a hostile
+  // descriptor cannot exhaust the call stack.
+  struct Frame {
+    const Json::Value* items;
+    size_t next;
+    EditorMenu* target;
+  };
+  EditorMenu root;
+  if (description.type() != Json::Type::Array) return root;
+  std::vector<Frame> stack{{&description, 0, &root}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next >= frame.items->length()) {
+      stack.pop_back();
+      continue;
+    }
+    const Json::Value& item = (*frame.items)[frame.next++];
+    if (IsSeparatorName(item)) {
+      MenuItem separator;
+      separator.kind = MenuItem::Kind::Separator;
+      frame.target->push_back(std::move(separator));
+    } else if (item.type() == Json::Type::Array) {
+      if (item[size_t{0}].type() == Json::Type::String && item[1].type() == Json::Type::Array) {
+        MenuItem submenu;
+        submenu.kind = MenuItem::Kind::Submenu;
+        submenu.text = Platform::Utf8ToUtf16(item[size_t{0}].asString(), item[size_t{0}].stringLength());
+        EditorMenu* target = frame.target;
+        target->push_back(std::move(submenu));
+        stack.push_back({&item, 0, &target->back().children});
+      } else {
+        frame.target->push_back(MakeEntry(item, firstId));
+      }
+    }
+  }
+  return root;
+}
+
+}  // namespace Kestrune

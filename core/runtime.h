@@ -1,0 +1,60 @@
+// Runtime: the per-object service of the framework. It copies result text into host memory,
+// raises triggered conditions through the host, and keeps the values of the action or condition
+// call being decoded.
+#pragma once
+
+#include "host/host_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Extension;
+
+namespace Kestrune {
+
+struct FrameworkState;
+
+class Runtime {
+ public:
+  // Builds the service for the object whose run data the Extension holds, then runs the late
+  // start-up (first instance only).
+  Runtime(Extension* owner, Host::RUNDATA* rdPtr);
+
+  // A host-owned copy of `text` (null copies the empty text), from the host's text space.
+  char16_t* CopyString(const char16_t* text);
+  // Raises triggered condition `condition`: the host runs its events before this returns. The
+  // run-header values a nested event may change are saved and restored around the call.
+  void GenerateEvent(int condition);
+  // Pass-throughs to the host's debugger routines with (object, 0, value).
+  Host::HostWord CallDebuggerRefresh(Host::HostWord value);
+  Host::HostWord CallDebuggerEdit(Host::HostWord value);
+
+  // The object-selection part: the host's object lists as they were when the object was made.
+  struct ObjectSelection {
+    Extension* owner = nullptr;  // set by CreateRunObject
+    Host::RunHeader* rhPtr = nullptr;
+    void* objectList = nullptr;
+    uint8_t* firstObjectInfo = nullptr;
+    void* objectTable = nullptr;
+    // Entry `index` of the host's object-info list; null (after a log line) when the index is
+    // at or beyond the host's count.
+    uint8_t* GetOIListByIndex(size_t index) const;
+  };
+
+  Host::RUNDATA* rdPtr;
+  Extension* ext;
+  Host::HostWord param1 = 0;  // first and second values of a call with at most two parameters
+  Host::HostWord param2 = 0;
+  FrameworkState* sdk;
+  uint8_t* paramsAtStart = nullptr;  // the host's current-parameter pointer when the call began
+  ObjectSelection objectSelection;
+
+ private:
+  Host::HostWord CallHost(int routine, Host::HostWord a, Host::HostWord b);
+};
+
+// Size of one object-info-list entry: 146 bytes when host request 112 answers non-zero, else 142;
+// decided once per process.
+size_t ObjectInfoEntrySize();
+
+}  // namespace Kestrune

@@ -1,0 +1,72 @@
+// Every function the host (or the host simulator) calls in the library by name, with the exact
+// argument lists the host uses. Windows 32-bit builds export them undecorated (stdcall with
+// the "@N" suffix removed at link time).
+#pragma once
+
+#include "host/host_interface.h"
+#include "platform/platform.h"
+
+namespace Kestrune::Host {
+struct EDITDATA;
+struct LevelObject;
+struct ObjectInfo;
+}  // namespace Kestrune::Host
+
+using Kestrune::Host::CreateObjectInfo;
+using Kestrune::Host::EDITDATA;
+using Kestrune::Host::HostWord;
+using Kestrune::Host::LevelObject;
+using Kestrune::Host::mV;
+using Kestrune::Host::ObjectInfo;
+using Kestrune::Host::RunHeader;
+using Kestrune::Host::RunObjectInfos;
+using Kestrune::Host::RUNDATA;
+
+// --- set-up, run-time objects, teardown ---
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL Free(mV* mV);
+KESTRUNE_EXPORT uint32_t KESTRUNE_HOSTCALL GetInfos(int info);
+KESTRUNE_EXPORT const char16_t** KESTRUNE_HOSTCALL GetDependencies();
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader* rhPtr, EDITDATA* edPtr);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL GetRunObjectInfos(mV* mV, RunObjectInfos* infos);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL CreateRunObject(RUNDATA* rdPtr, EDITDATA* edPtr, CreateObjectInfo* cobPtr);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long fast);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t* fileName, EDITDATA* edPtr, int reserved);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL UnloadObject(mV* mV, EDITDATA* edPtr, int reserved);
+KESTRUNE_EXPORT void Kestrune_Invalid_Parameter(const wchar_t* expression, const wchar_t* function,
+                                                const wchar_t* file, unsigned line, uintptr_t reserved);
+
+// --- debugger ---
+KESTRUNE_EXPORT uint16_t* KESTRUNE_HOSTCALL GetDebugTree(RUNDATA* rdPtr);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetDebugItem(char16_t* buffer, RUNDATA* rdPtr, int id);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL EditDebugItem(RUNDATA* rdPtr, int id);
+
+// --- edit time: menus, texts, information, object creation ---
+KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL GetActionMenu(mV* mV, ObjectInfo* oiPtr, EDITDATA* edPtr);
+KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL GetConditionMenu(mV* mV, ObjectInfo* oiPtr, EDITDATA* edPtr);
+KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL GetExpressionMenu(mV* mV, ObjectInfo* oiPtr, EDITDATA* edPtr);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL GetActionCodeFromMenu(mV* mV, short menuId);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL GetConditionCodeFromMenu(mV* mV, short menuId);
+KESTRUNE_EXPORT short KESTRUNE_HOSTCALL GetExpressionCodeFromMenu(mV* mV, short menuId);
+KESTRUNE_EXPORT const void* KESTRUNE_HOSTCALL GetActionInfos(mV* mV, short id);
+KESTRUNE_EXPORT const void* KESTRUNE_HOSTCALL GetConditionInfos(mV* mV, short id);
+KESTRUNE_EXPORT const void* KESTRUNE_HOSTCALL GetExpressionInfos(mV* mV, short id);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetActionString(mV* mV, short id, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetConditionString(mV* mV, short id, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetExpressionString(mV* mV, short id, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetActionTitle(mV* mV, short id, short param, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetConditionTitle(mV* mV, short id, short param, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetExpressionParam(mV* mV, short id, short param, char16_t* buffer, short size);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL GetExpressionTitle(mV* mV, short id, char16_t* buffer, short size);
+KESTRUNE_EXPORT char16_t* KESTRUNE_HOSTCALL GetObjInfos(mV* mV, EDITDATA* edPtr, char16_t* name, char16_t* author,
+                                                        char16_t* copyright, char16_t* comment, char16_t* www);
+KESTRUNE_EXPORT const char16_t* KESTRUNE_HOSTCALL GetHelpFileName();
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject* loPtr, EDITDATA* edPtr);
+
+// --- the host simulator's hook ---
+// Routes message boxes, debugger output and the end of the process to `sink` (the simulator
+// and tests print them); never called by the real host. Null removes the sink.
+KESTRUNE_EXPORT void Kestrune_InstallSink(const Kestrune::Platform::Sink* sink);

@@ -1,0 +1,146 @@
+// The run-time entry points: set-up, the object type's description, the life of run-time
+// objects, teardown, and the C run-time's invalid-parameter handler.
+#include "core/dispatch.h"
+#include "core/framework_state.h"
+#include "core/startup_facts.h"
+#include "host/exports.h"
+#include "properties/edit_data.h"
+#include "properties/stored_block.h"
+#include "platform/platform.h"
+#include "services/messages.h"
+#include "xml_object/extension.h"
+
+#include <cstring>
+#include <new>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+using namespace Kestrune;
+
+namespace {
+// Computed once, on the first GetRunObjectInfos; 0xFFFF until then.
+uint16_t editDataSizeCache = 0xFFFF;
+const char16_t* dependencies[4] = {};
+
+// The smart-property header follows the host's 20-byte header of the stored block.
+constexpr size_t kPropsOffset = 20;
+constexpr uint32_t kVersion2Tag = 0x4B535432;  // the bytes "2TSK" read as a little-endian word
+}  // namespace
+
+int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
+  if (SDK) return 0;
+  return RunStartup(mV, quiet != 0);
+}
+
+int KESTRUNE_HOSTCALL Free(mV*) { return 0; }
+
+uint32_t KESTRUNE_HOSTCALL GetInfos(int info) {
+  switch (info) {
+    case 0: return 0x300;
+    case 2: return 0x100;
+    case 6: return 2;
+    case 7: return 254;   // the oldest host build the object supports
+    case 8: return 1;     // text crosses the interface as UTF-16
+    default: return 0;
+  }
+}
+
+const char16_t** KESTRUNE_HOSTCALL GetDependencies() { return dependencies; }
+
+short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader*, EDITDATA*) { return static_cast<short>(Host::kRunDataSize); }
+
+int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
+  infos->conditions = SDK->conditionJumps.data();
+  infos->actions = SDK->actionJumps.data();
+  infos->expressions = SDK->expressionJumps.data();
+  const Json::Value& language = CurrentLanguage();
+  infos->numConditions = static_cast<uint16_t>(language["Conditions"].length());
+  infos->numActions = static_cast<uint16_t>(language["Actions"].length());
+  infos->numExpressions = static_cast<uint16_t>(language["Expressions"].length());
+  if (editDataSizeCache == 0xFFFF) editDataSizeCache = Properties::GetEDITDATASizeFromJSON();
+  infos->editDataSize = editDataSizeCache;
+  infos->oeFlags = Host::kObjectOeFlags;
+  infos->windowProcPriority = 100;
+  infos->editorPreferences = 0;
+  // The first four bytes of the identifier, first character lowest; 0 when it is no string.
+  const Json::Value& identifier = (*SDK->json)["Identifier"];
+  uint32_t id = 0;
+  if (identifier.type() == Json::Type::String) {
+    for (size_t i = 0; i < 4 && i < identifier.stringLength(); ++i)
+      id |= static_cast<uint32_t>(static_cast<unsigned char>(identifier.asString()[i])) << (8 * i);
+  }
+  infos->identifier = id;
+  infos->version = 0x0102;
+  return 1;
+}
+
+short KESTRUNE_HOSTCALL CreateRunObject(RUNDATA* rdPtr, EDITDATA* edPtr, CreateObjectInfo* cobPtr) {
+  auto* ext = new Extension(rdPtr, edPtr, cobPtr);
+  Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), ext);
+  ext->Runtime.objectSelection.owner = ext;
+  return 0;
+}
+
+short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
+  Extension* ext = LocateExtension(rdPtr);
+  delete ext;
+  Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), nullptr);
+  return 0;
+}
+
+short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) { return LocateExtension(rdPtr)->Handle(); }
+
+namespace {
+short KESTRUNE_HOSTCALL PauseOrContinue(RUNDATA*) { return 0; }
+}  // namespace
+short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr) { return PauseOrContinue(rdPtr); }
+short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) { return PauseOrContinue(rdPtr); }
+
+int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
+  if (SDK) SDK->mV = mV;
+  if (mV) EditorWindow = mV->window;
+  if (RunMode == RunModeEditor && mV && mV->request) mV->request(mV, 18, edPtr, 0, 0, 0);
+  auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
+  if (Properties::ReadU32(bytes + kPropsOffset) != kVersion2Tag)
+    ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
+  uint8_t* slot = bytes + kPropsOffset + 20;  // visibilitySlot: a stale address once stored
+  if (Properties::ReadU32(slot) != 0) Properties::WriteU32(slot, 0);
+  return 0;
+}
+
+void KESTRUNE_HOSTCALL UnloadObject(mV*, EDITDATA*, int) {}
+
+void Kestrune_Invalid_Parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
+  LogMessage(LogError, u"CRT invalid parameter crash - since it's not Debug, no trace information.");
+  ErrorBox(u"Invalid parameter crash!",
+           u"Intercepted a crash from invalid parameter in a CRT function.\nIf you're a Fusion extension developer, "
+           u"attach a debugger now for information.\nOtherwise, the program will attempt to continue.");
+}
+
+void Kestrune_InstallSink(const Platform::Sink* sink) {
+  if (sink) Platform::InstallSink(*sink);
+  else Platform::RemoveSink();
+}
+
+#if defined(_WIN32)
+extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) Platform::RememberLibraryModule(module);
+  return TRUE;
+}
+#endif
+
+// --- debugger ---
+uint16_t* KESTRUNE_HOSTCALL GetDebugTree(RUNDATA* rdPtr) {
+  FusionDebugger::CheckMainThread();
+  return LocateExtension(rdPtr)->FusionDebugger.GetDebugTree();
+}
+void KESTRUNE_HOSTCALL GetDebugItem(char16_t* buffer, RUNDATA* rdPtr, int id) {
+  FusionDebugger::CheckMainThread();
+  LocateExtension(rdPtr)->FusionDebugger.GetDebugItem(buffer, id);
+}
+void KESTRUNE_HOSTCALL EditDebugItem(RUNDATA* rdPtr, int id) {
+  FusionDebugger::CheckMainThread();
+  LocateExtension(rdPtr)->FusionDebugger.EditDebugItem(id);
+}

@@ -1,0 +1,34 @@
+// The command line of quillet-host:
+//   quillet-host [--library PATH] [--mode app|editor|test|quiet] [--answer yes|no] SCRIPT...
+#pragma once
+
+#include "hostsim/host_process.h"
+
+#include <string>
+#include <vector>
+
+namespace HostSim {
+
+struct CommandLine {
+  std::string library;  // empty: the library built beside the program
+  HostMode mode = HostMode::App;
+  bool answerYes = false;
+  bool help = false;
+  std::vector<std::string> scripts;
+};
+
+struct CommandLineResult {
+  bool ok = false;
+  CommandLine options;
+  std::string error;  // why the arguments were refused
+};
+
+// Reads the arguments after the program name. Refuses an unknown option, an option without
+// its value or with a value it does not know, and a command line without scripts (unless
+// --help is given).
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text (several lines, ending with a line feed).
+std::string UsageText();
+
+}  // namespace HostSim

@@ -1,0 +1,17 @@
+// Whole-file reads and writes by UTF-8 path, relative to the current directory (wide-character
+// file names on Windows).
+#pragma once
+
+#include <string>
+
+namespace HostSim {
+
+enum class FileStatus { Ok, Missing, Error };
+
+// Reads the file's bytes. Missing when it does not exist (or is a directory), Error when it
+// exists but cannot be read.
+FileStatus ReadWholeFile(const std::string& path, std::string& bytes);
+// Creates or truncates the file and writes the bytes; false on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace HostSim

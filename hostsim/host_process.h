@@ -1,0 +1,71 @@
+// The simulated host process: the host descriptor `mV` that the library keeps for the whole
+// process (version query, requests, the run-time library routines), the editor window of the
+// editor mode, and the stored edit-time block (EDITDATA) of the script being run, which the
+// host owns and may resize when the library asks.
+#pragma once
+
+#include "host/host_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace HostSim {
+
+using Kestrune::Host::HostWord;
+using Kestrune::Host::mV;
+
+enum class HostMode { App, Editor, Test, Quiet };
+
+// The version word: 2.5 (0x0205 in bits 16-31), build 295 in bits 0-11, the standard edition.
+constexpr uint32_t kHostVersionWord = 0x02050000u | 295u;
+// Request numbers the simulated host answers.
+enum HostRequest : int { RequestObjectLoaded = 18, RequestResizeEditData = 5, RequestLargeObjectInfo = 112,
+                         RequestUnicodeEditor = 113 };
+
+class HostProcess {
+ public:
+  explicit HostProcess(HostMode mode);
+  ~HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  mV* descriptor() { return &descriptor_.mv; }
+  HostMode mode() const { return mode_; }
+  // The quiet flag handed to Initialize: 1 in quiet mode, else 0.
+  int quietFlag() const { return mode_ == HostMode::Quiet ? 1 : 0; }
+
+  // The current stored block (null before NewEditData) and its size.
+  uint8_t* editData() const { return editData_; }
+  size_t editDataSize() const { return editDataSize_; }
+  // Replaces the current block with a zero-filled one of `size` bytes whose size word is set;
+  // null when out of memory.
+  uint8_t* NewEditData(size_t size);
+  // Replaces the current block's contents with `bytes` (resizing it); false when out of memory.
+  bool ReplaceEditData(const std::vector<uint8_t>& bytes);
+  // Frees the current block.
+  void ReleaseEditData();
+
+ private:
+  static uint32_t KESTRUNE_HOSTCALL VersionQuery(mV* self);
+  static HostWord KESTRUNE_HOSTCALL Request(mV* self, int number, void* editData, HostWord a, HostWord b, HostWord c);
+  static int KESTRUNE_HOSTCALL GetImageInformation(void* application, uint16_t image, uint8_t* record);
+  static int KESTRUNE_HOSTCALL QueryImageBank(void* application);
+  // Resizes the current block when `block` is it; answers the new address or null.
+  void* ResizeEditData(void* block, size_t size);
+
+  // The descriptor handed to the library, with the way back to this object.
+  struct Descriptor {
+    mV mv;
+    HostProcess* owner;
+  };
+
+  HostMode mode_;
+  Descriptor descriptor_{};
+  Kestrune::Host::HostLibrary library_{};
+  uint8_t editorWindow_ = 0;  // its address stands for the editor window in editor mode
+  uint8_t* editData_ = nullptr;
+  size_t editDataSize_ = 0;
+};
+
+}  // namespace HostSim

@@ -1,0 +1,25 @@
+// Where the library's message boxes, log lines and end of the process go: one line each on
+// standard error ("[box:KIND] CAPTION: TEXT", "[log:LEVEL] TEXT", "[fatal] TEXT"); Yes/No boxes
+// are answered as the command line says; the end of the process exits with status 3.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+namespace HostSim {
+
+constexpr int kExitFatal = 3;
+
+struct SinkState {
+  bool answerYes = false;
+  std::string lastFatalText;  // the last level-7 log line: the fatal error's text
+};
+
+// A sink whose callbacks use `state` (which must outlive the library's use of the sink).
+Kestrune::Platform::Sink MakeSink(SinkState& state);
+
+// "error", "warning", "info" or "yesno" for a Windows box style.
+const char* BoxKind(unsigned style);
+
+}  // namespace HostSim

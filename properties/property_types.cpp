@@ -1,0 +1,122 @@
+// Type predicates and layout hashes over descriptor "Type" texts. Relies on the JSON reader
+// answering the none value (an empty string) for missing keys and indices.
+#include "properties/property_types.h"
+
+#include "core/json_reader.h"
+#include "properties/stored_block.h"
+
+#include <string>
+
+namespace Kestrune::Properties {
+
+// The stored-block walks know the list types by id without this table; keep both in step.
+static_assert(kPropertyTypes[TypeComboBox].kind == PropertyKind::List && IsListTypeId(TypeComboBox), "");
+static_assert(kPropertyTypes[TypeComboBoxButton].kind == PropertyKind::List && IsListTypeId(TypeComboBoxButton), "");
+static_assert(kPropertyTypes[TypeComboBoxIcons].kind == PropertyKind::List && IsListTypeId(TypeComboBoxIcons), "");
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+int FindPropertyTypeId(std::string_view type) noexcept {
+  for (int id = 1; id < PropertyTypeCount; ++id)
+    if (EqualsNoCase(type, kPropertyTypes[id].name)) return id;
+  return -1;
+}
+
+bool IsStaticType(std::string_view type) noexcept {
+  return EqualsNoCase(type, "Text") || EqualsNoCase(type, "Edit button") || EqualsNoCase(type, "Group") ||
+         StartsWithNoCase(type, "Folder");
+}
+
+bool IsStaticOrCheckboxType(std::string_view type) noexcept {
+  return EqualsNoCase(type, "Checkbox") || IsStaticType(type);
+}
+
+bool IsComboBoxType(std::string_view type) noexcept { return StartsWithNoCase(type, "Combo Box"); }
+
+bool IsStringType(std::string_view type, bool includeComboBoxes) noexcept {
+  if (StartsWithNoCase(type, "Editbox String") || EqualsNoCase(type, "Editbox File") ||
+      EqualsNoCase(type, "Editbox Image File") || EqualsNoCase(type, "URL button") ||
+      EqualsNoCase(type, "Editbox Folder"))
+    return true;
+  return includeComboBoxes && IsComboBoxType(type);
+}
+
+StoredValueKind StoredValueKindOf(std::string_view type) noexcept {
+  if (IsStaticType(type)) return StoredValueKind::None;
+  if (EqualsNoCase(type, "Checkbox")) return StoredValueKind::Checkbox;
+  if (IsStringType(type, false)) return StoredValueKind::Text;
+  if (IsComboBoxType(type)) return StoredValueKind::List;
+  switch (FindPropertyTypeId(type)) {
+    case TypeEditboxNumber:
+    case TypeEditSpin:
+    case TypeEditSlider:
+    case TypeColor:
+    case TypeEditDirection:
+      return StoredValueKind::Number;
+    case TypeEditboxFloat:
+    case TypeEditSpinFloat:
+      return StoredValueKind::Real;
+    case TypeSize:
+      return StoredValueKind::Size;
+    case TypeImageList:
+      return StoredValueKind::Images;
+    default:
+      return StoredValueKind::Unknown;
+  }
+}
+
+std::string_view TypeTextOf(const Json::Value& entry) noexcept {
+  const Json::Value& type = entry["Type"];
+  return std::string_view(type.asString(), type.stringLength());
+}
+
+uint32_t Fnv1a32(const void* data, size_t size, uint32_t hash) noexcept {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
+  std::string propertyText, typeText;
+  const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Json::Value& entry = properties[i];
+    const std::string_view type = TypeTextOf(entry);
+    if (IsStaticType(type)) continue;
+    const int found = FindPropertyTypeId(type);
+    const std::string typeId = std::to_string(found < 0 ? 0 : found);
+
+    const Json::Value& title = entry["Title"];
+    for (size_t c = 0; c < title.stringLength(); ++c) propertyText += LowerAscii(title.asString()[c]);
+    propertyText += '|';
+    propertyText += typeId;
+    propertyText += " | ";
+
+    typeText += typeId;
+    typeText += '|';
+  }
+  PropertyHashes hashes;
+  hashes.propertyListHash = Fnv1a32(propertyText.data(), propertyText.size());
+  hashes.typeListHash = Fnv1a32(typeText.data(), typeText.size());
+  return hashes;
+}
+
+}  // namespace Kestrune::Properties

@@ -1,0 +1,131 @@
+// Descriptor-aware record look-ups with their messages, and the run-time read of a property's
+// text by title. Run-time reads address the smart-property header at offset 20 directly: every
+// block that reaches a running game was written by the framework in the version-2 form. The
+// block's size word bounds every read.
+#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "core/startup_facts.h"
+#include "platform/platform.h"
+#include "properties/edit_data.h"
+#include "properties/property_types.h"
+#include "services/messages.h"
+
+namespace Kestrune::Properties {
+namespace {
+
+// The record types whose value GetPropertyStr answers as UTF-8 text ("URL button" is not one).
+bool IsTextValueTypeId(uint16_t typeId) {
+  switch (typeId) {
+    case TypeEditboxString:
+    case TypeEditboxFile:
+    case TypeEditboxImageFile:
+    case TypeEditboxStringMultiline:
+    case TypeEditboxFolder:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u16string TextOf(const uint8_t* bytes, size_t length) {
+  if (length == 0) return std::u16string();
+  return Platform::Utf8ToUtf16(reinterpret_cast<const char*>(bytes), length);
+}
+
+// The name of the entry selected in a property set: the value of the set's name record.
+std::u16string SelectedSetEntryName(const Json::Value& properties, const StoredBlockView& view, const PropSetView& set) {
+  const RecordLookup name = Internal_DataAt(properties, view, set.nameJsonIndex, true, WalkForm::Editing);
+  if (name.status != LookupStatus::Found) return std::u16string();
+  return TextOf(name.search.record.value, name.search.record.valueSize);
+}
+
+std::u16string ListText(const Json::Value& properties, const StoredBlockView& view, const RecordView& record) {
+  PropSetView set;
+  if (record.valueSize > 0 && record.value[0] == kListMarkerItem) return TextOf(record.value + 1, record.valueSize - 1);
+  if (ReadPropSet(record, set)) return SelectedSetEntryName(properties, view, set);
+  // Another marker, a set value cut short, or no value at all.
+  const char16_t shown = record.valueSize > 0 ? static_cast<char16_t>(record.value[0]) : u'?';
+  ReportFatalText(u"Unexpected data in list property, expecting L or S prefix, but got '%c'.\n", shown);
+  return std::u16string();
+}
+
+}  // namespace
+
+PropertyFacts PropertyFactsFor(const Json::Value& properties, size_t jsonIndex) {
+  PropertyFacts facts;
+  facts.propertiesValid = properties.type() == Json::Type::Array;
+  facts.noValueToRead = IsStaticOrCheckboxType(TypeTextOf(properties[jsonIndex]));
+  return facts;
+}
+
+void ReportLookupFailure(const RecordLookup& lookup) {
+  switch (lookup.status) {
+    case LookupStatus::Found:
+    case LookupStatus::NoValueToRead:
+      return;
+    case LookupStatus::PropertiesNotValid:
+      if (lookup.form == WalkForm::Editing)
+        ErrorBox(u"Premature function call",
+                 u"Internal_DataAt() called for prop ID %u without Kestrune_Props for language %s being valid.",
+                 static_cast<unsigned>(lookup.number), CurrentLanguageName.c_str());
+      else
+        ErrorBox(u"Premature function call",
+                 u"Internal_DataAt() const called for prop ID %u without JSON properties being valid.",
+                 static_cast<unsigned>(lookup.number));
+      return;
+    case LookupStatus::InvalidNumber:
+      ReportFatalText(u"Looking up invalid prop ID %i (is JSON index = %s).\n", static_cast<int>(lookup.number),
+                      lookup.isJsonIndex ? u"yes" : u"no");
+      return;
+    case LookupStatus::NotFound:
+      ReportFatalText(u"Couldn't find property of JSON ID %zu, hit property %zu of %hu stored.\n", lookup.number,
+                      lookup.search.position, static_cast<unsigned>(lookup.propCount));
+      return;
+  }
+}
+
+RecordLookup Internal_DataAt(const Json::Value& properties, const StoredBlockView& view, size_t number,
+                             bool isJsonIndex, WalkForm form) {
+  const RecordLookup lookup = Internal_DataAt(view, number, isJsonIndex, form, PropertyFactsFor(properties, number));
+  ReportLookupFailure(lookup);
+  return lookup;
+}
+
+NameSearch FindJsonIndexByName(const char16_t* callerName, const StoredBlockView& view, const char* title,
+                               size_t titleLength) {
+  const NameSearch search = FindJsonIndexByName(view, title, titleLength);
+  if (!search.found) {
+    const std::u16string shownTitle =
+        title != nullptr ? Platform::Utf8ToUtf16(title, titleLength) : std::u16string();
+    ReportFatalText(u"%s() error; property name \"%s\" does not exist.\n", callerName, shownTitle.c_str());
+  }
+  return search;
+}
+
+std::u16string GetPropertyStrFromProperties(const Json::Value& properties, const void* editData, size_t available,
+                                            const char* title, size_t titleLength) {
+  const StoredBlockView view(editData, available);
+  const NameSearch byName = FindJsonIndexByName(u"GetPropertyStr", view, title, titleLength);
+  if (!byName.found) return std::u16string();
+
+  const RecordLookup lookup = Internal_DataAt(properties, view, byName.jsonIndex, true, WalkForm::ReadOnly);
+  if (lookup.status != LookupStatus::Found) return std::u16string();
+  const RecordView& record = lookup.search.record;
+
+  if (IsTextValueTypeId(record.typeId)) return TextOf(record.value, record.valueSize);
+  if (IsListTypeId(record.typeId)) return ListText(properties, view, record);
+
+  const std::u16string name = TextOf(record.name, record.nameLength);
+  ReportFatalText(u"GetPropertyStr() error; prop index %hu (name %s) is not a string property.\n",
+                  static_cast<unsigned>(record.jsonIndex), name.c_str());
+  return std::u16string();
+}
+
+std::u16string GetPropertyStr(const void* editData, const char* title, size_t titleLength) {
+  // The host's size word is the only bound the run-time read has.
+  const size_t available =
+      editData != nullptr ? ReadU32(static_cast<const uint8_t*>(editData) + Layout::kSizeWord) : 0;
+  return GetPropertyStrFromProperties(CurrentLanguage()["Properties"], editData, available, title, titleLength);
+}
+
+}  // namespace Kestrune::Properties

@@ -1,0 +1,95 @@
+// A minimal host for unit tests, linked with the library's code: it initialises the library
+// once, builds a run header with its routines, creates an object from a stored property block,
+// and calls actions, conditions and expressions the way the host does (parameter records,
+// first/second values, the next-parameter and expression-parameter routines, text space,
+// event generation). Triggered events are handed to a callback.
+#pragma once
+
+#include "host/exports.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+class Extension;
+
+namespace QuilletTest {
+
+// One parameter value: integer, float, or text (UTF-16; a null text is passed as a null pointer).
+struct Param {
+  enum class Kind { Integer, Float, Text, NullText } kind;
+  int32_t integer = 0;
+  float number = 0;
+  std::u16string text;
+  static Param Int(int32_t v) { return {Kind::Integer, v, 0, {}}; }
+  static Param Float(float v) { return {Kind::Float, 0, v, {}}; }
+  static Param Text(std::u16string v) { return {Kind::Text, 0, 0, std::move(v)}; }
+  static Param Null() { return {Kind::NullText, 0, 0, {}}; }
+};
+
+class FakeHost {
+ public:
+  // Initialises the library (once per process) as a built application of host version 2.5.
+  FakeHost();
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  // Creates the object with the "XML" property holding `xml` (UTF-8).
+  void Create(const std::string& xml = " ");
+  void Destroy();
+  bool HasObject() const { return extension() != nullptr; }
+
+  // Runs an action / tests a condition / reads an expression by number.
+  void Action(int id, const std::vector<Param>& params = {});
+  long Condition(int id, const std::vector<Param>& params = {});
+  int32_t IntExpression(int id, const std::vector<Param>& args = {});
+  float FloatExpression(int id, const std::vector<Param>& args = {});
+  std::u16string TextExpression(int id, const std::vector<Param>& args = {});
+  std::string Text8Expression(int id, const std::vector<Param>& args = {});  // UTF-8 of the above
+  // The result-flags word the last expression left.
+  uint16_t lastResultFlags = 0;
+
+  // The per-frame call.
+  short Frame();
+
+  // Called for every triggered condition the object raises, with its number.
+  std::function<void(int condition)> onEvent;
+  // How often the next-parameter routine was asked (conditions and actions with > 2 params).
+  int nextParameterCalls = 0;
+
+  Kestrune::Host::RUNDATA* rundata() { return reinterpret_cast<Kestrune::Host::RUNDATA*>(rundata_.data()); }
+  ::Extension* extension() const;
+  Kestrune::Host::RunHeader& runHeader() { return *runHeader_; }
+
+ private:
+  static Kestrune::Host::HostWord KESTRUNE_HOSTCALL Routine(int number, Kestrune::Host::ObjectHeader* object,
+                                                          Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
+  template <int N>
+  static Kestrune::Host::HostWord KESTRUNE_HOSTCALL RoutineN(Kestrune::Host::ObjectHeader* o,
+                                                           Kestrune::Host::HostWord a, Kestrune::Host::HostWord b) {
+    return Routine(N, o, a, b);
+  }
+  Kestrune::Host::HostWord Answer(int number, Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
+  void PrepareCall(int id, const std::vector<Param>& params);
+  Kestrune::Host::HostWord ValueOf(const Param& p);
+
+  std::vector<uint8_t> rundata_;
+  std::unique_ptr<Kestrune::Host::RunHeader> runHeader_;
+  Kestrune::Host::RunRoutine routines_[Kestrune::Host::RoutineCount];
+  Kestrune::Host::ApplicationHeader application_{};
+  std::vector<uint8_t> editData_;
+  std::vector<uint8_t> records_;          // parameter records of the current call
+  std::vector<Param> callParams_;
+  size_t nextParam_ = 0;
+  std::deque<std::u16string> texts_;      // parameter texts kept alive during a call
+  std::deque<std::vector<uint8_t>> textSpace_;
+};
+
+// The host descriptor of the fake host (app mode, version 2.5 build 295).
+Kestrune::Host::mV* FakeHostDescriptor();
+
+}  // namespace QuilletTest

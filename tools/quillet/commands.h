@@ -1,0 +1,28 @@
+// The commands of the `quillet` tool, each with its help text. Every command takes its own
+// arguments (without the command's name), writes its results to `out` and its messages to
+// `err`, and answers an ExitCode of quillet_tool.h.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace QuilletTool {
+
+// quillet encrypt [--key KEY] [--compact] IN OUT (cipher_commands.cpp)
+extern const char kEncryptHelp[];
+int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// quillet decrypt [--key KEY] IN OUT (cipher_commands.cpp)
+extern const char kDecryptHelp[];
+int RunDecrypt(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// quillet print [--compact|--formatted] FILE (print_command.cpp)
+extern const char kPrintHelp[];
+int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// quillet descriptor check FILE (descriptor_check.cpp); `arguments` start after "descriptor".
+extern const char kDescriptorHelp[];
+int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace QuilletTool

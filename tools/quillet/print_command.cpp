@@ -1,0 +1,69 @@
+// `quillet print`: an XML file as the XML object prints it, after reading it as "Load File" does.
+// The printed forms are the object's own printers (xml_printer.h): the formatted form that
+// "Save File" writes, and the compact form of "GetDocText(".
+#include "tools/quillet/commands.h"
+
+#include "tools/quillet/quillet_tool.h"
+#include "tools/quillet/tool_support.h"
+#include "xml_object/xml_printer.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace QuilletTool {
+
+namespace {
+
+const OptionSpec kPrintOptions[] = {{"--compact", false}, {"--formatted", false}, {nullptr, false}};
+
+}  // namespace
+
+const char kPrintHelp[] =
+    "Usage: quillet print [--compact|--formatted] FILE\n"
+    "\n"
+    "Reads the XML file FILE as the XML object's \"Load File\" does and prints the document as the\n"
+    "object prints it.\n"
+    "\n"
+    "Options:\n"
+    "  --formatted  the form \"Save File\" writes: one node per line, four spaces per level\n"
+    "               (the default).\n"
+    "  --compact    the form of \"GetDocText(\" and of encrypted files: nothing added between\n"
+    "               nodes; followed here by one line feed.\n"
+    "  --help       show this help.\n"
+    "\n"
+    "When the document has an error, the nodes read before it are printed (the object keeps them\n"
+    "too) and the error is reported as \"GetErrorID(\", \"GetErrorStr(\", \"GetErrorRow(\" and\n"
+    "\"GetErrorColumn(\" would report it.\n"
+    "Exit status: 0 done, 1 FILE could not be read or has an error, 2 wrong command line.\n";
+
+int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const ParsedOptions options = ParseOptions(arguments, kPrintOptions);
+  if (!options.ok) return UsageError(err, "print", options.error);
+  if (options.help) {
+    out << kPrintHelp;
+    return kExitOk;
+  }
+  if (options.Has("--compact") && options.Has("--formatted"))
+    return UsageError(err, "print", "choose one of --compact and --formatted");
+  if (options.operands.size() != 1) return UsageError(err, "print", "expected one FILE");
+  const std::string& path = options.operands[0];
+
+  Document document;
+  std::string problem;
+  if (!LoadFileLikeTheObject(document, path, problem)) {
+    Complain(err, "print", problem);
+    return kExitFailed;
+  }
+  if (options.Has("--compact"))
+    out << Quillet::NodeText(&document.tree()) << '\n';
+  else
+    out << Quillet::FormattedText(document.tree());
+  if (document.tree().Error()) {
+    Complain(err, "print", "'" + path + "': " + DescribeError(document.tree()));
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace QuilletTool

@@ -1,0 +1,80 @@
+// What the commands of the `quillet` tool share: their option parsing, their messages, and the
+// reading of XML the way the XML object reads it.
+//
+// Relies on the library's own code for everything that decides an outcome: the encrypted file
+// format's whole-file reads (encrypted_file_format.h), the depth-proof parse
+// (xml_deep_parse.h), the object's error numbers (xml_errors.h) and the non-recursive tree
+// release (xml_tree_release.h).
+#pragma once
+
+#include <tinyxml.h>
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace QuilletTool {
+
+// One option a command accepts: "--name" alone, or "--name VALUE" / "--name=VALUE".
+struct OptionSpec {
+  const char* name;  // with its dashes; null ends a table
+  bool takesValue;
+};
+
+// A command line after its options were taken out.
+struct ParsedOptions {
+  bool ok = true;
+  bool help = false;                   // --help or -h was given
+  std::string error;                   // what is wrong when !ok
+  std::vector<std::string> operands;   // everything that is not an option, in order
+  std::vector<std::string> names;      // options given, in order
+  std::vector<std::string> values;     // their values ("" for options without one)
+
+  // True when the option was given.
+  bool Has(const char* name) const;
+  // The value of the option's last occurrence; `fallback` when it was not given.
+  std::string Value(const char* name, const std::string& fallback) const;
+};
+
+// Takes the options of `table` (ended by a null name) out of `arguments`. "--" ends the options;
+// "-" alone is an operand. An unknown option or a missing value gives ok false and the error.
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments, const OptionSpec* table);
+
+// Writes "quillet COMMAND: MESSAGE" and a line feed to `err`.
+void Complain(std::ostream& err, const std::string& command, const std::string& message);
+// Writes the complaint, then "Try 'quillet COMMAND --help'." and answers kExitUsage.
+int UsageError(std::ostream& err, const std::string& command, const std::string& message);
+
+// A TinyXML document that frees its tree without recursion when it goes away, so documents of
+// any nesting depth are safe to load and drop.
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  TiXmlDocument& tree() { return tree_; }
+  const TiXmlDocument& tree() const { return tree_; }
+
+ private:
+  TiXmlDocument tree_;
+};
+
+// Parses `text` (up to its first zero byte) into the emptied `document` as the object's Parse
+// and Load Encrypted File do: white space condensed, encoding detected, any nesting depth.
+void ParseLikeTheObject(Document& document, const std::string& text);
+
+// Loads the file at `path` (UTF-8) as the object's Load File does: every CR LF pair and lone CR
+// read as LF, then parsed as by ParseLikeTheObject; an empty file gives error 13. Answers false
+// (with `problem` set to why) only when the file cannot be read at all.
+bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem);
+
+// The document's error as the object's expressions report it: `error 4 "Error parsing
+// Element." at row 2, column 5` (the values of GetErrorID(, GetErrorStr(, GetErrorRow( and
+// GetErrorColumn(); errors without a position leave out the row and column. "" with no error.
+std::string DescribeError(const TiXmlDocument& document);
+
+// The UTF-16 path for the platform's wide-character file API.
+std::u16string WidePath(const std::string& path);
+
+}  // namespace QuilletTool

@@ -1,0 +1,179 @@
+// Extension: the XML object. One instance per object of a running frame; it owns a TinyXML
+// document and a cursor (`currentNode`) into it. Every action, condition and expression of the
+// object is a member operation, linked by number in the constructor; the framework's dispatch
+// calls them with decoded parameters.
+//
+// Text crosses the host boundary as UTF-16 and lives in the document as UTF-8: actions receive
+// host text that stays valid for the call, text expressions answer host-owned copies made by
+// ToHostText.
+//
+// Where the operations live:
+//   extension.cpp            construction, Handle, RaiseTrigger, text conversion, fallbacks, linking
+//   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(
+//   error_state.cpp          Clear Error, On Error, the error expressions
+//   navigation.cpp           cursor movement and Node/Sibling/Child from index
+//   editing.cpp              adding, renaming, attributes, deleting
+//   node_expressions.cpp     node and attribute expressions, Node Has Children?
+//   auto_parse.cpp           Start/Stop Parsing, the walk's triggered conditions
+//   encrypted_files.cpp      Set Key, Load/Save Encrypted File
+#pragma once
+
+#include "core/runtime.h"
+#include "host/host_interface.h"
+#include "services/fusion_debugger.h"
+
+#include <cstdint>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlNode;
+
+class Extension {
+ public:
+  // Builds the object for the host's run data: links every operation, creates the document and
+  // parses the "XML" property of `edPtr` into it.
+  Extension(Kestrune::Host::RUNDATA* rdPtr, void* edPtr, Kestrune::Host::CreateObjectInfo* cobPtr);
+  ~Extension();
+  Extension(const Extension&) = delete;
+  Extension& operator=(const Extension&) = delete;
+
+  // Per frame: raises "On Error" while the document holds an error; always answers 0.
+  short Handle();
+  // Raises triggered condition `condition`, reporting `kind` to the conditions during the call.
+  void RaiseTrigger(int kind, int condition);
+  // UTF-16 host text to UTF-8 (null gives ""); ill-formed input is replaced, never rejected.
+  static std::string ToUtf8(const char16_t* text);
+  // UTF-8 text to a host-owned UTF-16 copy (null gives the empty text).
+  char16_t* ToHostText(const char* text);
+  char16_t* ToHostText(const std::string& text) { return ToHostText(text.c_str()); }
+
+  // Fallbacks for numbers without a linked operation; each shows an error box.
+  void UnlinkedAction(int id);
+  bool UnlinkedCondition(int id);
+  Kestrune::Host::HostWord UnlinkedExpression(int id);
+
+  // Actions (numbers in the descriptor's order).
+  void LoadFile(const char16_t* path);            // 0
+  void SaveFile(const char16_t* path);            // 1
+  void Parse(const char16_t* text);                   // 2
+  void SetKey(const char16_t* key);                   // 3
+  void LoadEncryptedFile(const char16_t* path);   // 4
+  void SaveEncryptedFile(const char16_t* path);   // 5
+  void StartParsing();                                // 6
+  void StopParsing();                                 // 7
+  void SetValue(const char16_t* value);               // 8
+  void RootNode();                                    // 9
+  void FirstChild();                                  // 10
+  void FindChild(const char16_t* value);              // 11
+  void LastChild();                                   // 12
+  void NextSibling();                                 // 13
+  void FindSibling(const char16_t* value);            // 14
+  void PreviousSibling();                             // 15
+  void ParentNode();                                  // 16
+  void DeleteChildren();                              // 17
+  void DeleteChild(const char16_t* value);            // 18
+  void AddElement(const char16_t* name);              // 19
+  void SetName(const char16_t* name);                 // 20
+  void SetAttributeString(const char16_t* name, const char16_t* value);  // 21
+  void SetAttributeValue(const char16_t* name, int value);               // 22
+  void AddComment(const char16_t* text);              // 23
+  void SetCommentText(const char16_t* text);          // 24
+  void AddText(const char16_t* text);                 // 25
+  void SetText(const char16_t* text);                 // 26
+  void ClearError();                                  // 27
+  void NodeFromIndex(int index);                      // 28
+  void SiblingFromIndex(int index);                   // 29
+  void ChildFromIndex(int index);                     // 30
+  void RemoveAttribute(const char16_t* name);         // 31
+  void DeleteNode();                                  // 32
+
+  // Conditions.
+  bool LoadSuccessful();    // 0
+  bool OnElement();         // 1
+  bool OnComment();         // 2
+  bool OnUnknown();         // 3
+  bool OnText();            // 4
+  bool NodeHasChildren();   // 5
+  bool OnError();           // 6
+  bool OnAttribute();       // 7
+
+  // Expressions.
+  const char16_t* XmlFileName();                          // 0
+  int XmlAutoNodeIndex();                                 // 1
+  const char16_t* XmlNodeValue();                         // 2
+  int XmlNodeType();                                      // 3
+  const char16_t* XmlElemName();                          // 4
+  const char16_t* XmlElemAttribStr(const char16_t* name); // 5
+  int XmlElemAttribVal(const char16_t* name);             // 6
+  const char16_t* XmlParentName();                        // 7
+  const char16_t* XmlParentAttribStr(const char16_t* name);  // 8
+  int XmlParentAttribVal(const char16_t* name);           // 9
+  const char16_t* GetComStr();                            // 10
+  const char16_t* GetTextVal();                           // 11
+  const char16_t* GetUnknownText();                       // 12
+  const char16_t* GetErrorStr();                          // 13
+  int GetErrorID();                                       // 14
+  int GetErrorRow();                                      // 15
+  int GetErrorColumn();                                   // 16
+  const char16_t* GetDocText();                           // 17
+  const char16_t* GetChildText();                         // 18
+  int GetChildNum();                                      // 19
+  int GetParChildNum();                                   // 20
+  int GetTotalNodes();                                    // 21
+  int XmlNodeIndex();                                     // 22
+  int XmlNodeRelIndex();                                  // 23
+  int XmlNodeDepth();                                     // 24
+  int XmlAttribIndex();                                   // 25
+  const char16_t* XmlAttribName(int index);               // 26
+  int XmlAttribTotal();                                   // 27
+
+  // Shared helpers of the operations (load_parse_save.cpp): the compact form of a node and of
+  // the whole document (the latter also stored in xmlText).
+  static std::string NodeText(const TiXmlNode* node);
+  const std::string& DocumentText();
+
+  // Fields, in declaration order.
+  Kestrune::Host::RunHeader* rhPtr;
+  Kestrune::Host::RUNDATA* rdPtr;
+  Kestrune::Runtime Runtime;
+  Kestrune::FusionDebugger FusionDebugger;
+  TiXmlDocument* document = nullptr;  // never null after construction
+  TiXmlNode* currentNode = nullptr;   // the cursor: null, the document, or a node of its tree
+  std::string cipherKey;
+  int32_t autoNodeCount = 0;
+  int32_t walkCounter = 0;
+  int32_t walkTarget = 0;
+  int32_t autoAttributeIndex = 0;
+  bool loadSucceeded = false;
+  bool autoParseRunning = true;
+  std::string xmlText;
+  std::string fileName;
+  int32_t triggerKind = 0;
+
+  // Trigger kinds reported by the triggered conditions.
+  enum TriggerKind : int32_t { KindElement = 1, KindComment = 2, KindUnknown = 3, KindText = 4, KindError = 5, KindAttribute = 6 };
+
+ private:
+  void LinkOperations();
+
+  // Walk bookkeeping (auto_parse.cpp)
+  // The innermost "Start Parsing" walk in progress, null when none runs; each walk links to the
+  // walk it runs inside. Every operation that frees nodes or attributes tells the walks first,
+  // while everything is still alive, so that a walk never steps onto freed memory.
+  struct AutoParseWalk* activeWalk = nullptr;
+  // The walks in progress learn that `node` and its whole subtree are about to be freed.
+  void BeforeNodeDeleted(TiXmlNode* node);
+  // The walks in progress learn that every child of `node` (with subtrees) is about to be freed.
+  void BeforeChildrenDeleted(TiXmlNode* node);
+  // The walks in progress learn that `attribute` of `element` is about to be removed and freed.
+  void BeforeAttributeRemoved(class TiXmlElement* element, class TiXmlAttribute* attribute);
+  // Empties the document and parses `text` (up to its zero byte) into it, whatever its nesting
+  // depth; the walks in progress end first. The cursor is left to the caller, which must set it
+  // before anything reads it. Used by Parse, Load File and Load Encrypted File
+  // (load_parse_save.cpp).
+  void ReplaceDocumentContent(const char* text);
+};
+
+// The four characters that pad short cipher keys and serve as the key until "Set Key" runs.
+// Configured with the build option QUILLET_DEFAULT_CIPHER_KEY; "9605" unless set otherwise.
+const std::string& DefaultCipherKey();

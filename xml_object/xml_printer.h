@@ -1,0 +1,47 @@
+// The two printed forms of a TinyXML tree that the XML object writes, and their escaping.
+//
+// Owns: the escaping of text, attribute names/values and declaration values; the compact form
+// ("GetDocText(", the second path of Save File, the encrypted files: nothing added between
+// nodes); the formatted form (one node per line, four spaces per level of depth; Save File
+// writes it to a text-mode file, so its line feeds become the platform's line ends).
+//
+// Relies on TinyXML only to read the tree (Type, Value, child/sibling/parent links, attributes,
+// the declaration's three values). The library's own printers are deliberately not used: they
+// escape every "&" (a distribution patch), so "&#x..;" references do not pass through; they print
+// CDATA sections where both forms here print the text escaped; the stream printer leaves
+// declaration values unescaped; and they recurse once per level of nesting. Every walk here
+// follows the parent/child/sibling links in a loop, so nesting depth costs no stack.
+//
+// Only elements and the document print their children; children given to any other node kind
+// are not printed. Element names, comment text and unknown text are written as stored.
+#ifndef QUILLET_XML_OBJECT_XML_PRINTER_H
+#define QUILLET_XML_OBJECT_XML_PRINTER_H
+
+#include <string>
+
+class TiXmlDocument;
+class TiXmlNode;
+
+namespace Quillet {
+
+// Appends `text` (up to its zero byte) escaped: & < > " ' as entities, bytes 0x01-0x1F as
+// "&#xHH;" with upper-case digits, every other byte unchanged (UTF-8 passes through). An "&"
+// followed by "#x" is a character reference and is copied with the bytes after it up to and
+// including the next ";", or to the end; the copy stops early at any byte that needs escaping,
+// which is then escaped, so stored text can never come out as markup. Null text appends nothing.
+void AppendEscaped(std::string& out, const char* text);
+
+// Appends the compact form of `node` and its printed subtree (for the document: of each
+// top-level node in order). A null node appends nothing.
+void AppendCompact(std::string& out, const TiXmlNode* node);
+
+// The compact form of `node` and its printed subtree; "" for a null node.
+std::string NodeText(const TiXmlNode* node);
+
+// The formatted form of the document: each top-level node at depth 0 followed by "\n".
+// "" for an empty document.
+std::string FormattedText(const TiXmlDocument& document);
+
+}  // namespace Quillet
+
+#endif  // QUILLET_XML_OBJECT_XML_PRINTER_H

@@ -48,7 +48,12 @@ std::u16string EntryTitle(AceKind kind, int id) {
 
 Extension* LocateExtension(Host::RUNDATA* rdPtr) {
   uint32_t flags = rdPtr->rHo.oeFlags;
-  auto* ext = static_cast<Extension*>(Host::ReadExtensionPointer(rdPtr, Host::ExtensionPointerOffset(flags)));
+  // Flags other than the object's can place the pointer beyond the block the host allocated
+  // for it; such a position holds no pointer and is read as null.
+  const size_t offset = Host::ExtensionPointerOffset(flags);
+  auto* ext = offset + sizeof(void*) <= Host::kRunDataSize
+                  ? static_cast<Extension*>(Host::ReadExtensionPointer(rdPtr, offset))
+                  : nullptr;
   if (!ext) {
     FatalError(u"OEFLAGS was altered between Fusion start and this MFA creation.\nThe MFA uses an object of OEFLAGS %i, "
                u"but the Extension expects OEFLAGS %i.\nThis is an unrecoverable error. Restart Fusion editor.",

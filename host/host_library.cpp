@@ -1,5 +1,7 @@
 #include "host/host_library.h"
 
+#include <cstring>
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -12,10 +14,12 @@ const Host::HostLibrary* ResolveHostLibrary(const Host::mV* mV) {
   static const Host::HostLibrary fromSystem = [] {
     Host::HostLibrary library{};
     if (HMODULE module = GetModuleHandleW(L"mmfs2.dll")) {
-      library.getImageInformation =
-          reinterpret_cast<decltype(library.getImageInformation)>(GetProcAddress(module, MAKEINTRESOURCEA(153)));
-      library.queryImageBank =
-          reinterpret_cast<decltype(library.queryImageBank)>(GetProcAddress(module, MAKEINTRESOURCEA(10)));
+      // The exports have the routines' signatures; FARPROC is only the lookup's generic type.
+      FARPROC information = GetProcAddress(module, MAKEINTRESOURCEA(153));
+      FARPROC bank = GetProcAddress(module, MAKEINTRESOURCEA(10));
+      static_assert(sizeof information == sizeof library.getImageInformation, "function pointer sizes");
+      std::memcpy(&library.getImageInformation, &information, sizeof information);
+      std::memcpy(&library.queryImageBank, &bank, sizeof bank);
     }
     return library;
   }();

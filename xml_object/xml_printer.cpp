@@ -18,15 +18,17 @@ namespace Quillet {
 
 namespace {
 
-// Writes into the bytes of a std::string past its current size; the string is cut to what was
-// written when the writer goes out of scope.
+// Writes into the bytes of a std::string past its current size. When the writer goes out of
+// scope the string is cut to what was written if Commit() was called, else (an allocation
+// failed midway) back to what it held before.
 class Writer {
 public:
     Writer(std::string& out, std::size_t expected)
         : out_(out), data_(&out[0]), start_(out.size()), used_(start_), size_(start_) {
         if (expected > 0) Grow(expected);
     }
-    ~Writer() { out_.resize(used_); }
+    ~Writer() { out_.resize(committed_ ? used_ : start_); }
+    void Commit() { committed_ = true; }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -71,6 +73,7 @@ private:
     std::size_t start_;  // the string's size before this writer
     std::size_t used_;   // bytes of the string that hold output
     std::size_t size_;   // bytes of the string ready to be written
+    bool committed_ = false;
 };
 
 // 1 for the bytes that the escaping replaces (and the terminating zero), 0 for bytes copied as is.
@@ -366,12 +369,14 @@ void AppendEscaped(std::string& out, const char* text) {
     if (!text) return;
     Writer writer(out, 0);
     Escape(writer, text, std::strlen(text));
+    writer.Commit();
 }
 
 void AppendCompact(std::string& out, const TiXmlNode* root) {
     if (!root) return;
     Writer writer(out, EstimatedSize(*root, false));
     PutCompact(writer, *root);
+    writer.Commit();
 }
 
 std::string NodeText(const TiXmlNode* node) {
@@ -388,6 +393,7 @@ std::string FormattedText(const TiXmlDocument& document) {
             PutFormatted(writer, *node);
             writer.Put('\n');
         }
+        writer.Commit();
     }
     return text;
 }

@@ -14,6 +14,9 @@
 //
 // Only elements and the document print their children; children given to any other node kind
 // are not printed. Element names, comment text and unknown text are written as stored.
+//
+// Failure: the only one is memory exhaustion, which propagates as std::bad_alloc like any
+// std::string growth; the Append functions then leave `out` exactly as it was.
 #ifndef QUILLET_XML_OBJECT_XML_PRINTER_H
 #define QUILLET_XML_OBJECT_XML_PRINTER_H
 

@@ -48,6 +48,8 @@ FakeHost::FakeHost() {
   runHeader_->routines = routines_;
   runHeader_->application = &application_;
   runHeader_->descriptor = FakeHostDescriptor();
+  runHeader_->objectInfoList = objectInfoList_;
+  runHeader_->objectInfoCount = 2;
   rundata_.assign(Host::kRunDataSize, 0);
   rundata()->rHo.rhPtr = runHeader_.get();
   rundata()->rHo.oeFlags = Host::kObjectOeFlags;

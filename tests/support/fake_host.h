@@ -53,6 +53,12 @@ class FakeHost {
   // The result-flags word the last expression left.
   uint16_t lastResultFlags = 0;
 
+  // Sets up the host's side of a call of entry `id` with these parameters (parameter records,
+  // the current-parameter pointer, the entry number) without calling anything.
+  void BeginCall(int id, const std::vector<Param>& params) { PrepareCall(id, params); }
+  // The value the host passes for a parameter (text pointers stay valid until Create).
+  Kestrune::Host::HostWord PassedValue(const Param& p) { return ValueOf(p); }
+
   // The per-frame call.
   short Frame();
 
@@ -81,6 +87,7 @@ class FakeHost {
   std::unique_ptr<Kestrune::Host::RunHeader> runHeader_;
   Kestrune::Host::RunRoutine routines_[Kestrune::Host::RoutineCount];
   Kestrune::Host::ApplicationHeader application_{};
+  uint8_t objectInfoList_[2 * 146] = {};
   std::vector<uint8_t> editData_;
   std::vector<uint8_t> records_;          // parameter records of the current call
   std::vector<Param> callParams_;

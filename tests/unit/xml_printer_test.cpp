@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -89,6 +90,30 @@ TEST(Escaping, EveryControlByteBecomesAnUpperCaseHexReference) {
         const char input[2] = {static_cast<char>(byte), 0};
         const std::string expected = std::string("&#x") + kHex[byte >> 4] + kHex[byte & 15] + ";";
         EXPECT_EQ(Escaped(input), expected) << "byte " << byte;
+    }
+}
+
+// Whatever a game stores, escaped text holds no markup byte and no control byte, and each "&"
+// starts an entity or a hexadecimal reference: stored text cannot turn into markup in a file.
+TEST(Escaping, HostileTextNeverComesOutAsMarkup) {
+    std::mt19937 random(7);
+    const char* const pieces[] = {"&#x", "&#", "&", ";", "<", ">", "\"", "'", "\n", "\x01", "\x1f", "a", "F0",
+                                  "\xC3\xA9", "\xFF", "x"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string input;
+        for (int i = static_cast<int>(random() % 12); i >= 0; --i) input += pieces[random() % 16];
+        const std::string out = Escaped(input.c_str());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(out[i]);
+            ASSERT_TRUE(byte >= 0x20 && byte != '<' && byte != '>' && byte != '"' && byte != '\'')
+                << "input " << ::testing::PrintToString(input) << " output " << ::testing::PrintToString(out);
+            if (byte != '&') continue;
+            const std::string rest = out.substr(i);
+            const bool known = rest.rfind("&amp;", 0) == 0 || rest.rfind("&lt;", 0) == 0 ||
+                               rest.rfind("&gt;", 0) == 0 || rest.rfind("&quot;", 0) == 0 ||
+                               rest.rfind("&apos;", 0) == 0 || rest.rfind("&#x", 0) == 0;
+            ASSERT_TRUE(known) << "input " << ::testing::PrintToString(input);
+        }
     }
 }
 

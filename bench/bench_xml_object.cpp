@@ -1,8 +1,9 @@
 // Benchmarks of the XML object, each beside a reference measured in the same run:
 //   - "Parse" (host text in, document emptied, nesting measured, parsed) against a bare
 //     TiXmlDocument::Parse of the same text into an emptied document;
-//   - "GetDocText(" (compact form, then UTF-16 for the host) against TinyXML's own stream
-//     printing of the same document (operator<< into a string stream);
+//   - "GetDocText(" (compact form, then UTF-16 for the host), and its printing part alone,
+//     against TinyXML's own stream printing of the same document (operator<< into a string
+//     stream);
 //   - "Start Parsing" over a document of 100 000 nodes with one event per node (the event reads
 //     the node's name), against TinyXML's own traversal (Accept with a visitor per node);
 //   - "GetTotalNodes(" and "XmlNodeIndex(" on deep and wide trees of growing size, whose fitted
@@ -79,6 +80,15 @@ void BM_GetDocText_Object(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(x.GetDocText());
 }
 BENCHMARK(BM_GetDocText_Object)->Unit(benchmark::kMillisecond);
+
+// The printing part of "GetDocText(" alone: the compact form into the object's 8-bit buffer,
+// without the conversion to UTF-16 and the copy into host memory that follow it.
+void BM_GetDocText_PrintingOnly(benchmark::State& state) {
+    Extension& x = Host().object();
+    x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(x.DocumentText().size());
+}
+BENCHMARK(BM_GetDocText_PrintingOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GetDocText_TinyXmlStream(benchmark::State& state) {
     TiXmlDocument document;

@@ -76,7 +76,7 @@ HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* edit
     case RequestResizeEditData:
       return reinterpret_cast<HostWord>(host->ResizeEditData(editData, static_cast<size_t>(b)));
     case RequestUnicodeEditor:
-      return 1;  // the editor is the Unicode one, "mmf2u.exe"
+      return 1;  // the editor is the Unicode (UTF-16) one
     case RequestLargeObjectInfo:
     case RequestObjectLoaded:
     default:

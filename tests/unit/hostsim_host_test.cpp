@@ -487,7 +487,6 @@ TEST(HostsimSink, BoxesAndLogLinesAreOneLineEachAndYesNoIsAnsweredAsTold) {
 }
 
 TEST(HostsimSinkDeathTest, TheEndOfTheProcessExitsWithStatusThreeAfterTheFatalLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         SinkState state;

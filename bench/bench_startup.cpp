@@ -1,0 +1,40 @@
+// Initialize with the shipped descriptor (reading it from the resource, parsing it, building
+// the tables, properties and menus), next to RapidJSON parsing the same descriptor text.
+#include "core/framework_state.h"
+#include "host/exports.h"
+#include "platform/platform.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <string>
+
+namespace {
+
+void BM_InitializeShippedDescriptor(benchmark::State& state) {
+  QuilletTest::Recorder::Instance().Install();
+  for (auto _ : state) {
+    Kestrune::ResetFrameworkStateForTesting();
+    benchmark::DoNotOptimize(Initialize(QuilletTest::FakeHostDescriptor(), 0));
+  }
+}
+
+void BM_RapidJsonParseShippedDescriptor(benchmark::State& state) {
+  const void* data = nullptr;
+  size_t size = 0;
+  Kestrune::Platform::FindLibraryResource(u"TAVI", 102, data, size);
+  std::string text(static_cast<const char*>(data), size);
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(document.IsObject());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_InitializeShippedDescriptor);
+BENCHMARK(BM_RapidJsonParseShippedDescriptor);
+
+}  // namespace

@@ -4,8 +4,8 @@
 //   - "GetDocText(" (compact form, then UTF-16 for the host), and its printing part alone,
 //     against TinyXML's own stream printing of the same document (operator<< into a string
 //     stream);
-//   - "Start Parsing" over a document of 100 000 nodes with one event per node (the event reads
-//     the node's name), against TinyXML's own traversal (Accept with a visitor per node);
+//   - "Start Parsing" over a document of 100 000 nodes with one event per node and attribute
+//     (the event reads the node's value), against TinyXML's own traversal (Accept with a visitor per node);
 //   - "GetTotalNodes(" and "XmlNodeIndex(" on deep and wide trees of growing size, whose fitted
 //     complexity shows linear scaling.
 // The object is created through the library's entry points by the header-only test host.

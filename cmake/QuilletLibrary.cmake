@@ -62,7 +62,7 @@ if(WIN32)
   endif()
   add_custom_command(TARGET Quillet POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Quillet> -DBITS=${CMAKE_SIZEOF_VOID_P}
-            -DEXPORTS_FILE=${CMAKE_SOURCE_DIR}/host/exports.txt
+            -DEXPORTS_FILE=${CMAKE_SOURCE_DIR}/host/exports.txt -DDESCRIPTOR=${QUILLET_DESCRIPTOR}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckProduct.cmake
     COMMENT "Checking the PE image, its exports and its resources")
 else()

@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     x.SetKey(wideKey.c_str());
     x.Parse(u"<before/>");
     x.loadSucceeded = false;
-    const std::string before = XmlObjectHost::U8(x.GetDocText());
+    // The document's own UTF-8 compact text: the host text of "GetDocText(" would replace bytes
+    // of ill-formed UTF-8, which a deciphered file is full of.
+    const std::string before = x.DocumentText();
     TiXmlNode* const cursorBefore = x.currentNode;
 
     const std::string file = plaintextMode ? [&] {
@@ -105,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     x.LoadEncryptedFile(wideLoadPath.c_str());
 
     if (file.empty()) {
-        Check(XmlObjectHost::U8(x.GetDocText()) == before);
+        Check(x.DocumentText() == before);
         Check(x.currentNode == cursorBefore);
         Check(!x.LoadSuccessful());
         return 0;
     }
     Check(x.currentNode == x.document->FirstChild());
     Check(x.LoadSuccessful() == !x.document->Error());
-    const std::string compact = XmlObjectHost::U8(x.GetDocText());
+    const std::string compact = x.DocumentText();
 
     if (plaintextMode) {
         const std::string text(rest.c_str());  // up to the first zero byte

@@ -16,6 +16,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -468,11 +469,15 @@ void RecordOutOfMemory(TiXmlDocument& document) {
     document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
 }
 
+size_t TextLength(const char* text, size_t length) {
+    return text ? static_cast<size_t>(std::find(text, text + length, '\0') - text) : 0;
+}
+
 }  // namespace
 
 size_t ParseNestingBound(const char* text, size_t length) {
     if (!text) return 0;
-    const size_t used = strnlen(text, length);
+    const size_t used = TextLength(text, length);
     std::vector<char> padded(used + 8, '\0');
     std::memcpy(padded.data(), text, used);
     NestingScan scan;
@@ -480,7 +485,7 @@ size_t ParseNestingBound(const char* text, size_t length) {
 }
 
 void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length) {
-    const size_t used = text ? strnlen(text, length) : 0;
+    const size_t used = TextLength(text, length);
     std::vector<char> padded;
     try {
         padded.assign(used + 8, '\0');

@@ -11,6 +11,7 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <process.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,16 @@ void RecordLog(void* user, int level, const char16_t* text) {
 }
 void RecordEnd(void* user, unsigned) { static_cast<Recorder*>(user)->processEnded = true; }
 }  // namespace
+
+void InstallStderrSink() {
+  Kestrune::Platform::Sink sink{
+      [](void*, void*, const char16_t* text, const char16_t* caption, unsigned) {
+        std::fprintf(stderr, "[box] %s: %s\n", U8(caption).c_str(), U8(text).c_str());
+        return 1;
+      },
+      [](void*, int, const char16_t* text) { std::fprintf(stderr, "%s", U8(text).c_str()); }, nullptr, nullptr};
+  Kestrune::Platform::InstallSink(sink);
+}
 
 Recorder& Recorder::Instance() {
   static Recorder recorder;
@@ -54,8 +65,10 @@ std::string U8(const char16_t* utf16) {
 std::string MakeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
 #if defined(_WIN32)
+  // The process id keeps folders of earlier runs (the temporary folder is not emptied) apart.
   const char* base = std::getenv("TEMP");
-  std::string dir = std::string(base ? base : ".") + "\\quillet-" + tag + "-" + std::to_string(counter++);
+  std::string dir = std::string(base ? base : ".") + "\\quillet-" + tag + "-" + std::to_string(_getpid()) + "-" +
+                    std::to_string(counter++);
   _mkdir(dir.c_str());
 #else
   std::string dir = "/tmp/quillet-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);

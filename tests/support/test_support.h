@@ -30,6 +30,9 @@ class Recorder {
   bool processEnded = false;
 };
 
+// Routes boxes and log lines to standard error (for death tests, whose parent reads it).
+void InstallStderrSink();
+
 // UTF-8 <-> UTF-16 for test texts.
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& utf16);

@@ -38,12 +38,14 @@ Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 std::u16string U16(const std::string& text) { return XmlObjectHost::U16(text); }
 std::string U8(const char16_t* text) { return XmlObjectHost::U8(text); }
 
-// The text up to the first zero byte padded with zeros to a multiple of 8: a file's plaintext.
+#if QUILLET_HAVE_OPENSSL
+// The text padded with zero bytes to a multiple of 8: a file's plaintext.
 std::string Padded(const std::string& text) {
     std::string padded = text;
     padded.resize((text.size() + 7) / 8 * 8, '\0');
     return padded;
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The format helper

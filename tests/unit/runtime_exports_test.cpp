@@ -84,7 +84,7 @@ TEST_F(RuntimeExportsTest, AlteredFlagsEndTheProcessWithTheFatalError) {
   for (uint32_t flags : {0x0000u, 0x0110u}) {
     EXPECT_EXIT(
         {
-          Platform::RemoveSink();  // the box then goes to standard error
+          QuilletTest::InstallStderrSink();
           host->rundata()->rHo.oeFlags = flags;
           HandleRunObject(host->rundata());
         },
@@ -127,7 +127,7 @@ TEST_F(RuntimeExportsTest, AnObjectBuiltOnAnotherThreadEndsTheProcess) {
   host->Destroy();
   EXPECT_EXIT(
       {
-        Platform::RemoveSink();
+        QuilletTest::InstallStderrSink();
         std::thread other([&] { host->Create("<a/>"); });
         other.join();
       },

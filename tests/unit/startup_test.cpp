@@ -143,7 +143,7 @@ TEST_F(StartupTest, RunModeFollowsTheHostProcess) {
     EXPECT_EQ(RunMode, c.expected);
     EXPECT_EQ(EditorWindow, c.window);
     EXPECT_TRUE(IsFusion25);
-    EXPECT_FALSE(IsWine);
+    EXPECT_EQ(IsWine, Platform::NtdllExports("wine_get_version")) << "true exactly under Wine";
     EXPECT_EQ(MainThreadID, Platform::CurrentThreadId());
   }
 }

@@ -131,13 +131,19 @@ ACEInfo* BuildInfo(AceKind kind, size_t id, const Json::Value& entry) {
 
 template <typename Routine>
 void BuildKind(AceKind kind, const Json::Value& entries, std::vector<ACEInfo*>& infos, std::vector<Routine>& jumps,
-               std::vector<MemberCall>& functions, Routine routine) {
+               std::vector<MemberCall>& functions, std::vector<int>& autoProps, Routine routine) {
   size_t count = entries.type() == Json::Type::Array ? entries.length() : 0;
   jumps.assign(count + 1, nullptr);
   functions.clear();
+  autoProps.assign(count, -1);
   for (size_t n = 0; n < count; ++n) {
     jumps[n] = routine;
     functions.emplace_back();
+    const Json::Value& numAutoProps = entries[n]["NumAutoProps"];
+    if (numAutoProps.type() == Json::Type::Integer) {
+      int64_t value = numAutoProps.asInteger();
+      autoProps[n] = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
+    }
     // The ID is the number of records built so far: after a faulty entry every later entry
     // reads the same failing element again, as the host's numbering would be off otherwise.
     size_t id = infos.size();
@@ -190,11 +196,13 @@ uint16_t ExpReturnTypeCode(const char* name, size_t length) {
 
 void BuildAceTables(FrameworkState& state, const Json::Value& language) {
   BuildKind<Host::ActionRoutine>(AceKind::Action, language["Actions"], state.actionInfos, state.actionJumps,
-                                 state.actionFunctions, &Tavi::Action);
+                                 state.actionFunctions, state.actionAutoProps, &Tavi::Action);
   BuildKind<Host::ConditionRoutine>(AceKind::Condition, language["Conditions"], state.conditionInfos,
-                                    state.conditionJumps, state.conditionFunctions, &Tavi::Condition);
+                                    state.conditionJumps, state.conditionFunctions, state.conditionAutoProps,
+                                    &Tavi::Condition);
   BuildKind<Host::ExpressionRoutine>(AceKind::Expression, language["Expressions"], state.expressionInfos,
-                                     state.expressionJumps, state.expressionFunctions, &Tavi::Expression);
+                                     state.expressionJumps, state.expressionFunctions, state.expressionAutoProps,
+                                     &Tavi::Expression);
 }
 
 namespace {

@@ -25,16 +25,14 @@ const MemberCall* FunctionFor(const std::vector<MemberCall>& functions, int id) 
   return call ? &call : nullptr;
 }
 
-// n: the record's parameter count, or the entry's integer NumAutoProps. Codes past the record's
-// own count are unknown and read as plain values; n is kept within what a call can carry.
+// n: the record's parameter count, or the entry's integer NumAutoProps (kept within what a call
+// can carry). Codes past the record's own count are unknown and read as plain values.
 int ParameterCount(AceKind kind, int id, const ACEInfo& info) {
-  int n = info.numOfParams;
-  const Json::Value& autoProps = AceEntry(kind, static_cast<size_t>(id))["NumAutoProps"];
-  if (autoProps.type() == Json::Type::Integer) {
-    int64_t value = autoProps.asInteger();
-    n = value < 0 ? 0 : value > kMaxParameters ? kMaxParameters : static_cast<int>(value);
-  }
-  return n;
+  const std::vector<int>& autoProps = kind == AceKind::Action      ? SDK->actionAutoProps
+                                      : kind == AceKind::Condition ? SDK->conditionAutoProps
+                                                                   : SDK->expressionAutoProps;
+  const size_t index = static_cast<size_t>(id);
+  return index < autoProps.size() && autoProps[index] >= 0 ? autoProps[index] : info.numOfParams;
 }
 
 uint16_t ParameterCode(const ACEInfo& info, int i) { return i < info.numOfParams ? info.Parameters()[i] : 0; }

@@ -31,6 +31,9 @@ struct FrameworkState {
   std::vector<Host::ActionRoutine> actionJumps;
   std::vector<Host::ConditionRoutine> conditionJumps;
   std::vector<Host::ExpressionRoutine> expressionJumps;
+  // Each entry's integer "NumAutoProps" (-1 when it has none), read once when the tables are
+  // built: the descriptor does not change afterwards, and the dispatch needs it on every call.
+  std::vector<int> actionAutoProps, conditionAutoProps, expressionAutoProps;
   // The member operations linked by the Extension constructor, one slot per entry.
   std::vector<MemberCall> actionFunctions, conditionFunctions, expressionFunctions;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <windows.h>  // before shellapi.h, which needs its definitions
 #include <shellapi.h>
-#include <windows.h>
 #endif
 
 namespace {

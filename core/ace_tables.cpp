@@ -1,6 +1,7 @@
 // Building the action, condition and expression tables from the descriptor.
 #include "core/ace_tables.h"
 
+#include "core/ascii_case.h"
 #include "core/dispatch.h"
 #include "platform/platform.h"
 #include "services/messages.h"
@@ -37,15 +38,7 @@ const NameCode kExpReturnTypes[] = {{"Integer", 0, false}, {"Float", 2, false}, 
                                     {nullptr, 0, false}};
 
 bool SameIgnoringCase(const char* a, size_t aLength, const char* b) {
-  size_t bLength = std::strlen(b);
-  if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(a, aLength, b, std::strlen(b));
 }
 
 const NameCode* Find(const NameCode* table, const char* name, size_t length) {

@@ -1,6 +1,7 @@
 // The start-up that Initialize runs once per process: the start-up facts, the descriptor (a
 // sibling file or the library's resource), and the framework state built from it.
 #include "core/ace_tables.h"
+#include "core/ascii_case.h"
 #include "core/editor_menu_builder.h"
 #include "core/folders.h"
 #include "core/framework_state.h"
@@ -27,17 +28,6 @@ std::unique_ptr<FrameworkState> stateHolder;  // destroyed at process exit
 const Json::Value* cachedLanguage = nullptr;
 
 constexpr size_t kMaxPath = 260;
-
-bool EqualsIgnoringAsciiCase(const char* a, size_t aLength, const char* b, size_t bLength) {
-  if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void SetLanguageName(const char* utf8Key, size_t length) {
   CurrentLanguageName = Platform::Utf8ToUtf16(utf8Key, length);

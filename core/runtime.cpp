@@ -50,6 +50,16 @@ char16_t* Runtime::CopyString(const char16_t* text) {
   return copy;
 }
 
+char16_t* Runtime::CopyUtf8AsHostText(const char* text, size_t length) {
+  // Room for the worst case (one unit per byte) and the terminator, then converted in place:
+  // large documents are neither converted into a temporary nor copied twice.
+  const size_t bytes = (length + 1) * sizeof(char16_t);
+  auto* copy = reinterpret_cast<char16_t*>(CallHost(Host::RoutineTextSpace, 0, static_cast<Host::HostWord>(bytes)));
+  if (!copy) return nullptr;
+  copy[Platform::Utf8ToUtf16Into(text, length, copy)] = 0;
+  return copy;
+}
+
 void Runtime::GenerateEvent(int condition) {
   Host::RunHeader* rh = rdPtr->rHo.rhPtr;
   uint32_t saved[4];

@@ -22,6 +22,9 @@ class Runtime {
 
   // A host-owned copy of `text` (null copies the empty text), from the host's text space.
   char16_t* CopyString(const char16_t* text);
+  // A host-owned copy of UTF-8 `text` (`length` bytes) converted to UTF-16, written straight
+  // into the host's text space; null when the host gives no space.
+  char16_t* CopyUtf8AsHostText(const char* text, size_t length);
   // Raises triggered condition `condition`: the host runs its events before this returns. The
   // run-header values a nested event may change are saved and restored around the call.
   void GenerateEvent(int condition);

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if defined(_WIN32)
@@ -53,14 +54,24 @@ void CheckAt(bool holds, const char* condition, int line) {
     std::abort();
 }
 
+// The files of one fuzzing process, removed when it exits.
+std::filesystem::path ScratchFolder() {
+    return std::filesystem::temp_directory_path() / ("quillet-fuzz-load-encrypted-" + std::to_string(QUILLET_FUZZ_PID));
+}
+
+void RemoveScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
 std::string Scratch(const char* name) {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("quillet-fuzz-load-encrypted-" + std::to_string(QUILLET_FUZZ_PID));
-        std::filesystem::create_directories(path);
-        return path;
+    static const bool made = [] {
+        std::filesystem::create_directories(ScratchFolder());
+        std::atexit(&RemoveScratchFolder);
+        return true;
     }();
-    return (folder / name).string();
+    (void)made;
+    return (ScratchFolder() / name).string();
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -24,6 +24,9 @@ namespace Kestrune::Platform {
 // never rejected. `length` counts bytes; the result holds no terminator of its own.
 std::u16string Utf8ToUtf16(const char* text, size_t length);
 std::u16string Utf8ToUtf16(const std::string& text);
+// The same conversion into `out`, which has room for `length` units (a UTF-8 text never needs
+// more UTF-16 units than it has bytes); answers the number of units written, no terminator.
+size_t Utf8ToUtf16Into(const char* text, size_t length, char16_t* out);
 // UTF-16 to UTF-8 with the default flags: a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
 std::string Utf16ToUtf8(const std::u16string& text);

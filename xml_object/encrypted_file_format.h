@@ -15,7 +15,8 @@
 //
 // Owns: key completion, the encipher/decipher of whole texts, and reading/writing whole files
 // through the platform's wide-character file API. Relies on Quillet::Blowfish for the cipher.
-// Nothing here throws: allocation failures and file faults come back as FileStatus values.
+// Allocation failures of the file and text buffers and file faults come back as values (the
+// documented empty results, FileStatus); no exception leaves these functions for them.
 #ifndef QUILLET_XML_OBJECT_ENCRYPTED_FILE_FORMAT_H
 #define QUILLET_XML_OBJECT_ENCRYPTED_FILE_FORMAT_H
 

@@ -18,14 +18,6 @@
 
 using namespace Kestrune;
 
-namespace {
-// Empties the document without recursing into deep trees, then parses `text` with the
-// encoding detected from a byte-order mark or the declaration.
-void ParseIntoDocument(TiXmlDocument& document, const char* text) {
-  Quillet::ReleaseTreeIteratively(&document);
-  document.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
-}
-}  // namespace
 
 const std::string& DefaultCipherKey() {
   static const std::string key = QUILLET_DEFAULT_CIPHER_KEY;
@@ -40,7 +32,9 @@ Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
   document = new TiXmlDocument();
   std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
   xmlText = ToUtf8(property.c_str());
-  ParseIntoDocument(*document, xmlText.c_str());
+  // Parsed like every other text the object takes in: at any nesting depth without
+  // exhausting the host's stack.
+  ReplaceDocumentContent(xmlText.c_str());
   currentNode = document->FirstChild();
 }
 
@@ -70,8 +64,7 @@ std::string Extension::ToUtf8(const char16_t* text) {
 
 char16_t* Extension::ToHostText(const char* text) {
   if (!text) return Runtime.CopyString(u"");
-  std::u16string wide = Platform::Utf8ToUtf16(text, std::char_traits<char>::length(text));
-  return Runtime.CopyString(wide.c_str());
+  return Runtime.CopyUtf8AsHostText(text, std::char_traits<char>::length(text));
 }
 
 void Extension::UnlinkedAction(int id) {

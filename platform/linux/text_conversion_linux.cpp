@@ -6,15 +6,6 @@ namespace Kestrune::Platform {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(c));
-  }
-}
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -36,14 +27,22 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::u16string Utf8ToUtf16(const char* text, size_t length) {
   std::u16string out;
-  if (!text) return out;
-  out.reserve(length);
+  if (!text || length == 0) return out;
+  // A UTF-8 text never needs more UTF-16 units than it has bytes: size once, write by index.
+  out.resize(length);
+  out.resize(Utf8ToUtf16Into(text, length, &out[0]));
+  return out;
+}
+
+size_t Utf8ToUtf16Into(const char* text, size_t length, char16_t* o) {
+  if (!text) return 0;
+  size_t n = 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < length) {
     unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(b);
+      o[n++] = b;
       ++i;
       continue;
     }
@@ -60,7 +59,7 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(static_cast<char16_t>(kReplacement));
+      o[n++] = static_cast<char16_t>(kReplacement);
       ++i;
       continue;
     }
@@ -74,11 +73,18 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
       ++j;
       ++got;
     }
-    if (got == need) AppendUtf16(out, c);
-    else out.push_back(static_cast<char16_t>(kReplacement));
+    if (got != need) {
+      o[n++] = static_cast<char16_t>(kReplacement);
+    } else if (c >= 0x10000) {  // four bytes become two units
+      c -= 0x10000;
+      o[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      o[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      o[n++] = static_cast<char16_t>(c);
+    }
     i = j;
   }
-  return out;
+  return n;
 }
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {

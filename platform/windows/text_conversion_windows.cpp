@@ -18,6 +18,13 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
   return out;
 }
 
+size_t Utf8ToUtf16Into(const char* text, size_t length, char16_t* out) {
+  if (!text || length == 0 || length > INT_MAX) return 0;
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), reinterpret_cast<wchar_t*>(out),
+                              static_cast<int>(length));
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   std::string out;
   if (!text || length == 0 || length > INT_MAX) return out;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -102,9 +103,11 @@ class XmlObjectHost {
     static HostWord KESTRUNE_HOSTCALL TextSpace(Kestrune::Host::ObjectHeader*, HostWord, HostWord bytes) {
         XmlObjectHost* host = Current();
         if (!host) return 0;
-        host->textSpace_.emplace_back(static_cast<size_t>(bytes), 0);
-        if (host->textSpace_.size() > 64) host->textSpace_.pop_front();
-        return reinterpret_cast<HostWord>(host->textSpace_.back().data());
+        // A ring of buffers reused like a host's text space, so that benchmarks do not
+        // measure fresh allocations of the test host.
+        std::vector<uint8_t>& buffer = host->textSpace_[host->nextTextSpace_++ % host->textSpace_.size()];
+        if (buffer.size() < static_cast<size_t>(bytes)) buffer.resize(static_cast<size_t>(bytes));
+        return reinterpret_cast<HostWord>(buffer.data());
     }
     // (condition, 0): runs the condition's "events" before returning.
     static HostWord KESTRUNE_HOSTCALL GenerateEvent(Kestrune::Host::ObjectHeader*, HostWord condition, HostWord) {
@@ -119,7 +122,8 @@ class XmlObjectHost {
     uint8_t objectInfoList_[256] = {};
     std::vector<uint8_t> rundata_;
     std::vector<uint8_t> editData_;
-    std::deque<std::vector<uint8_t>> textSpace_;
+    std::array<std::vector<uint8_t>, 16> textSpace_;
+    size_t nextTextSpace_ = 0;
 
 };
 

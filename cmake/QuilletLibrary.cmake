@@ -16,7 +16,15 @@ endif()
 set(QUILLET_DESCRIPTOR ${CMAKE_SOURCE_DIR}/resources/Quillet.json)
 set(QUILLET_ICON ${CMAKE_SOURCE_DIR}/resources/Icon.png)
 
+# The XML object's default cipher key: it pads short keys and is the key until "Set Key" runs.
+set(QUILLET_DEFAULT_CIPHER_KEY "9605" CACHE STRING "The XML object's default cipher key (four characters)")
+string(LENGTH "${QUILLET_DEFAULT_CIPHER_KEY}" _key_length)
+if(NOT _key_length EQUAL 4 OR QUILLET_DEFAULT_CIPHER_KEY MATCHES "[\"\\]")
+  message(FATAL_ERROR "QUILLET_DEFAULT_CIPHER_KEY must be four characters without quotes or backslashes")
+endif()
+
 add_library(quillet_objs OBJECT ${QUILLET_SOURCES} ${QUILLET_PLATFORM_SOURCES})
+target_compile_definitions(quillet_objs PRIVATE QUILLET_DEFAULT_CIPHER_KEY="${QUILLET_DEFAULT_CIPHER_KEY}")
 target_include_directories(quillet_objs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillet_objs PUBLIC quillet_tinyxml Threads::Threads)
 quillet_warnings(quillet_objs)

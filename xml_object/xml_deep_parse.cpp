@@ -488,12 +488,13 @@ void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t le
     const size_t used = TextLength(text, length);
     std::vector<char> padded;
     try {
-        padded.assign(used + 8, '\0');
+        padded.reserve(used + 8);
+        padded.assign(text, text + used);
+        padded.resize(used + 8, '\0');
     } catch (const std::bad_alloc&) {
         RecordOutOfMemory(document);
         return;
     }
-    if (used) std::memcpy(padded.data(), text, used);
     ParseJob job{&document, padded.data(), false};
 
     size_t levels = 0;

@@ -16,8 +16,8 @@ namespace QuilletTool {
 namespace {
 
 const OptionSpec* FindOption(const OptionSpec* table, const std::string& name) {
-  for (const OptionSpec* spec = table; spec && spec->name; ++spec)
-    if (name == spec->name) return spec;
+  for (const OptionSpec* option = table; option && option->name; ++option)
+    if (name == option->name) return option;
   return nullptr;
 }
 
@@ -70,14 +70,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments, const Opti
     }
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = FindOption(table, name);
-    if (!spec) {
+    const OptionSpec* option = FindOption(table, name);
+    if (!option) {
       parsed.ok = false;
       parsed.error = "unknown option '" + name + "'";
       return parsed;
     }
     std::string value;
-    if (spec->takesValue) {
+    if (option->takesValue) {
       if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {

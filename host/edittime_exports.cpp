@@ -7,6 +7,7 @@
 // the platform's popup menus, and the cached host version test. Every answer is read from the
 // state; nothing here keeps state of its own except the help file name's buffer. No exception
 // leaves an export: a failure gives the export's empty answer (null, 0, -1 or an empty text).
+#include "host/edit_data_adoption.h"
 #include "host/exports.h"
 
 #include "core/ace_tables.h"
@@ -158,6 +159,8 @@ void AnswerText(char16_t* buffer, int size, Producer produce) {
   }
 }
 
+}  // namespace
+
 // What LoadObject and CreateObject both do first: remember the host descriptor and its window,
 // and in the editor tell the host about this object's edit data.
 void AdoptHostForEditData(mV* host, EDITDATA* edPtr) {
@@ -166,7 +169,6 @@ void AdoptHostForEditData(mV* host, EDITDATA* edPtr) {
   if (RunMode == RunModeEditor && host->request) host->request(host, kRequestEditData, edPtr, 0, 0, 0);
 }
 
-}  // namespace
 }  // namespace Kestrune::Host
 
 using namespace Kestrune;

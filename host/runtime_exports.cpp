@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/framework_state.h"
 #include "core/startup_facts.h"
+#include "host/edit_data_adoption.h"
 #include "host/exports.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
@@ -99,9 +100,7 @@ short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr) { return PauseOrContinue(
 short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) { return PauseOrContinue(rdPtr); }
 
 int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
-  if (SDK) SDK->mV = mV;
-  if (mV) EditorWindow = mV->window;
-  if (RunMode == RunModeEditor && mV && mV->request) mV->request(mV, 18, edPtr, 0, 0, 0);
+  if (mV) Host::AdoptHostForEditData(mV, edPtr);
   auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
   if (Properties::ReadU32(bytes + kPropsOffset) != kVersion2Tag)
     ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");

@@ -12,24 +12,15 @@
 
 #include <tinyxml.h>
 
-namespace {
-
-Quillet::ErrorRecord ObjectErrorRecord(const TiXmlDocument& document) {
-    if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
-        return Quillet::ErrorRecordWithoutPosition(Quillet::kErrorOutOfMemory);
-    return Quillet::ReadErrorRecord(document);
-}
-
-}  // namespace
 
 void Extension::ClearError() { document->ClearError(); }
 
 bool Extension::OnError() { return triggerKind == KindError; }
 
-const char16_t* Extension::GetErrorStr() { return ToHostText(ObjectErrorRecord(*document).text); }
+const char16_t* Extension::GetErrorStr() { return ToHostText(Quillet::ReadObjectErrorRecord(*document).text); }
 
-int Extension::GetErrorID() { return ObjectErrorRecord(*document).number; }
+int Extension::GetErrorID() { return Quillet::ReadObjectErrorRecord(*document).number; }
 
-int Extension::GetErrorRow() { return ObjectErrorRecord(*document).row + 1; }
+int Extension::GetErrorRow() { return Quillet::ReadObjectErrorRecord(*document).row + 1; }
 
-int Extension::GetErrorColumn() { return ObjectErrorRecord(*document).column + 1; }
+int Extension::GetErrorColumn() { return Quillet::ReadObjectErrorRecord(*document).column + 1; }

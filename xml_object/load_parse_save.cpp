@@ -17,6 +17,7 @@
 // outside ASCII is opened for it through the wide-character API, because the C library on
 // Windows would read the UTF-8 bytes in the 8-bit code page and write to a file of another name.
 #include "xml_object/extension.h"
+#include "xml_object/xml_line_ends.h"
 
 #include "platform/platform.h"
 #include "xml_object/xml_deep_parse.h"
@@ -47,19 +48,6 @@ bool ReadWholeFile(FILE* file, std::string& bytes) {
     return size == 0 || std::fread(&bytes[0], 1, bytes.size(), file) == bytes.size();
 }
 
-// CR LF pairs and lone CRs become LF, as XML's end-of-line handling (and TinyXML's LoadFile) has it.
-void NormaliseLineEnds(std::string& text) {
-    size_t out = 0;
-    for (size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-}
 
 bool IsAscii(const std::string& text) {
     for (char c : text)
@@ -105,7 +93,7 @@ void Extension::LoadFile(const char16_t* fileNameText) {
         if (!read) {
             document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         } else if (!bytes.empty()) {
-            NormaliseLineEnds(bytes);
+            Quillet::NormaliseLineEnds(bytes);
             Quillet::ParseWithoutStackLimit(*document, bytes.c_str(), bytes.size());
             loaded = !document->Error();
         }

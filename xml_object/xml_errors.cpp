@@ -101,4 +101,10 @@ ErrorRecord ErrorRecordWithoutPosition(int number) {
     return record;
 }
 
+ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document) {
+    if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
+        return ErrorRecordWithoutPosition(kErrorOutOfMemory);
+    return ReadErrorRecord(document);
+}
+
 }  // namespace Quillet

@@ -70,6 +70,10 @@ ErrorRecord ReadErrorRecord(const TiXmlDocument& document);
 // library cannot record): flag true, the number and its text, row and column -1. For
 // kErrorNone it answers the empty record.
 ErrorRecord ErrorRecordWithoutPosition(int number);
+// The record as the object reports it: like ReadErrorRecord, except that the library's generic
+// error id, which its parser never records itself, is the object's own allocation failure
+// (error 3, recorded that way because the library has no number for it).
+ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document);
 
 }  // namespace Quillet
 

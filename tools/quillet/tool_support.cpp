@@ -6,6 +6,7 @@
 #include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_errors.h"
+#include "xml_object/xml_line_ends.h"
 #include "xml_object/xml_tree_release.h"
 
 #include <cstring>
@@ -19,21 +20,6 @@ const OptionSpec* FindOption(const OptionSpec* table, const std::string& name) {
   for (const OptionSpec* option = table; option && option->name; ++option)
     if (name == option->name) return option;
   return nullptr;
-}
-
-// CR LF pairs and lone CRs become LF, as the object's Load File reads a file.
-std::string NormaliseLineEnds(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-      continue;
-    }
-    text += '\n';
-    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-  }
-  return text;
 }
 
 }  // namespace
@@ -125,17 +111,15 @@ bool LoadFileLikeTheObject(Document& document, const std::string& path, std::str
     problem = "'" + path + "' " + Quillet::FileStatusMessage(status);
     return false;
   }
-  ParseLikeTheObject(document, NormaliseLineEnds(std::string(bytes.begin(), bytes.end())));
+  std::string text(bytes.begin(), bytes.end());
+  Quillet::NormaliseLineEnds(text);
+  ParseLikeTheObject(document, text);
   return true;
 }
 
 std::string DescribeError(const TiXmlDocument& document) {
   if (!document.Error()) return {};
-  // The object reports the library's generic id, which its parser never records itself, as its
-  // own allocation failure (error 3).
-  const Quillet::ErrorRecord record = document.ErrorId() == TiXmlBase::TIXML_ERROR
-                                          ? Quillet::ErrorRecordWithoutPosition(Quillet::kErrorOutOfMemory)
-                                          : Quillet::ReadErrorRecord(document);
+  const Quillet::ErrorRecord record = Quillet::ReadObjectErrorRecord(document);
   std::string text = "error " + std::to_string(record.number) + " \"" + record.text + "\"";
   if (record.row >= 0)
     text += " at row " + std::to_string(record.row + 1) + ", column " + std::to_string(record.column + 1);

@@ -19,10 +19,11 @@ stage() {  # stage NAME COMMAND...
   else summary+=("$name: FAILED ($((SECONDS - start)) s)"); status=1; fi
 }
 
-suite() {  # suite PRESET
-  cmake --preset "$1" >/dev/null &&
-  cmake --build --preset "$1" -j "$jobs" &&
-  ctest --preset "$1" -j "$jobs"
+suite() {  # suite PRESET [CTEST OPTIONS]
+  local preset="$1"; shift
+  cmake --preset "$preset" >/dev/null &&
+  cmake --build --preset "$preset" -j "$jobs" &&
+  ctest --preset "$preset" -j "$jobs" "$@"
 }
 
 fuzz() {
@@ -47,7 +48,9 @@ fuzz() {
 
 stage "native tests (ASan+UBSan)" suite native
 stage "linux32 tests (qemu-i386)" suite linux32
-stage "win64 tests (wine64)" suite win64
+# Wine occasionally fails to start a program right after its server (re)starts; a test that
+# fails twice in a row is a failure.
+stage "win64 tests (wine64)" suite win64 --repeat until-pass:2
 stage "win32 product Quillet.mfx" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j '"$jobs"
 stage "fuzz targets" fuzz
 stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench -j '"$jobs"

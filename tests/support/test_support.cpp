@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -65,15 +66,17 @@ std::string U8(const char16_t* utf16) {
 std::string MakeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
 #if defined(_WIN32)
-  // The process id keeps folders of earlier runs (the temporary folder is not emptied) apart.
   const char* base = std::getenv("TEMP");
   std::string dir = std::string(base ? base : ".") + "\\quillet-" + tag + "-" + std::to_string(_getpid()) + "-" +
                     std::to_string(counter++);
-  _mkdir(dir.c_str());
 #else
   std::string dir = "/tmp/quillet-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  mkdir(dir.c_str(), 0700);
 #endif
+  // Process ids come back (under Wine, quickly): a folder left by an earlier run is emptied so
+  // that none of its files is taken for this test's.
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  std::filesystem::create_directories(dir, ignored);
   return dir;
 }
 

@@ -21,67 +21,67 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 constexpr std::size_t kKeyBytes = 16;
 
 std::vector<std::uint8_t> RandomBytes(std::size_t count, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
-    return bytes;
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(count);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
+  return bytes;
 }
 
 void EcbEncipher1MbQuillet(benchmark::State& state) {
-    const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
-    std::vector<std::uint8_t> buffer = RandomBytes(kBufferBytes, 2);
-    Quillet::Blowfish cipher;
-    if (cipher.Initialise(key.data(), key.size()) != Quillet::BlowfishStatus::Ok) {
-        state.SkipWithError("Initialise failed");
-        return;
+  const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
+  std::vector<std::uint8_t> buffer = RandomBytes(kBufferBytes, 2);
+  Quillet::Blowfish cipher;
+  if (cipher.Initialise(key.data(), key.size()) != Quillet::BlowfishStatus::Ok) {
+    state.SkipWithError("Initialise failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (cipher.EncipherEcb(buffer.data(), buffer.size()) != Quillet::BlowfishStatus::Ok) {
+      state.SkipWithError("EncipherEcb failed");
+      break;
     }
-    for (auto _ : state) {
-        if (cipher.EncipherEcb(buffer.data(), buffer.size()) != Quillet::BlowfishStatus::Ok) {
-            state.SkipWithError("EncipherEcb failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferBytes));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferBytes));
 }
 BENCHMARK(EcbEncipher1MbQuillet);
 
 void KeyScheduleQuillet(benchmark::State& state) {
-    const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
-    Quillet::Blowfish cipher;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cipher.Initialise(key.data(), key.size()));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
+  Quillet::Blowfish cipher;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cipher.Initialise(key.data(), key.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(KeyScheduleQuillet);
 
 #if QUILLET_HAVE_OPENSSL
 void EcbEncipher1MbOpenSsl(benchmark::State& state) {
-    const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
-    std::vector<std::uint8_t> buffer = RandomBytes(kBufferBytes, 2);
-    BF_KEY schedule;
-    BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    for (auto _ : state) {
-        for (std::size_t offset = 0; offset < buffer.size(); offset += 8) {
-            BF_ecb_encrypt(buffer.data() + offset, buffer.data() + offset, &schedule, BF_ENCRYPT);
-        }
-        benchmark::ClobberMemory();
+  const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
+  std::vector<std::uint8_t> buffer = RandomBytes(kBufferBytes, 2);
+  BF_KEY schedule;
+  BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
+  for (auto _ : state) {
+    for (std::size_t offset = 0; offset < buffer.size(); offset += 8) {
+      BF_ecb_encrypt(buffer.data() + offset, buffer.data() + offset, &schedule, BF_ENCRYPT);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferBytes));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferBytes));
 }
 BENCHMARK(EcbEncipher1MbOpenSsl);
 
 void KeyScheduleOpenSsl(benchmark::State& state) {
-    const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
-    BF_KEY schedule;
-    for (auto _ : state) {
-        BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
-        benchmark::DoNotOptimize(&schedule);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  const std::vector<std::uint8_t> key = RandomBytes(kKeyBytes, 1);
+  BF_KEY schedule;
+  for (auto _ : state) {
+    BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
+    benchmark::DoNotOptimize(&schedule);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(KeyScheduleOpenSsl);
 #endif

@@ -27,133 +27,133 @@ const std::string kKey = "9605";
 
 // A save-game-like document of at least 1 MB in its compact form.
 const std::string& DocumentText() {
-    static const std::string text = [] {
-        std::string xml = "<save version=\"3\">";
-        for (int i = 0; xml.size() < kDocumentBytes; ++i) {
-            const std::string n = std::to_string(i);
-            xml += "<item id=\"" + n + "\" name=\"Item number " + n + "\" qty=\"" + std::to_string(i % 97) +
-                   "\">Some descriptive text for item " + n + " &amp; more</item>";
-        }
-        return xml + "</save>";
-    }();
-    return text;
+  static const std::string text = [] {
+    std::string xml = "<save version=\"3\">";
+    for (int i = 0; xml.size() < kDocumentBytes; ++i) {
+      const std::string n = std::to_string(i);
+      xml += "<item id=\"" + n + "\" name=\"Item number " + n + "\" qty=\"" + std::to_string(i % 97) +
+             "\">Some descriptive text for item " + n + " &amp; more</item>";
+    }
+    return xml + "</save>";
+  }();
+  return text;
 }
 
 std::string Scratch(const char* name) {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet-bench-encrypted-files";
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return (folder / name).string();
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet-bench-encrypted-files";
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return (folder / name).string();
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytesPerIteration) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytesPerIteration));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytesPerIteration));
 }
 
 // ---- the format helper against the raw cipher ----
 
 void RawEncipherEcb1Mb(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(DocumentText().begin(), DocumentText().end());
-    buffer.resize((buffer.size() + 7) / 8 * 8, 0);
-    Quillet::Blowfish cipher;
-    cipher.Initialise(reinterpret_cast<const std::uint8_t*>(kKey.data()), kKey.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cipher.EncipherEcb(buffer.data(), buffer.size()));
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state, buffer.size());
+  std::vector<std::uint8_t> buffer(DocumentText().begin(), DocumentText().end());
+  buffer.resize((buffer.size() + 7) / 8 * 8, 0);
+  Quillet::Blowfish cipher;
+  cipher.Initialise(reinterpret_cast<const std::uint8_t*>(kKey.data()), kKey.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cipher.EncipherEcb(buffer.data(), buffer.size()));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, buffer.size());
 }
 BENCHMARK(RawEncipherEcb1Mb);
 
 void FormatEncipherText1Mb(benchmark::State& state) {
-    const std::string& text = DocumentText();
-    for (auto _ : state) {
-        std::vector<std::uint8_t> file = Quillet::EncipherText(text, kKey);
-        benchmark::DoNotOptimize(file.data());
-    }
-    SetBytes(state, text.size());
+  const std::string& text = DocumentText();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> file = Quillet::EncipherText(text, kKey);
+    benchmark::DoNotOptimize(file.data());
+  }
+  SetBytes(state, text.size());
 }
 BENCHMARK(FormatEncipherText1Mb);
 
 void RawDecipherEcb1Mb(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer = Quillet::EncipherText(DocumentText(), kKey);
-    Quillet::Blowfish cipher;
-    cipher.Initialise(reinterpret_cast<const std::uint8_t*>(kKey.data()), kKey.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(cipher.DecipherEcb(buffer.data(), buffer.size()));
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state, buffer.size());
+  std::vector<std::uint8_t> buffer = Quillet::EncipherText(DocumentText(), kKey);
+  Quillet::Blowfish cipher;
+  cipher.Initialise(reinterpret_cast<const std::uint8_t*>(kKey.data()), kKey.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cipher.DecipherEcb(buffer.data(), buffer.size()));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, buffer.size());
 }
 BENCHMARK(RawDecipherEcb1Mb);
 
 // The bytes are copied into the by-value parameter each time, as a caller that keeps its file
 // would; the object's load moves its buffer in instead.
 void FormatDecipherToText1Mb(benchmark::State& state) {
-    const std::vector<std::uint8_t> file = Quillet::EncipherText(DocumentText(), kKey);
-    for (auto _ : state) {
-        std::string text = Quillet::DecipherToText(file, kKey);
-        benchmark::DoNotOptimize(text.data());
-    }
-    SetBytes(state, file.size());
+  const std::vector<std::uint8_t> file = Quillet::EncipherText(DocumentText(), kKey);
+  for (auto _ : state) {
+    std::string text = Quillet::DecipherToText(file, kKey);
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetBytes(state, file.size());
 }
 BENCHMARK(FormatDecipherToText1Mb);
 
 // ---- the object's actions: encrypted against plain ----
 
 struct LoadedObject {
-    XmlObjectHost host{"<empty/>"};
-    LoadedObject() {
-        const std::u16string text = XmlObjectHost::U16(DocumentText());
-        host->Parse(text.c_str());
-    }
+  XmlObjectHost host{"<empty/>"};
+  LoadedObject() {
+    const std::u16string text = XmlObjectHost::U16(DocumentText());
+    host->Parse(text.c_str());
+  }
 };
 
 void ObjectSaveFile1Mb(benchmark::State& state) {
-    LoadedObject object;
-    const std::u16string path = XmlObjectHost::U16(Scratch("plain.xml"));
-    for (auto _ : state) object.host->SaveFile(path.c_str());
-    SetBytes(state, DocumentText().size());
+  LoadedObject object;
+  const std::u16string path = XmlObjectHost::U16(Scratch("plain.xml"));
+  for (auto _ : state) object.host->SaveFile(path.c_str());
+  SetBytes(state, DocumentText().size());
 }
 BENCHMARK(ObjectSaveFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectSaveEncryptedFile1Mb(benchmark::State& state) {
-    LoadedObject object;
-    const std::u16string path = XmlObjectHost::U16(Scratch("encrypted.dat"));
-    for (auto _ : state) object.host->SaveEncryptedFile(path.c_str());
-    SetBytes(state, DocumentText().size());
+  LoadedObject object;
+  const std::u16string path = XmlObjectHost::U16(Scratch("encrypted.dat"));
+  for (auto _ : state) object.host->SaveEncryptedFile(path.c_str());
+  SetBytes(state, DocumentText().size());
 }
 BENCHMARK(ObjectSaveEncryptedFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectLoadFile1Mb(benchmark::State& state) {
-    LoadedObject object;
-    const std::u16string path = XmlObjectHost::U16(Scratch("plain-load.xml"));
-    object.host->SaveFile(path.c_str());
-    for (auto _ : state) {
-        object.host->LoadFile(path.c_str());
-        if (!object.host->LoadSuccessful()) {
-            state.SkipWithError("Load File failed");
-            break;
-        }
+  LoadedObject object;
+  const std::u16string path = XmlObjectHost::U16(Scratch("plain-load.xml"));
+  object.host->SaveFile(path.c_str());
+  for (auto _ : state) {
+    object.host->LoadFile(path.c_str());
+    if (!object.host->LoadSuccessful()) {
+      state.SkipWithError("Load File failed");
+      break;
     }
-    SetBytes(state, DocumentText().size());
+  }
+  SetBytes(state, DocumentText().size());
 }
 BENCHMARK(ObjectLoadFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectLoadEncryptedFile1Mb(benchmark::State& state) {
-    LoadedObject object;
-    const std::u16string path = XmlObjectHost::U16(Scratch("encrypted-load.dat"));
-    object.host->SaveEncryptedFile(path.c_str());
-    for (auto _ : state) {
-        object.host->LoadEncryptedFile(path.c_str());
-        if (!object.host->LoadSuccessful()) {
-            state.SkipWithError("Load Encrypted File failed");
-            break;
-        }
+  LoadedObject object;
+  const std::u16string path = XmlObjectHost::U16(Scratch("encrypted-load.dat"));
+  object.host->SaveEncryptedFile(path.c_str());
+  for (auto _ : state) {
+    object.host->LoadEncryptedFile(path.c_str());
+    if (!object.host->LoadSuccessful()) {
+      state.SkipWithError("Load Encrypted File failed");
+      break;
     }
-    SetBytes(state, DocumentText().size());
+  }
+  SetBytes(state, DocumentText().size());
 }
 BENCHMARK(ObjectLoadEncryptedFile1Mb)->Unit(benchmark::kMillisecond);
 

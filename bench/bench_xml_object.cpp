@@ -25,185 +25,188 @@ using QuilletXmlTest::XmlObjectHost;
 
 // A save-game-like document of about 1 MB: nested records with attributes, text, comments.
 std::string MakeDocument(size_t targetBytes) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"3\">\n";
-    for (int i = 0; text.size() < targetBytes; ++i) {
-        const std::string n = std::to_string(i);
-        text += "  <entity id=\"" + n + "\" kind=\"npc\" x=\"" + std::to_string(i * 7 % 1000) + "\" y=\"-" + n + "\">\n";
-        text += "    <!-- entity " + n + " -->\n";
-        text += "    <name>Villager &amp; friend " + n + "</name>\n";
-        text += "    <stats hp=\"100\" mp=\"25\" speed=\"1.5\"/>\n";
-        text += "    <inventory><item ref=\"sword\" qty=\"1\"/><item ref=\"potion\" qty=\"" + n + "\"/></inventory>\n";
-        text += "  </entity>\n";
-    }
-    text += "</world>\n";
-    return text;
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"3\">\n";
+  for (int i = 0; text.size() < targetBytes; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  <entity id=\"" + n + "\" kind=\"npc\" x=\"" + std::to_string(i * 7 % 1000) + "\" y=\"-" + n + "\">\n";
+    text += "    <!-- entity " + n + " -->\n";
+    text += "    <name>Villager &amp; friend " + n + "</name>\n";
+    text += "    <stats hp=\"100\" mp=\"25\" speed=\"1.5\"/>\n";
+    text += "    <inventory><item ref=\"sword\" qty=\"1\"/><item ref=\"potion\" qty=\"" + n + "\"/></inventory>\n";
+    text += "  </entity>\n";
+  }
+  text += "</world>\n";
+  return text;
 }
 
 const std::string& DocumentText() {
-    static const std::string text = MakeDocument(size_t{1} << 20);
-    return text;
+  static const std::string text = MakeDocument(size_t{1} << 20);
+  return text;
 }
 
 XmlObjectHost& Host() {
-    static XmlObjectHost* host = new XmlObjectHost();
-    return *host;
+  static XmlObjectHost* host = new XmlObjectHost();
+  return *host;
 }
 
 void BM_Parse_Object(benchmark::State& state) {
-    Extension& x = Host().object();
-    const std::u16string text = XmlObjectHost::U16(DocumentText());
-    for (auto _ : state) {
-        x.Parse(text.c_str());
-        benchmark::DoNotOptimize(x.currentNode);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DocumentText().size()));
+  Extension& x = Host().object();
+  const std::u16string text = XmlObjectHost::U16(DocumentText());
+  for (auto _ : state) {
+    x.Parse(text.c_str());
+    benchmark::DoNotOptimize(x.currentNode);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DocumentText().size()));
 }
 BENCHMARK(BM_Parse_Object)->Unit(benchmark::kMillisecond);
 
 void BM_Parse_BareTinyXml(benchmark::State& state) {
-    TiXmlBase::SetCondenseWhiteSpace(true);
-    TiXmlDocument document;
-    const std::string& text = DocumentText();
-    for (auto _ : state) {
-        Quillet::ReleaseTreeIteratively(&document);
-        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-        benchmark::DoNotOptimize(document.FirstChild());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  TiXmlBase::SetCondenseWhiteSpace(true);
+  TiXmlDocument document;
+  const std::string& text = DocumentText();
+  for (auto _ : state) {
     Quillet::ReleaseTreeIteratively(&document);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    benchmark::DoNotOptimize(document.FirstChild());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  Quillet::ReleaseTreeIteratively(&document);
 }
 BENCHMARK(BM_Parse_BareTinyXml)->Unit(benchmark::kMillisecond);
 
 void BM_GetDocText_Object(benchmark::State& state) {
-    Extension& x = Host().object();
-    x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
-    for (auto _ : state) benchmark::DoNotOptimize(x.GetDocText());
+  Extension& x = Host().object();
+  x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(x.GetDocText());
 }
 BENCHMARK(BM_GetDocText_Object)->Unit(benchmark::kMillisecond);
 
 // The printing part of "GetDocText(" alone: the compact form into the object's 8-bit buffer,
 // without the conversion to UTF-16 and the copy into host memory that follow it.
 void BM_GetDocText_PrintingOnly(benchmark::State& state) {
-    Extension& x = Host().object();
-    x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
-    for (auto _ : state) benchmark::DoNotOptimize(x.DocumentText().size());
+  Extension& x = Host().object();
+  x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(x.DocumentText().size());
 }
 BENCHMARK(BM_GetDocText_PrintingOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GetDocText_TinyXmlStream(benchmark::State& state) {
-    TiXmlDocument document;
-    document.Parse(DocumentText().c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    for (auto _ : state) {
-        std::ostringstream out;
-        out << document;
-        benchmark::DoNotOptimize(out.str());
-    }
-    Quillet::ReleaseTreeIteratively(&document);
+  TiXmlDocument document;
+  document.Parse(DocumentText().c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  for (auto _ : state) {
+    std::ostringstream out;
+    out << document;
+    benchmark::DoNotOptimize(out.str());
+  }
+  Quillet::ReleaseTreeIteratively(&document);
 }
 BENCHMARK(BM_GetDocText_TinyXmlStream)->Unit(benchmark::kMillisecond);
 
 // 100 000 nodes: the root and 33 333 records of an element with an attribute, a child element
 // and a text.
 std::u16string WalkDocument() {
-    std::string text = "<r>";
-    for (int i = 0; i < 33333; ++i) text += "<e a=\"1\"><c/>t</e>";
-    text += "</r>";
-    return XmlObjectHost::U16(text);
+  std::string text = "<r>";
+  for (int i = 0; i < 33333; ++i) text += "<e a=\"1\"><c/>t</e>";
+  text += "</r>";
+  return XmlObjectHost::U16(text);
 }
 
 void BM_StartParsing_Object(benchmark::State& state) {
-    XmlObjectHost& host = Host();
-    Extension& x = host.object();
-    x.Parse(WalkDocument().c_str());
-    int64_t events = 0;
-    host.onEvent = [&](int) {
-        benchmark::DoNotOptimize(x.XmlNodeValue());
-        ++events;
-    };
-    for (auto _ : state) x.StartParsing();
-    host.onEvent = nullptr;
-    state.counters["nodes"] = x.GetTotalNodes();
-    state.counters["events_per_walk"] = static_cast<double>(events) / static_cast<double>(state.iterations());
+  XmlObjectHost& host = Host();
+  Extension& x = host.object();
+  x.Parse(WalkDocument().c_str());
+  int64_t events = 0;
+  host.onEvent = [&](int) {
+    benchmark::DoNotOptimize(x.XmlNodeValue());
+    ++events;
+  };
+  for (auto _ : state) x.StartParsing();
+  host.onEvent = nullptr;
+  state.counters["nodes"] = x.GetTotalNodes();
+  state.counters["events_per_walk"] = static_cast<double>(events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartParsing_Object)->Unit(benchmark::kMillisecond);
 
 class CountingVisitor : public TiXmlVisitor {
  public:
-    int64_t nodes = 0;
-    bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* first) override {
-        ++nodes;
-        benchmark::DoNotOptimize(element.Value());
-        for (const TiXmlAttribute* a = first; a; a = a->Next()) benchmark::DoNotOptimize(a->Name());
-        return true;
-    }
-    bool Visit(const TiXmlText& text) override {
-        ++nodes;
-        benchmark::DoNotOptimize(text.Value());
-        return true;
-    }
+  int64_t nodes = 0;
+  bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* first) override {
+    ++nodes;
+    benchmark::DoNotOptimize(element.Value());
+    for (const TiXmlAttribute* a = first; a; a = a->Next()) benchmark::DoNotOptimize(a->Name());
+    return true;
+  }
+  bool Visit(const TiXmlText& text) override {
+    ++nodes;
+    benchmark::DoNotOptimize(text.Value());
+    return true;
+  }
 };
 
 void BM_StartParsing_TinyXmlAccept(benchmark::State& state) {
-    TiXmlDocument document;
-    const std::string text = XmlObjectHost::U8(WalkDocument().c_str());
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    CountingVisitor visitor;
-    for (auto _ : state) document.Accept(&visitor);
-    state.counters["nodes"] = static_cast<double>(visitor.nodes) / static_cast<double>(state.iterations());
-    Quillet::ReleaseTreeIteratively(&document);
+  TiXmlDocument document;
+  const std::string text = XmlObjectHost::U8(WalkDocument().c_str());
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  CountingVisitor visitor;
+  for (auto _ : state) document.Accept(&visitor);
+  state.counters["nodes"] = static_cast<double>(visitor.nodes) / static_cast<double>(state.iterations());
+  Quillet::ReleaseTreeIteratively(&document);
 }
 BENCHMARK(BM_StartParsing_TinyXmlAccept)->Unit(benchmark::kMillisecond);
 
 // Deep: a chain built with "Add Element"; wide: that many children of one element. The cursor
 // ends on the last node, whose index walks every node before it.
 void BuildTree(Extension& x, int64_t nodes, bool deep) {
-    x.Parse(u"<r/>");
-    for (int64_t i = 0; i < nodes; ++i) {
-        x.AddElement(u"n");
-        if (!deep) x.ParentNode();
-    }
-    if (!deep) x.LastChild();
+  x.Parse(u"<r/>");
+  for (int64_t i = 0; i < nodes; ++i) {
+    x.AddElement(u"n");
+    if (!deep) x.ParentNode();
+  }
+  if (!deep) x.LastChild();
 }
 
 void BM_GetTotalNodes(benchmark::State& state, bool deep) {
-    Extension& x = Host().object();
-    BuildTree(x, state.range(0), deep);
-    for (auto _ : state) benchmark::DoNotOptimize(x.GetTotalNodes());
-    state.SetComplexityN(state.range(0));
+  Extension& x = Host().object();
+  BuildTree(x, state.range(0), deep);
+  for (auto _ : state) benchmark::DoNotOptimize(x.GetTotalNodes());
+  state.SetComplexityN(state.range(0));
 }
 BENCHMARK_CAPTURE(BM_GetTotalNodes, deep, true)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_GetTotalNodes, wide, false)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_GetTotalNodes, wide, false)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity(benchmark::oN);
 
 void BM_XmlNodeIndex(benchmark::State& state, bool deep) {
-    Extension& x = Host().object();
-    BuildTree(x, state.range(0), deep);
-    int index = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(index = x.XmlNodeIndex());
-    if (index != state.range(0)) state.SkipWithError("wrong index");
-    state.SetComplexityN(state.range(0));
+  Extension& x = Host().object();
+  BuildTree(x, state.range(0), deep);
+  int index = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(index = x.XmlNodeIndex());
+  if (index != state.range(0)) state.SkipWithError("wrong index");
+  state.SetComplexityN(state.range(0));
 }
 BENCHMARK_CAPTURE(BM_XmlNodeIndex, deep, true)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_XmlNodeIndex, wide, false)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);
 
 // The reference for both: a bare loop over the same tree's links, counting nodes.
 void BM_BareLinkWalk(benchmark::State& state, bool deep) {
-    Extension& x = Host().object();
-    BuildTree(x, state.range(0), deep);
-    for (auto _ : state) {
-        int64_t count = 0;
-        const TiXmlNode* node = x.document->FirstChild();
-        while (node) {
-            ++count;
-            if (node->FirstChild()) {
-                node = node->FirstChild();
-                continue;
-            }
-            while (node && !node->NextSibling()) node = node->Parent() == x.document ? nullptr : node->Parent();
-            if (node) node = node->NextSibling();
-        }
-        benchmark::DoNotOptimize(count);
+  Extension& x = Host().object();
+  BuildTree(x, state.range(0), deep);
+  for (auto _ : state) {
+    int64_t count = 0;
+    const TiXmlNode* node = x.document->FirstChild();
+    while (node) {
+      ++count;
+      if (node->FirstChild()) {
+        node = node->FirstChild();
+        continue;
+      }
+      while (node && !node->NextSibling()) node = node->Parent() == x.document ? nullptr : node->Parent();
+      if (node) node = node->NextSibling();
     }
-    state.SetComplexityN(state.range(0));
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetComplexityN(state.range(0));
 }
 BENCHMARK_CAPTURE(BM_BareLinkWalk, deep, true)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_BareLinkWalk, wide, false)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity(benchmark::oN);

@@ -12,6 +12,11 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
+option(QUILLET_WERROR "Treat warnings in the project's own code as errors" OFF)
+if(QUILLET_WERROR)
+  list(APPEND QUILLET_WARNINGS -Werror)
+endif()
+
 function(quillet_warnings target)
   target_compile_options(${target} PRIVATE ${QUILLET_WARNINGS})
 endfunction()

@@ -20,21 +20,49 @@ struct NameCode {
 };
 
 // Names match whole, ignoring ASCII case.
-const NameCode kParams[] = {
-    {"Text", 45, false}, {"String", 45, false}, {"Filename", 40, false}, {"File", 40, false},
-    {"Filename2", 63, false}, {"Float", 22, true}, {"Integer", 22, false}, {"Unsigned Integer", 22, false},
-    {"Object", 1, false}, {"Time", 2, false}, {"Position", 8, false}, {"Create", 9, false},
-    {"SysCreate", 20, false}, {"Animation", 10, false}, {"Nop", 11, false}, {"Nothing", 11, false},
-    {"Player", 12, false}, {"Every", 13, false}, {"Key", 14, false}, {"Speed", 15, false},
-    {"JoyDirection", 17, false}, {"Shoot", 18, false}, {"Zone", 19, false}, {"Comparison", 23, false},
-    {"StringComparison", 46, false}, {"Color", 24, false}, {"Colour", 24, false}, {"Frame", 26, false},
-    {"SampleLoop", 27, false}, {"Sample", 6, false}, {"MusicLoop", 28, false}, {"Music", 7, false},
-    {"NewDirection", 29, false}, {"TextNumber", 30, false}, {"Click", 31, false}, {"Program", 33, false},
-    {"Effect", 64, false}, {"Runtime", 65, false}, {nullptr, 0, false}};
-const NameCode kExpParams[] = {{"Text", 3, false}, {"String", 3, false}, {"Float", 1, true},
+const NameCode kParams[] = {{"Text", 45, false},
+                            {"String", 45, false},
+                            {"Filename", 40, false},
+                            {"File", 40, false},
+                            {"Filename2", 63, false},
+                            {"Float", 22, true},
+                            {"Integer", 22, false},
+                            {"Unsigned Integer", 22, false},
+                            {"Object", 1, false},
+                            {"Time", 2, false},
+                            {"Position", 8, false},
+                            {"Create", 9, false},
+                            {"SysCreate", 20, false},
+                            {"Animation", 10, false},
+                            {"Nop", 11, false},
+                            {"Nothing", 11, false},
+                            {"Player", 12, false},
+                            {"Every", 13, false},
+                            {"Key", 14, false},
+                            {"Speed", 15, false},
+                            {"JoyDirection", 17, false},
+                            {"Shoot", 18, false},
+                            {"Zone", 19, false},
+                            {"Comparison", 23, false},
+                            {"StringComparison", 46, false},
+                            {"Color", 24, false},
+                            {"Colour", 24, false},
+                            {"Frame", 26, false},
+                            {"SampleLoop", 27, false},
+                            {"Sample", 6, false},
+                            {"MusicLoop", 28, false},
+                            {"Music", 7, false},
+                            {"NewDirection", 29, false},
+                            {"TextNumber", 30, false},
+                            {"Click", 31, false},
+                            {"Program", 33, false},
+                            {"Effect", 64, false},
+                            {"Runtime", 65, false},
+                            {nullptr, 0, false}};
+const NameCode kExpParams[] = {{"Text", 3, false},    {"String", 3, false},           {"Float", 1, true},
                                {"Integer", 1, false}, {"Unsigned Integer", 1, false}, {nullptr, 0, false}};
 const NameCode kExpReturnTypes[] = {{"Integer", 0, false}, {"Float", 2, false}, {"Text", 1, false},
-                                    {"String", 1, false}, {"Short", 0, false}, {"Unsigned Integer", 0, false},
+                                    {"String", 1, false},  {"Short", 0, false}, {"Unsigned Integer", 0, false},
                                     {nullptr, 0, false}};
 
 bool SameIgnoringCase(const char* a, size_t aLength, const char* b) {
@@ -47,7 +75,9 @@ const NameCode* Find(const NameCode* table, const char* name, size_t length) {
   return nullptr;
 }
 
-std::u16string Wide(const char* text, size_t length) { return Platform::Utf8ToUtf16(text, length); }
+std::u16string Wide(const char* text, size_t length) {
+  return Platform::Utf8ToUtf16(text, length);
+}
 
 struct KindTexts {
   const char16_t* readTitle;
@@ -56,7 +86,8 @@ struct KindTexts {
   const char16_t* allocTitle;
   const char16_t* allocText;
 };
-const KindTexts kActionTexts{u"Error reading action JSON", u"Invalid JSON reference for action ID %zu, expected object.",
+const KindTexts kActionTexts{u"Error reading action JSON",
+                             u"Invalid JSON reference for action ID %zu, expected object.",
                              u"Too many parameters in action ID %zu.", u"Error creating action info",
                              u"Could not allocate memory for action ID %zu return."};
 const KindTexts kConditionTexts{u"Error reading condition JSON",
@@ -81,7 +112,9 @@ void ParameterTypeName(const Json::Value& p, const char*& name, size_t& length) 
 
 // Builds one record of `kind`; null (after a box) when the entry is faulty.
 ACEInfo* BuildInfo(AceKind kind, size_t id, const Json::Value& entry) {
-  const KindTexts& texts = kind == AceKind::Action ? kActionTexts : kind == AceKind::Condition ? kConditionTexts : kExpressionTexts;
+  const KindTexts& texts = kind == AceKind::Action      ? kActionTexts
+                           : kind == AceKind::Condition ? kConditionTexts
+                                                        : kExpressionTexts;
   if (entry.type() != Json::Type::Object) {
     ErrorBox(texts.readTitle, texts.notObject, id);
     return nullptr;
@@ -105,14 +138,15 @@ ACEInfo* BuildInfo(AceKind kind, size_t id, const Json::Value& entry) {
   } else if (kind == AceKind::Expression) {
     const Json::Value& returns = entry["Returns"];
     info->flags = returns.type() == Json::Type::String ? ExpReturnTypeCode(returns.asString(), returns.stringLength())
-                                                        : ExpReturnTypeCode("", 0);
+                                                       : ExpReturnTypeCode("", 0);
   }
   for (size_t i = 0; i < count; ++i) {
     const char* name;
     size_t length;
     ParameterTypeName(parameters[i], name, length);
     bool isFloat = false;
-    info->Parameters()[i] = kind == AceKind::Expression ? ExpParamsCode(name, length, isFloat) : ParamsCode(name, length, isFloat);
+    info->Parameters()[i] =
+        kind == AceKind::Expression ? ExpParamsCode(name, length, isFloat) : ParamsCode(name, length, isFloat);
     if (isFloat) info->floatFlags = static_cast<uint16_t>(info->floatFlags | (1u << i));
   }
   if (kind == AceKind::Action) {
@@ -149,7 +183,9 @@ void BuildKind(AceKind kind, const Json::Value& entries, std::vector<ACEInfo*>& 
 ACEInfo* ACEInfo::Allocate(size_t parameterCount) {
   return static_cast<ACEInfo*>(std::calloc(1, sizeof(ACEInfo) + 4 * parameterCount));
 }
-void ACEInfo::Free(ACEInfo* info) { std::free(info); }
+void ACEInfo::Free(ACEInfo* info) {
+  std::free(info);
+}
 
 uint16_t ParamsCode(const char* name, size_t length, bool& isFloat) {
   isFloat = false;
@@ -204,9 +240,15 @@ void Link(std::vector<MemberCall>& list, int id, const MemberCall& call) {
 }
 }  // namespace
 
-void LinkAction(int id, const MemberCall& call) { Link(SDK->actionFunctions, id, call); }
-void LinkCondition(int id, const MemberCall& call) { Link(SDK->conditionFunctions, id, call); }
-void LinkExpression(int id, const MemberCall& call) { Link(SDK->expressionFunctions, id, call); }
+void LinkAction(int id, const MemberCall& call) {
+  Link(SDK->actionFunctions, id, call);
+}
+void LinkCondition(int id, const MemberCall& call) {
+  Link(SDK->conditionFunctions, id, call);
+}
+void LinkExpression(int id, const MemberCall& call) {
+  Link(SDK->expressionFunctions, id, call);
+}
 
 const Json::Value& AceEntry(AceKind kind, size_t id) {
   const Json::Value& language = CurrentLanguage();

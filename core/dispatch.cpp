@@ -35,7 +35,9 @@ int ParameterCount(AceKind kind, int id, const ACEInfo& info) {
   return index < autoProps.size() && autoProps[index] >= 0 ? autoProps[index] : info.numOfParams;
 }
 
-uint16_t ParameterCode(const ACEInfo& info, int i) { return i < info.numOfParams ? info.Parameters()[i] : 0; }
+uint16_t ParameterCode(const ACEInfo& info, int i) {
+  return i < info.numOfParams ? info.Parameters()[i] : 0;
+}
 
 std::u16string EntryTitle(AceKind kind, int id) {
   const Json::Value& title = AceEntry(kind, static_cast<size_t>(id))["Title"];
@@ -53,16 +55,17 @@ Extension* LocateExtension(Host::RUNDATA* rdPtr) {
                   ? static_cast<Extension*>(Host::ReadExtensionPointer(rdPtr, offset))
                   : nullptr;
   if (!ext) {
-    FatalError(u"OEFLAGS was altered between Fusion start and this MFA creation.\nThe MFA uses an object of OEFLAGS %i, "
-               u"but the Extension expects OEFLAGS %i.\nThis is an unrecoverable error. Restart Fusion editor.",
-               static_cast<int>(flags), static_cast<int>(Host::kObjectOeFlags));
+    FatalError(
+        u"OEFLAGS was altered between Fusion start and this MFA creation.\nThe MFA uses an object of OEFLAGS %i, "
+        u"but the Extension expects OEFLAGS %i.\nThis is an unrecoverable error. Restart Fusion editor.",
+        static_cast<int>(flags), static_cast<int>(Host::kObjectOeFlags));
   }
   return ext;
 }
 
-ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool condition, Host::RUNDATA* data, Extension* owner,
-                                                                   const ACEInfo* info, Host::HostWord first,
-                                                                   Host::HostWord second)
+ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool condition, Host::RUNDATA* data,
+                                                                   Extension* owner, const ACEInfo* info,
+                                                                   Host::HostWord first, Host::HostWord second)
     : rdPtr(data), ext(owner), isTwoOrLess(false), isCondition(condition) {
   Runtime& runtime = ext->Runtime;
   runtime.paramsAtStart = rdPtr->rHo.currentParam;
@@ -133,7 +136,8 @@ Host::HostWord ConditionOrActionManager_Windows::GetObject(int index) {
   if (!isCondition) return record;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record);
   if (Host::EventParamShort(bytes, 1) != 1)
-    LogMessage(LogError, u"ConditionOrActionManager::GetObject: Returning a OiList index for a non-Object parameter.\n");
+    LogMessage(LogError,
+               u"ConditionOrActionManager::GetObject: Returning a OiList index for a non-Object parameter.\n");
   return Host::EventParamShort(bytes, 2);
 }
 
@@ -150,7 +154,11 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* 
       case 1:
         args[i] = reader.GetObject(i);
         break;
-      case 2: case 19: case 29: case 64: case 65:
+      case 2:
+      case 19:
+      case 29:
+      case 64:
+      case 65:
         args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
         break;
       case 22:
@@ -167,7 +175,9 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* 
         args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
         comparison = true;
         break;
-      case 40: case 45: case 63:
+      case 40:
+      case 45:
+      case 63:
         args[i] = reader.GetString(i);
         textRequired = true;
         break;
@@ -206,8 +216,10 @@ short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host:
   ConditionOrActionManager_Windows reader(false, rdPtr, ext, info, first, second);
   const MemberCall* function = FunctionFor(SDK->actionFunctions, id);
   // Without a record the parameters cannot be decoded: the call is treated as unlinked.
-  if (function && info) ActionOrCondition(*function, id, ext, *info, reader, false);
-  else ext->UnlinkedAction(id);
+  if (function && info)
+    ActionOrCondition(*function, id, ext, *info, reader, false);
+  else
+    ext->UnlinkedAction(id);
   return 0;
 }
 
@@ -220,12 +232,13 @@ Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord 
   if (function && info) return ActionOrCondition(*function, id, ext, *info, reader, true);
   if (id < 0 || static_cast<size_t>(id) >= SDK->conditionFunctions.size())
     ErrorBox(u"Condition linking error",
-             u"Missing condition ID %d in extension %s. This ID was not linked in Extension ctor with LinkCondition().", id,
-             u"Quillet");
+             u"Missing condition ID %d in extension %s. This ID was not linked in Extension ctor with LinkCondition().",
+             id, u"Quillet");
   else
-    ErrorBox(u"Condition linking error",
-             u"Missing condition ID %d in extension %s. Condition existed in vector, but was NULL. Might not be linked.", id,
-             u"Quillet");
+    ErrorBox(
+        u"Condition linking error",
+        u"Missing condition ID %d in extension %s. Condition existed in vector, but was NULL. Might not be linked.", id,
+        u"Quillet");
   return ext->UnlinkedCondition(id) ? 1 : 0;
 }
 
@@ -235,8 +248,10 @@ Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord
   const ACEInfo* info = InfoFor(SDK->expressionInfos, id);
   const uint16_t returnType = info ? info->flags : static_cast<uint16_t>(ReturnInteger);
   auto finish = [&](Host::HostWord value) {
-    if (returnType == ReturnFloat) rdPtr->rHo.resultFlags |= Host::ResultFloat;
-    else if (returnType == ReturnText) rdPtr->rHo.resultFlags |= Host::ResultText;
+    if (returnType == ReturnFloat)
+      rdPtr->rHo.resultFlags |= Host::ResultFloat;
+    else if (returnType == ReturnText)
+      rdPtr->rHo.resultFlags |= Host::ResultText;
     return value;
   };
   auto neutral = [&]() -> Host::HostWord {

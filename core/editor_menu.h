@@ -9,10 +9,10 @@ namespace Kestrune {
 
 struct MenuItem {
   enum class Kind { Entry, Separator, Submenu } kind = Kind::Entry;
-  int id = 0;                     // first identifier + entry number (Entry only)
-  std::u16string text;            // Entry and Submenu
-  bool greyed = false;            // Entry only
-  std::vector<MenuItem> children; // Submenu only
+  int id = 0;                      // first identifier + entry number (Entry only)
+  std::u16string text;             // Entry and Submenu
+  bool greyed = false;             // Entry only
+  std::vector<MenuItem> children;  // Submenu only
 };
 
 using EditorMenu = std::vector<MenuItem>;

@@ -4,8 +4,12 @@
 
 namespace Kestrune {
 namespace {
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+char16_t Lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+bool IsSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 bool SameIgnoringCase(char16_t a, char16_t b) {
   return Lower(a) == Lower(b) || (IsSeparator(a) && IsSeparator(b));
 }
@@ -30,7 +34,9 @@ std::u16string FolderOf(const std::u16string& path) {
   return last == std::u16string::npos ? std::u16string() : path.substr(0, last + 1);
 }
 
-std::u16string LibraryFolder() { return FolderOf(Platform::LibraryPath()); }
+std::u16string LibraryFolder() {
+  return FolderOf(Platform::LibraryPath());
+}
 
 std::u16string ExtensionsFolder() {
   std::u16string folder = LibraryFolder();

@@ -37,9 +37,9 @@ struct FrameworkState {
   // The member operations linked by the Extension constructor, one slot per entry.
   std::vector<MemberCall> actionFunctions, conditionFunctions, expressionFunctions;
 
-  Host::mV* mV = nullptr;  // replaced by each LoadObject and CreateObject
+  Host::mV* mV = nullptr;                                      // replaced by each LoadObject and CreateObject
   void (*logHook)(int level, const char16_t* text) = nullptr;  // stays null in this system
-  void* icon = nullptr;    // host surface of the icon; null when the host offers no image import
+  void* icon = nullptr;  // host surface of the icon; null when the host offers no image import
 
   PropertyData properties;
 

@@ -29,9 +29,9 @@ namespace detail {
 
 // Entry of an object: its name (zero-terminated, inside the block) and its value.
 struct ObjectEntry {
-    const char* name;
-    uint32_t nameLength;
-    Value value;
+  const char* name;
+  uint32_t nameLength;
+  Value value;
 };
 
 // What a sink answers for each event of the scanner.
@@ -41,9 +41,9 @@ enum class Container { None, Object, Array };
 
 // First-pass record of one container, in document order.
 struct PendingContainer {
-    size_t parent;   // index in the table; kNoContainer for a root container
-    uint32_t count;  // elements or entries
-    bool isObject;
+  size_t parent;   // index in the table; kNoContainer for a root container
+  uint32_t count;  // elements or entries
+  bool isObject;
 };
 
 }  // namespace detail
@@ -66,237 +66,245 @@ constexpr uint64_t kFractionDigitCap = 100000000000000000u;  // 1e17
 constexpr uint64_t kExponentCap = 100000u;
 constexpr size_t kNoContainer = static_cast<size_t>(-1);
 
-bool FitsSize(uint64_t value) { return value <= static_cast<uint64_t>(static_cast<size_t>(-1)); }
+bool FitsSize(uint64_t value) {
+  return value <= static_cast<uint64_t>(static_cast<size_t>(-1));
+}
 
 // a * b + c in size_t, false on overflow.
 bool MultiplyAdd(size_t a, size_t b, size_t c, size_t& result) {
-    if (b != 0 && a > (static_cast<size_t>(-1) - c) / b) return false;
-    result = a * b + c;
-    return true;
+  if (b != 0 && a > (static_cast<size_t>(-1) - c) / b) return false;
+  result = a * b + c;
+  return true;
 }
 
 bool AlignUp(size_t value, size_t alignment, size_t& result) {
-    const size_t rest = value % alignment;
-    if (rest == 0) {
-        result = value;
-        return true;
-    }
-    if (value > static_cast<size_t>(-1) - (alignment - rest)) return false;
-    result = value + (alignment - rest);
+  const size_t rest = value % alignment;
+  if (rest == 0) {
+    result = value;
     return true;
+  }
+  if (value > static_cast<size_t>(-1) - (alignment - rest)) return false;
+  result = value + (alignment - rest);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
 // Messages: formatted into 128 bytes, longer texts are cut.
 
 struct FormatArg {
-    bool isByte;
-    uint64_t value;
+  bool isByte;
+  uint64_t value;
 };
-FormatArg NumberArg(uint64_t value) { return FormatArg{false, value}; }
+FormatArg NumberArg(uint64_t value) {
+  return FormatArg{false, value};
+}
 // A byte for "%c"; -1 (end of text) and 0 both print as the two characters \0.
-FormatArg ByteArg(int value) { return FormatArg{true, value < 0 ? 0u : static_cast<uint64_t>(value)}; }
+FormatArg ByteArg(int value) {
+  return FormatArg{true, value < 0 ? 0u : static_cast<uint64_t>(value)};
+}
 
 class Message {
-public:
-    static constexpr size_t kCapacity = 128;
+ public:
+  static constexpr size_t kCapacity = 128;
 
-    bool empty() const { return used_ == 0; }
-    const char* text() const { return text_; }
+  bool empty() const { return used_ == 0; }
+  const char* text() const { return text_; }
 
-    // Formats format with "%d" taking the next number and "%c" the next byte, in order.
-    void Format(const char* format, std::initializer_list<FormatArg> args) {
-        used_ = 0;
-        text_[0] = '\0';
-        const FormatArg* next = args.begin();
-        for (const char* f = format; *f != '\0'; ++f) {
-            if (f[0] == '%' && (f[1] == 'd' || f[1] == 'c') && next != args.end()) {
-                const FormatArg arg = *next++;
-                ++f;
-                if (!arg.isByte) {
-                    PutNumber(arg.value);
-                } else if (arg.value == 0) {
-                    Put('\\');
-                    Put('0');
-                } else {
-                    Put(static_cast<char>(arg.value));
-                }
-            } else {
-                Put(*f);
-            }
+  // Formats format with "%d" taking the next number and "%c" the next byte, in order.
+  void Format(const char* format, std::initializer_list<FormatArg> args) {
+    used_ = 0;
+    text_[0] = '\0';
+    const FormatArg* next = args.begin();
+    for (const char* f = format; *f != '\0'; ++f) {
+      if (f[0] == '%' && (f[1] == 'd' || f[1] == 'c') && next != args.end()) {
+        const FormatArg arg = *next++;
+        ++f;
+        if (!arg.isByte) {
+          PutNumber(arg.value);
+        } else if (arg.value == 0) {
+          Put('\\');
+          Put('0');
+        } else {
+          Put(static_cast<char>(arg.value));
         }
+      } else {
+        Put(*f);
+      }
     }
+  }
 
-private:
-    void Put(char c) {
-        if (used_ + 1 < kCapacity) {
-            text_[used_++] = c;
-            text_[used_] = '\0';
-        }
+ private:
+  void Put(char c) {
+    if (used_ + 1 < kCapacity) {
+      text_[used_++] = c;
+      text_[used_] = '\0';
     }
-    void PutNumber(uint64_t value) {
-        char digits[20];
-        size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10u);
-            value /= 10u;
-        } while (value != 0);
-        while (count > 0) Put(digits[--count]);
-    }
+  }
+  void PutNumber(uint64_t value) {
+    char digits[20];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10u);
+      value /= 10u;
+    } while (value != 0);
+    while (count > 0) Put(digits[--count]);
+  }
 
-    char text_[kCapacity] = {};
-    size_t used_ = 0;
+  char text_[kCapacity] = {};
+  size_t used_ = 0;
 };
 
 struct TextPosition {
-    uint64_t line;    // 1-based
-    uint64_t column;  // bytes from the last line feed; on line 1, from the start of the text
+  uint64_t line;    // 1-based
+  uint64_t column;  // bytes from the last line feed; on line 1, from the start of the text
 };
 
 TextPosition Locate(const char* text, size_t offset) {
-    TextPosition position{1, offset};
-    for (size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++position.line;
-            position.column = offset - i;
-        }
+  TextPosition position{1, offset};
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      position.column = offset - i;
     }
-    return position;
+  }
+  return position;
 }
 
 // ---------------------------------------------------------------------------------------
 // Allocation through the settings, with the memory limit.
 
 void* DefaultAllocate(size_t size, int zeroFill, void*) {
-    return zeroFill != 0 ? std::calloc(1, size) : std::malloc(size);
+  return zeroFill != 0 ? std::calloc(1, size) : std::malloc(size);
 }
-void DefaultRelease(void* block, void*) { std::free(block); }
+void DefaultRelease(void* block, void*) {
+  std::free(block);
+}
 
 using ReleaseFunction = void (*)(void*, void*);
 
 class Allocator {
-public:
-    explicit Allocator(const Settings* settings) {
-        if (settings != nullptr) {
-            limit_ = settings->memoryLimit;
-            if (settings->allocate != nullptr) allocate_ = settings->allocate;
-            if (settings->release != nullptr) release_ = settings->release;
-            userData_ = settings->userData;
-        }
+ public:
+  explicit Allocator(const Settings* settings) {
+    if (settings != nullptr) {
+      limit_ = settings->memoryLimit;
+      if (settings->allocate != nullptr) allocate_ = settings->allocate;
+      if (settings->release != nullptr) release_ = settings->release;
+      userData_ = settings->userData;
     }
+  }
 
-    // Answers size bytes, or null when the limit would be passed or the function fails.
-    void* Allocate(size_t size, bool zeroFill) {
-        if (size > static_cast<size_t>(-1) - used_) return nullptr;
-        if (limit_ != 0 && used_ + size > limit_) return nullptr;
-        used_ += size;
-        return allocate_(size, zeroFill ? 1 : 0, userData_);
-    }
-    void Release(void* block) {
-        if (block != nullptr) release_(block, userData_);
-    }
+  // Answers size bytes, or null when the limit would be passed or the function fails.
+  void* Allocate(size_t size, bool zeroFill) {
+    if (size > static_cast<size_t>(-1) - used_) return nullptr;
+    if (limit_ != 0 && used_ + size > limit_) return nullptr;
+    used_ += size;
+    return allocate_(size, zeroFill ? 1 : 0, userData_);
+  }
+  void Release(void* block) {
+    if (block != nullptr) release_(block, userData_);
+  }
 
-    ReleaseFunction releaseFunction() const { return release_; }
-    void* userData() const { return userData_; }
+  ReleaseFunction releaseFunction() const { return release_; }
+  void* userData() const { return userData_; }
 
-private:
-    size_t limit_ = 0;
-    size_t used_ = 0;
-    void* (*allocate_)(size_t, int, void*) = DefaultAllocate;
-    ReleaseFunction release_ = DefaultRelease;
-    void* userData_ = nullptr;
+ private:
+  size_t limit_ = 0;
+  size_t used_ = 0;
+  void* (*allocate_)(size_t, int, void*) = DefaultAllocate;
+  ReleaseFunction release_ = DefaultRelease;
+  void* userData_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
 // First pass sink: counts, and records every container's child count in document order.
 
 class MeasureSink {
-public:
-    static constexpr bool kWantsValues = false;  // numbers need not be computed
+ public:
+  static constexpr bool kWantsValues = false;  // numbers need not be computed
 
-    explicit MeasureSink(Allocator& allocator) : allocator_(allocator) {}
-    ~MeasureSink() { allocator_.Release(table_); }
-    MeasureSink(const MeasureSink&) = delete;
-    MeasureSink& operator=(const MeasureSink&) = delete;
+  explicit MeasureSink(Allocator& allocator) : allocator_(allocator) {}
+  ~MeasureSink() { allocator_.Release(table_); }
+  MeasureSink(const MeasureSink&) = delete;
+  MeasureSink& operator=(const MeasureSink&) = delete;
 
-    Container Innermost() const {
-        if (current_ == kNoContainer) return Container::None;
-        return table_[current_].isObject ? Container::Object : Container::Array;
+  Container Innermost() const {
+    if (current_ == kNoContainer) return Container::None;
+    return table_[current_].isObject ? Container::Object : Container::Array;
+  }
+
+  Outcome OpenContainer(bool isObject) {
+    const Outcome counted = CountValue();
+    if (counted != Outcome::Ok) return counted;
+    if (size_ == capacity_ && !Grow()) return Outcome::NoMemory;
+    table_[size_] = PendingContainer{current_, 0, isObject};
+    current_ = size_++;
+    return Outcome::Ok;
+  }
+  void CloseContainer() { current_ = table_[current_].parent; }
+
+  Outcome AddInteger(int64_t) { return CountValue(); }
+  Outcome AddDouble(double) { return CountValue(); }
+  Outcome AddBoolean(bool) { return CountValue(); }
+  Outcome AddNull() { return CountValue(); }
+
+  void BeginString() { stringLength_ = 0; }
+  Outcome AppendString(const char*, size_t count) {
+    stringLength_ += count;
+    return stringLength_ > kCountLimit ? Outcome::TooLong : Outcome::Ok;
+  }
+  Outcome EndString(bool isName) {
+    stringBytes_ += stringLength_ + 1;
+    if (!isName) return CountValue();
+    PendingContainer& object = table_[current_];
+    if (object.count == kCountLimit) return Outcome::TooLong;
+    ++object.count;
+    ++entrySlots_;
+    return Outcome::Ok;
+  }
+
+  const PendingContainer* table() const { return table_; }
+  size_t tableSize() const { return size_; }
+  uint64_t valueSlots() const { return valueSlots_; }
+  uint64_t entrySlots() const { return entrySlots_; }
+  uint64_t stringBytes() const { return stringBytes_; }
+
+ private:
+  // A new value: the root, an array element, or the value of an already counted entry.
+  Outcome CountValue() {
+    if (current_ == kNoContainer) return Outcome::Ok;  // the root's slot is always there
+    PendingContainer& container = table_[current_];
+    if (container.isObject) return Outcome::Ok;
+    if (container.count == kCountLimit) return Outcome::TooLong;
+    ++container.count;
+    ++valueSlots_;
+    return Outcome::Ok;
+  }
+
+  bool Grow() {
+    const size_t newCapacity = capacity_ == 0 ? 64 : capacity_ * 2;
+    size_t bytes = 0;
+    if (newCapacity < capacity_ || !MultiplyAdd(newCapacity, sizeof(PendingContainer), 0, bytes)) {
+      return false;
     }
+    void* block = allocator_.Allocate(bytes, false);
+    if (block == nullptr) return false;
+    PendingContainer* grown = static_cast<PendingContainer*>(block);
+    for (size_t i = 0; i < size_; ++i) new (&grown[i]) PendingContainer(table_[i]);
+    allocator_.Release(table_);
+    table_ = grown;
+    capacity_ = newCapacity;
+    return true;
+  }
 
-    Outcome OpenContainer(bool isObject) {
-        const Outcome counted = CountValue();
-        if (counted != Outcome::Ok) return counted;
-        if (size_ == capacity_ && !Grow()) return Outcome::NoMemory;
-        table_[size_] = PendingContainer{current_, 0, isObject};
-        current_ = size_++;
-        return Outcome::Ok;
-    }
-    void CloseContainer() { current_ = table_[current_].parent; }
-
-    Outcome AddInteger(int64_t) { return CountValue(); }
-    Outcome AddDouble(double) { return CountValue(); }
-    Outcome AddBoolean(bool) { return CountValue(); }
-    Outcome AddNull() { return CountValue(); }
-
-    void BeginString() { stringLength_ = 0; }
-    Outcome AppendString(const char*, size_t count) {
-        stringLength_ += count;
-        return stringLength_ > kCountLimit ? Outcome::TooLong : Outcome::Ok;
-    }
-    Outcome EndString(bool isName) {
-        stringBytes_ += stringLength_ + 1;
-        if (!isName) return CountValue();
-        PendingContainer& object = table_[current_];
-        if (object.count == kCountLimit) return Outcome::TooLong;
-        ++object.count;
-        ++entrySlots_;
-        return Outcome::Ok;
-    }
-
-    const PendingContainer* table() const { return table_; }
-    size_t tableSize() const { return size_; }
-    uint64_t valueSlots() const { return valueSlots_; }
-    uint64_t entrySlots() const { return entrySlots_; }
-    uint64_t stringBytes() const { return stringBytes_; }
-
-private:
-    // A new value: the root, an array element, or the value of an already counted entry.
-    Outcome CountValue() {
-        if (current_ == kNoContainer) return Outcome::Ok;  // the root's slot is always there
-        PendingContainer& container = table_[current_];
-        if (container.isObject) return Outcome::Ok;
-        if (container.count == kCountLimit) return Outcome::TooLong;
-        ++container.count;
-        ++valueSlots_;
-        return Outcome::Ok;
-    }
-
-    bool Grow() {
-        const size_t newCapacity = capacity_ == 0 ? 64 : capacity_ * 2;
-        size_t bytes = 0;
-        if (newCapacity < capacity_ || !MultiplyAdd(newCapacity, sizeof(PendingContainer), 0, bytes)) {
-            return false;
-        }
-        void* block = allocator_.Allocate(bytes, false);
-        if (block == nullptr) return false;
-        PendingContainer* grown = static_cast<PendingContainer*>(block);
-        for (size_t i = 0; i < size_; ++i) new (&grown[i]) PendingContainer(table_[i]);
-        allocator_.Release(table_);
-        table_ = grown;
-        capacity_ = newCapacity;
-        return true;
-    }
-
-    Allocator& allocator_;
-    PendingContainer* table_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-    size_t current_ = kNoContainer;
-    uint64_t valueSlots_ = 1;  // the root
-    uint64_t entrySlots_ = 0;
-    uint64_t stringBytes_ = 0;
-    uint64_t stringLength_ = 0;
+  Allocator& allocator_;
+  PendingContainer* table_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  size_t current_ = kNoContainer;
+  uint64_t valueSlots_ = 1;  // the root
+  uint64_t entrySlots_ = 0;
+  uint64_t stringBytes_ = 0;
+  uint64_t stringLength_ = 0;
 };
 
 }  // namespace
@@ -305,109 +313,115 @@ namespace detail {
 
 // Second pass sink: writes the values into the block measured by the first pass.
 class TreeWriter {
-public:
-    static constexpr bool kWantsValues = true;
+ public:
+  static constexpr bool kWantsValues = true;
 
-    TreeWriter(Value* root, Value* valuesEnd, ObjectEntry* entries, ObjectEntry* entriesEnd,
-               char* chars, char* charsEnd, const PendingContainer* table, size_t tableSize)
-        : root_(root), nextValue_(root + 1), valuesEnd_(valuesEnd), nextEntry_(entries),
-          entriesEnd_(entriesEnd), nextChar_(chars), charsEnd_(charsEnd), table_(table),
-          tableSize_(tableSize) {}
+  TreeWriter(Value* root, Value* valuesEnd, ObjectEntry* entries, ObjectEntry* entriesEnd, char* chars, char* charsEnd,
+             const PendingContainer* table, size_t tableSize)
+      : root_(root),
+        nextValue_(root + 1),
+        valuesEnd_(valuesEnd),
+        nextEntry_(entries),
+        entriesEnd_(entriesEnd),
+        nextChar_(chars),
+        charsEnd_(charsEnd),
+        table_(table),
+        tableSize_(tableSize) {}
 
-    Container Innermost() const {
-        if (current_ == nullptr) return Container::None;
-        return current_->type_ == Type::Object ? Container::Object : Container::Array;
-    }
+  Container Innermost() const {
+    if (current_ == nullptr) return Container::None;
+    return current_->type_ == Type::Object ? Container::Object : Container::Array;
+  }
 
-    Outcome OpenContainer(bool isObject) {
-        if (nextOrdinal_ == tableSize_) return Outcome::Internal;
-        const uint32_t count = table_[nextOrdinal_++].count;
-        Value* value = Place(isObject ? Type::Object : Type::Array);
-        if (isObject) {
-            if (count > static_cast<size_t>(entriesEnd_ - nextEntry_)) return Outcome::Internal;
-            value->payload_.entries = nextEntry_;
-            for (uint32_t i = 0; i < count; ++i) new (&nextEntry_[i]) ObjectEntry{nullptr, 0, Value()};
-            nextEntry_ += count;
-        } else {
-            if (count > static_cast<size_t>(valuesEnd_ - nextValue_)) return Outcome::Internal;
-            value->payload_.items = nextValue_;
-            for (uint32_t i = 0; i < count; ++i) new (&nextValue_[i]) Value();
-            nextValue_ += count;
-        }
-        current_ = value;
-        return Outcome::Ok;
+  Outcome OpenContainer(bool isObject) {
+    if (nextOrdinal_ == tableSize_) return Outcome::Internal;
+    const uint32_t count = table_[nextOrdinal_++].count;
+    Value* value = Place(isObject ? Type::Object : Type::Array);
+    if (isObject) {
+      if (count > static_cast<size_t>(entriesEnd_ - nextEntry_)) return Outcome::Internal;
+      value->payload_.entries = nextEntry_;
+      for (uint32_t i = 0; i < count; ++i) new (&nextEntry_[i]) ObjectEntry{nullptr, 0, Value()};
+      nextEntry_ += count;
+    } else {
+      if (count > static_cast<size_t>(valuesEnd_ - nextValue_)) return Outcome::Internal;
+      value->payload_.items = nextValue_;
+      for (uint32_t i = 0; i < count; ++i) new (&nextValue_[i]) Value();
+      nextValue_ += count;
     }
-    void CloseContainer() { current_ = const_cast<Value*>(current_->parent_); }
+    current_ = value;
+    return Outcome::Ok;
+  }
+  void CloseContainer() { current_ = const_cast<Value*>(current_->parent_); }
 
-    Outcome AddInteger(int64_t number) {
-        Place(Type::Integer)->payload_.integer = number;
-        return Outcome::Ok;
-    }
-    Outcome AddDouble(double number) {
-        Place(Type::Double)->payload_.number = number;
-        return Outcome::Ok;
-    }
-    Outcome AddBoolean(bool flag) {
-        Place(Type::Boolean)->payload_.flag = flag;
-        return Outcome::Ok;
-    }
-    Outcome AddNull() {
-        Place(Type::Null);
-        return Outcome::Ok;
-    }
+  Outcome AddInteger(int64_t number) {
+    Place(Type::Integer)->payload_.integer = number;
+    return Outcome::Ok;
+  }
+  Outcome AddDouble(double number) {
+    Place(Type::Double)->payload_.number = number;
+    return Outcome::Ok;
+  }
+  Outcome AddBoolean(bool flag) {
+    Place(Type::Boolean)->payload_.flag = flag;
+    return Outcome::Ok;
+  }
+  Outcome AddNull() {
+    Place(Type::Null);
+    return Outcome::Ok;
+  }
 
-    void BeginString() { stringStart_ = nextChar_; }
-    Outcome AppendString(const char* bytes, size_t count) {
-        if (count > static_cast<size_t>(charsEnd_ - nextChar_)) return Outcome::Internal;
-        std::memcpy(nextChar_, bytes, count);
-        nextChar_ += count;
-        return Outcome::Ok;
+  void BeginString() { stringStart_ = nextChar_; }
+  Outcome AppendString(const char* bytes, size_t count) {
+    if (count > static_cast<size_t>(charsEnd_ - nextChar_)) return Outcome::Internal;
+    std::memcpy(nextChar_, bytes, count);
+    nextChar_ += count;
+    return Outcome::Ok;
+  }
+  Outcome EndString(bool isName) {
+    if (nextChar_ == charsEnd_) return Outcome::Internal;
+    const uint32_t length = static_cast<uint32_t>(nextChar_ - stringStart_);
+    *nextChar_++ = '\0';
+    if (isName) {
+      ObjectEntry& entry = current_->payload_.entries[current_->length_];
+      entry.name = stringStart_;
+      entry.nameLength = length;
+    } else {
+      Value* value = Place(Type::String);
+      value->payload_.chars = stringStart_;
+      value->length_ = length;
     }
-    Outcome EndString(bool isName) {
-        if (nextChar_ == charsEnd_) return Outcome::Internal;
-        const uint32_t length = static_cast<uint32_t>(nextChar_ - stringStart_);
-        *nextChar_++ = '\0';
-        if (isName) {
-            ObjectEntry& entry = current_->payload_.entries[current_->length_];
-            entry.name = stringStart_;
-            entry.nameLength = length;
-        } else {
-            Value* value = Place(Type::String);
-            value->payload_.chars = stringStart_;
-            value->length_ = length;
-        }
-        return Outcome::Ok;
-    }
+    return Outcome::Ok;
+  }
 
-private:
-    // The slot of the next value: the root, the next array element or the value of the entry
-    // whose name was just written. The first pass sized every container's run of slots.
-    Value* Place(Type type) {
-        Value* value = nullptr;
-        if (current_ == nullptr) {
-            value = root_;
-        } else if (current_->type_ == Type::Array) {
-            value = &current_->payload_.items[current_->length_++];
-        } else {
-            value = &current_->payload_.entries[current_->length_++].value;
-        }
-        value->type_ = type;
-        value->parent_ = current_;
-        return value;
+ private:
+  // The slot of the next value: the root, the next array element or the value of the entry
+  // whose name was just written. The first pass sized every container's run of slots.
+  Value* Place(Type type) {
+    Value* value = nullptr;
+    if (current_ == nullptr) {
+      value = root_;
+    } else if (current_->type_ == Type::Array) {
+      value = &current_->payload_.items[current_->length_++];
+    } else {
+      value = &current_->payload_.entries[current_->length_++].value;
     }
+    value->type_ = type;
+    value->parent_ = current_;
+    return value;
+  }
 
-    Value* root_;
-    Value* nextValue_;
-    Value* valuesEnd_;
-    ObjectEntry* nextEntry_;
-    ObjectEntry* entriesEnd_;
-    char* nextChar_;
-    char* charsEnd_;
-    const PendingContainer* table_;
-    size_t tableSize_;
-    size_t nextOrdinal_ = 0;
-    Value* current_ = nullptr;
-    char* stringStart_ = nullptr;
+  Value* root_;
+  Value* nextValue_;
+  Value* valuesEnd_;
+  ObjectEntry* nextEntry_;
+  ObjectEntry* entriesEnd_;
+  char* nextChar_;
+  char* charsEnd_;
+  const PendingContainer* table_;
+  size_t tableSize_;
+  size_t nextOrdinal_ = 0;
+  Value* current_ = nullptr;
+  char* stringStart_ = nullptr;
 };
 
 }  // namespace detail
@@ -419,568 +433,582 @@ namespace {
 // one value and white space; otherwise the message is set (or left empty for a fault of
 // the reader itself).
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsWhiteSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool IsWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // 10 to the power n; exact up to 10^22, std::pow beyond (infinite from 10^309 on).
 double PowerOfTen(uint64_t n) {
-    static const double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (n < sizeof exact / sizeof exact[0]) return exact[n];
-    return std::pow(10.0, static_cast<double>(n));
+  static const double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (n < sizeof exact / sizeof exact[0]) return exact[n];
+  return std::pow(10.0, static_cast<double>(n));
 }
 
 // Bytes that end a run of plain string bytes: the quotation mark and the backslash.
 struct StringStops {
-    bool stop[256] = {};
-    constexpr StringStops() {
-        stop[static_cast<unsigned char>('"')] = true;
-        stop[static_cast<unsigned char>('\\')] = true;
-    }
+  bool stop[256] = {};
+  constexpr StringStops() {
+    stop[static_cast<unsigned char>('"')] = true;
+    stop[static_cast<unsigned char>('\\')] = true;
+  }
 };
 constexpr StringStops kStringStops;
 
 // Two's complement reading of 64 bits, without an implementation-defined conversion.
 int64_t ToSigned(uint64_t bits) {
-    if (bits <= static_cast<uint64_t>(INT64_MAX)) return static_cast<int64_t>(bits);
-    return -static_cast<int64_t>(~bits) - 1;
+  if (bits <= static_cast<uint64_t>(INT64_MAX)) return static_cast<int64_t>(bits);
+  return -static_cast<int64_t>(~bits) - 1;
 }
 
 size_t EncodeUtf8(uint32_t code, char* out) {
-    if (code <= 0x7F) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code <= 0x7FF) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code <= 0xFFFF) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
+  if (code <= 0x7F) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code <= 0x7FF) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code <= 0xFFFF) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
 }
 
 template <class Sink>
 class Scanner {
-public:
-    Scanner(const char* text, size_t length, Sink& sink, Message& message)
-        : text_(text), length_(length), sink_(sink), message_(message) {}
+ public:
+  Scanner(const char* text, size_t length, Sink& sink, Message& message)
+      : text_(text), length_(length), sink_(sink), message_(message) {}
 
-    bool Run() {
-        Step step = Step::SeekValue;
-        for (;;) {
-            while (pos_ < length_ && IsWhiteSpace(At(pos_))) ++pos_;
-            const int c = Peek();
-            switch (step) {
-            case Step::SeekFirstElement:
-                if (c == ']') {
-                    ++pos_;
-                    sink_.CloseContainer();
-                    step = Step::AfterValue;
-                    break;
-                }
-                if (!ScanValue(c, step)) return false;
-                break;
-            case Step::SeekValue:
-                if (!ScanValue(c, step)) return false;
-                break;
-            case Step::AfterValue:
-                switch (sink_.Innermost()) {
-                case Container::None:
-                    if (c < 0) return true;
-                    return Fail(pos_, "Line %d, char %d: Trailing garbage: `%c`", c);
-                case Container::Array:
-                    if (c == ',') {
-                        ++pos_;
-                        step = Step::SeekValue;
-                    } else if (c == ']') {
-                        ++pos_;
-                        sink_.CloseContainer();
-                    } else {
-                        return Fail(pos_, "Line %d, char %d: Expected , before %c", c);
-                    }
-                    break;
-                case Container::Object:
-                    if (c == ',') {
-                        ++pos_;
-                        step = Step::SeekName;
-                    } else if (c == '}') {
-                        ++pos_;
-                        sink_.CloseContainer();
-                    } else if (c == '"') {
-                        return Fail(pos_, "Line %d, char %d: Expected , before \"", c);
-                    } else {
-                        return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
-                    }
-                    break;
-                }
-                break;
-            case Step::SeekFirstName:
-                if (c == '}') {
-                    ++pos_;
-                    sink_.CloseContainer();
-                    step = Step::AfterValue;
-                    break;
-                }
-                if (!ScanName(c)) return false;
-                step = Step::SeekColon;
-                break;
-            case Step::SeekName:
-                if (!ScanName(c)) return false;
-                step = Step::SeekColon;
-                break;
-            case Step::SeekColon:
-                if (c == ':') {
-                    ++pos_;
-                    step = Step::SeekValue;
-                } else if (c < 0) {
-                    return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
-                } else {
-                    return Fail(pos_, "Line %d, char %d: Expected : before %c", c);
-                }
-                break;
-            }
-        }
-    }
-
-private:
-    enum class Step { SeekValue, SeekFirstElement, AfterValue, SeekFirstName, SeekName, SeekColon };
-
-    int At(size_t at) const { return static_cast<unsigned char>(text_[at]); }
-    int Peek() const { return pos_ < length_ ? At(pos_) : -1; }
-
-    // Writes "Line %d, char %d: ..." for the byte at offset; byte fills a "%c" if present.
-    bool Fail(size_t at, const char* format, int byte) {
-        const TextPosition position = Locate(text_, at);
-        message_.Format(format, {NumberArg(position.line), NumberArg(position.column), ByteArg(byte)});
-        return false;
-    }
-    bool FailOutcome(Outcome outcome) {
-        switch (outcome) {
-        case Outcome::Ok:
-            return true;
-        case Outcome::TooLong:
-            return Fail(pos_, "Line %d, char %d: Too long (caught overflow)", 0);
-        case Outcome::NoMemory:
-            message_.Format("Memory allocation failure", {});
-            return false;
-        case Outcome::Internal:
-            return false;
-        }
-        return false;
-    }
-    bool Check(Outcome outcome) { return outcome == Outcome::Ok || FailOutcome(outcome); }
-
-    // A byte that cannot start a value where one is expected.
-    bool FailSeekingValue(int c) {
-        if (c < 0 && sink_.Innermost() == Container::Object) {
+  bool Run() {
+    Step step = Step::SeekValue;
+    for (;;) {
+      while (pos_ < length_ && IsWhiteSpace(At(pos_))) ++pos_;
+      const int c = Peek();
+      switch (step) {
+        case Step::SeekFirstElement:
+          if (c == ']') {
+            ++pos_;
+            sink_.CloseContainer();
+            step = Step::AfterValue;
+            break;
+          }
+          if (!ScanValue(c, step)) return false;
+          break;
+        case Step::SeekValue:
+          if (!ScanValue(c, step)) return false;
+          break;
+        case Step::AfterValue:
+          switch (sink_.Innermost()) {
+            case Container::None:
+              if (c < 0) return true;
+              return Fail(pos_, "Line %d, char %d: Trailing garbage: `%c`", c);
+            case Container::Array:
+              if (c == ',') {
+                ++pos_;
+                step = Step::SeekValue;
+              } else if (c == ']') {
+                ++pos_;
+                sink_.CloseContainer();
+              } else {
+                return Fail(pos_, "Line %d, char %d: Expected , before %c", c);
+              }
+              break;
+            case Container::Object:
+              if (c == ',') {
+                ++pos_;
+                step = Step::SeekName;
+              } else if (c == '}') {
+                ++pos_;
+                sink_.CloseContainer();
+              } else if (c == '"') {
+                return Fail(pos_, "Line %d, char %d: Expected , before \"", c);
+              } else {
+                return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
+              }
+              break;
+          }
+          break;
+        case Step::SeekFirstName:
+          if (c == '}') {
+            ++pos_;
+            sink_.CloseContainer();
+            step = Step::AfterValue;
+            break;
+          }
+          if (!ScanName(c)) return false;
+          step = Step::SeekColon;
+          break;
+        case Step::SeekName:
+          if (!ScanName(c)) return false;
+          step = Step::SeekColon;
+          break;
+        case Step::SeekColon:
+          if (c == ':') {
+            ++pos_;
+            step = Step::SeekValue;
+          } else if (c < 0) {
             return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
-        }
-        return Fail(pos_, "Line %d, char %d: Unexpected %c when seeking value", c);
+          } else {
+            return Fail(pos_, "Line %d, char %d: Expected : before %c", c);
+          }
+          break;
+      }
     }
+  }
 
-    bool ScanValue(int c, Step& step) {
-        switch (c) {
-        case '{':
-            ++pos_;
-            step = Step::SeekFirstName;
-            return Check(sink_.OpenContainer(true));
-        case '[':
-            ++pos_;
-            step = Step::SeekFirstElement;
-            return Check(sink_.OpenContainer(false));
-        case '"':
-            step = Step::AfterValue;
-            return ScanString(false);
-        case 't':
-            step = Step::AfterValue;
-            return ScanWord("true", 4) && Check(sink_.AddBoolean(true));
-        case 'f':
-            step = Step::AfterValue;
-            return ScanWord("false", 5) && Check(sink_.AddBoolean(false));
-        case 'n':
-            step = Step::AfterValue;
-            return ScanWord("null", 4) && Check(sink_.AddNull());
-        case ']':
-            if (sink_.Innermost() != Container::Array) return Fail(pos_, "Line %d, char %d: Unexpected ]", c);
-            return FailSeekingValue(c);
-        default:
-            if (c == '-' || IsDigit(c)) {
-                step = Step::AfterValue;
-                return ScanNumber();
-            }
-            return FailSeekingValue(c);
-        }
-    }
+ private:
+  enum class Step { SeekValue, SeekFirstElement, AfterValue, SeekFirstName, SeekName, SeekColon };
 
-    bool ScanName(int c) {
-        if (c != '"') return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
-        return ScanString(true);
-    }
+  int At(size_t at) const { return static_cast<unsigned char>(text_[at]); }
+  int Peek() const { return pos_ < length_ ? At(pos_) : -1; }
 
-    bool ScanWord(const char* word, size_t size) {
-        if (length_ - pos_ < size || std::memcmp(text_ + pos_, word, size) != 0) {
-            return Fail(pos_, "Line %d, char %d: Unknown value", 0);
-        }
-        pos_ += size;
+  // Writes "Line %d, char %d: ..." for the byte at offset; byte fills a "%c" if present.
+  bool Fail(size_t at, const char* format, int byte) {
+    const TextPosition position = Locate(text_, at);
+    message_.Format(format, {NumberArg(position.line), NumberArg(position.column), ByteArg(byte)});
+    return false;
+  }
+  bool FailOutcome(Outcome outcome) {
+    switch (outcome) {
+      case Outcome::Ok:
         return true;
-    }
-
-    bool ScanNumber() {
-        bool negative = false;
-        if (Peek() == '-') {
-            negative = true;
-            ++pos_;
-        }
-        const size_t integerStart = pos_;
-        uint64_t magnitude = 0;  // wraps modulo 2^64: overflow is not detected
-        int c = Peek();
-        if (c == '0') {
-            ++pos_;
-            c = Peek();
-            if (IsDigit(c)) return Fail(pos_, "Line %d, char %d: Unexpected `0` before `%c`", c);
-        } else if (IsDigit(c)) {
-            while (IsDigit(c)) {
-                magnitude = magnitude * 10u + static_cast<uint64_t>(c - '0');
-                ++pos_;
-                c = Peek();
-            }
-        } else if (c == '.') {
-            return Fail(pos_, "Line %d, char %d: Expected digit before `.`", c);
-        } else {
-            return FailSeekingValue(c);
-        }
-        const size_t integerEnd = pos_;
-
-        bool isDouble = false;
-        uint64_t fraction = 0;
-        uint64_t fractionDigits = 0;
-        if (c == '.') {
-            isDouble = true;
-            ++pos_;
-            c = Peek();
-            if (!IsDigit(c)) return Fail(pos_, "Line %d, char %d: Expected digit after `.`", c);
-            while (IsDigit(c)) {
-                if (fraction < kFractionDigitCap) {
-                    fraction = fraction * 10u + static_cast<uint64_t>(c - '0');
-                    ++fractionDigits;
-                }
-                ++pos_;
-                c = Peek();
-            }
-        }
-        uint64_t exponent = 0;
-        bool negativeExponent = false;
-        if (c == 'e' || c == 'E') {
-            isDouble = true;
-            ++pos_;
-            c = Peek();
-            if (c == '+' || c == '-') {
-                negativeExponent = c == '-';
-                ++pos_;
-                c = Peek();
-            }
-            if (!IsDigit(c)) return Fail(pos_, "Line %d, char %d: Expected digit after `e`", c);
-            while (IsDigit(c)) {
-                if (exponent < kExponentCap) exponent = exponent * 10u + static_cast<uint64_t>(c - '0');
-                ++pos_;
-                c = Peek();
-            }
-        }
-
-        if (!isDouble) return Check(sink_.AddInteger(ToSigned(negative ? 0u - magnitude : magnitude)));
-        if (!Sink::kWantsValues) return Check(sink_.AddDouble(0.0));
-
-        // Integer part, plus the fraction digits over ten to their count, times ten to the exponent.
-        double number = 0.0;
-        for (size_t i = integerStart; i < integerEnd; ++i) number = number * 10.0 + (At(i) - '0');
-        if (fractionDigits != 0) number += static_cast<double>(fraction) / PowerOfTen(fractionDigits);
-        if (exponent != 0 && number != 0.0) {
-            number = negativeExponent ? number / PowerOfTen(exponent) : number * PowerOfTen(exponent);
-        }
-        return Check(sink_.AddDouble(negative ? -number : number));
-    }
-
-    // Reads four hexadecimal digits at pos_.
-    bool ScanHex4(uint32_t& code) {
-        code = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (pos_ >= length_) return FailEndOfString();
-            const int digit = HexValue(At(pos_));
-            if (digit < 0) {
-                const TextPosition position = Locate(text_, pos_);
-                message_.Format("Invalid character value `%c` (at line %d, char %d)",
-                                {ByteArg(At(pos_)), NumberArg(position.line), NumberArg(position.column)});
-                return false;
-            }
-            code = code * 16u + static_cast<uint32_t>(digit);
-            ++pos_;
-        }
-        return true;
-    }
-
-    // A low surrogate escape right after a high one: answers it and moves past it.
-    bool TakeLowSurrogate(uint32_t& low) {
-        if (length_ - pos_ < 6 || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return false;
-        uint32_t code = 0;
-        for (size_t i = 2; i < 6; ++i) {
-            const int digit = HexValue(At(pos_ + i));
-            if (digit < 0) return false;
-            code = code * 16u + static_cast<uint32_t>(digit);
-        }
-        if (code < 0xDC00 || code > 0xDFFF) return false;
-        low = code;
-        pos_ += 6;
-        return true;
-    }
-
-    bool FailEndOfString() {
-        const TextPosition position = Locate(text_, pos_);
-        message_.Format("Unexpected EOF in string (at line %d, char %d)",
-                        {NumberArg(position.line), NumberArg(position.column)});
+      case Outcome::TooLong:
+        return Fail(pos_, "Line %d, char %d: Too long (caught overflow)", 0);
+      case Outcome::NoMemory:
+        message_.Format("Memory allocation failure", {});
+        return false;
+      case Outcome::Internal:
         return false;
     }
+    return false;
+  }
+  bool Check(Outcome outcome) { return outcome == Outcome::Ok || FailOutcome(outcome); }
 
-    // pos_ is at the opening quotation mark.
-    bool ScanString(bool isName) {
+  // A byte that cannot start a value where one is expected.
+  bool FailSeekingValue(int c) {
+    if (c < 0 && sink_.Innermost() == Container::Object) {
+      return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
+    }
+    return Fail(pos_, "Line %d, char %d: Unexpected %c when seeking value", c);
+  }
+
+  bool ScanValue(int c, Step& step) {
+    switch (c) {
+      case '{':
         ++pos_;
-        sink_.BeginString();
-        for (;;) {
-            const size_t runStart = pos_;
-            while (pos_ < length_ && !kStringStops.stop[At(pos_)]) ++pos_;
-            if (pos_ > runStart && !Check(sink_.AppendString(text_ + runStart, pos_ - runStart))) return false;
-            if (pos_ >= length_) return FailEndOfString();
-            if (text_[pos_] == '"') {
-                ++pos_;
-                return Check(sink_.EndString(isName));
-            }
-            ++pos_;  // the backslash
-            if (pos_ >= length_) return FailEndOfString();
-            char bytes[4];
-            size_t count = 1;
-            const char escaped = text_[pos_++];
-            switch (escaped) {
-            case 'b': bytes[0] = '\b'; break;
-            case 'f': bytes[0] = '\f'; break;
-            case 'n': bytes[0] = '\n'; break;
-            case 'r': bytes[0] = '\r'; break;
-            case 't': bytes[0] = '\t'; break;
-            case 'u': {
-                uint32_t code = 0;
-                if (!ScanHex4(code)) return false;
-                uint32_t low = 0;
-                // A surrogate pair is one character: four bytes, not two three-byte halves.
-                if (code >= 0xD800 && code <= 0xDBFF && TakeLowSurrogate(low)) {
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                count = EncodeUtf8(code, bytes);
-                break;
-            }
-            default: bytes[0] = escaped; break;
-            }
-            if (!Check(sink_.AppendString(bytes, count))) return false;
+        step = Step::SeekFirstName;
+        return Check(sink_.OpenContainer(true));
+      case '[':
+        ++pos_;
+        step = Step::SeekFirstElement;
+        return Check(sink_.OpenContainer(false));
+      case '"':
+        step = Step::AfterValue;
+        return ScanString(false);
+      case 't':
+        step = Step::AfterValue;
+        return ScanWord("true", 4) && Check(sink_.AddBoolean(true));
+      case 'f':
+        step = Step::AfterValue;
+        return ScanWord("false", 5) && Check(sink_.AddBoolean(false));
+      case 'n':
+        step = Step::AfterValue;
+        return ScanWord("null", 4) && Check(sink_.AddNull());
+      case ']':
+        if (sink_.Innermost() != Container::Array) return Fail(pos_, "Line %d, char %d: Unexpected ]", c);
+        return FailSeekingValue(c);
+      default:
+        if (c == '-' || IsDigit(c)) {
+          step = Step::AfterValue;
+          return ScanNumber();
         }
+        return FailSeekingValue(c);
+    }
+  }
+
+  bool ScanName(int c) {
+    if (c != '"') return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
+    return ScanString(true);
+  }
+
+  bool ScanWord(const char* word, size_t size) {
+    if (length_ - pos_ < size || std::memcmp(text_ + pos_, word, size) != 0) {
+      return Fail(pos_, "Line %d, char %d: Unknown value", 0);
+    }
+    pos_ += size;
+    return true;
+  }
+
+  bool ScanNumber() {
+    bool negative = false;
+    if (Peek() == '-') {
+      negative = true;
+      ++pos_;
+    }
+    const size_t integerStart = pos_;
+    uint64_t magnitude = 0;  // wraps modulo 2^64: overflow is not detected
+    int c = Peek();
+    if (c == '0') {
+      ++pos_;
+      c = Peek();
+      if (IsDigit(c)) return Fail(pos_, "Line %d, char %d: Unexpected `0` before `%c`", c);
+    } else if (IsDigit(c)) {
+      while (IsDigit(c)) {
+        magnitude = magnitude * 10u + static_cast<uint64_t>(c - '0');
+        ++pos_;
+        c = Peek();
+      }
+    } else if (c == '.') {
+      return Fail(pos_, "Line %d, char %d: Expected digit before `.`", c);
+    } else {
+      return FailSeekingValue(c);
+    }
+    const size_t integerEnd = pos_;
+
+    bool isDouble = false;
+    uint64_t fraction = 0;
+    uint64_t fractionDigits = 0;
+    if (c == '.') {
+      isDouble = true;
+      ++pos_;
+      c = Peek();
+      if (!IsDigit(c)) return Fail(pos_, "Line %d, char %d: Expected digit after `.`", c);
+      while (IsDigit(c)) {
+        if (fraction < kFractionDigitCap) {
+          fraction = fraction * 10u + static_cast<uint64_t>(c - '0');
+          ++fractionDigits;
+        }
+        ++pos_;
+        c = Peek();
+      }
+    }
+    uint64_t exponent = 0;
+    bool negativeExponent = false;
+    if (c == 'e' || c == 'E') {
+      isDouble = true;
+      ++pos_;
+      c = Peek();
+      if (c == '+' || c == '-') {
+        negativeExponent = c == '-';
+        ++pos_;
+        c = Peek();
+      }
+      if (!IsDigit(c)) return Fail(pos_, "Line %d, char %d: Expected digit after `e`", c);
+      while (IsDigit(c)) {
+        if (exponent < kExponentCap) exponent = exponent * 10u + static_cast<uint64_t>(c - '0');
+        ++pos_;
+        c = Peek();
+      }
     }
 
-    const char* text_;
-    size_t length_;
-    Sink& sink_;
-    Message& message_;
-    size_t pos_ = 0;
+    if (!isDouble) return Check(sink_.AddInteger(ToSigned(negative ? 0u - magnitude : magnitude)));
+    if (!Sink::kWantsValues) return Check(sink_.AddDouble(0.0));
+
+    // Integer part, plus the fraction digits over ten to their count, times ten to the exponent.
+    double number = 0.0;
+    for (size_t i = integerStart; i < integerEnd; ++i) number = number * 10.0 + (At(i) - '0');
+    if (fractionDigits != 0) number += static_cast<double>(fraction) / PowerOfTen(fractionDigits);
+    if (exponent != 0 && number != 0.0) {
+      number = negativeExponent ? number / PowerOfTen(exponent) : number * PowerOfTen(exponent);
+    }
+    return Check(sink_.AddDouble(negative ? -number : number));
+  }
+
+  // Reads four hexadecimal digits at pos_.
+  bool ScanHex4(uint32_t& code) {
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (pos_ >= length_) return FailEndOfString();
+      const int digit = HexValue(At(pos_));
+      if (digit < 0) {
+        const TextPosition position = Locate(text_, pos_);
+        message_.Format("Invalid character value `%c` (at line %d, char %d)",
+                        {ByteArg(At(pos_)), NumberArg(position.line), NumberArg(position.column)});
+        return false;
+      }
+      code = code * 16u + static_cast<uint32_t>(digit);
+      ++pos_;
+    }
+    return true;
+  }
+
+  // A low surrogate escape right after a high one: answers it and moves past it.
+  bool TakeLowSurrogate(uint32_t& low) {
+    if (length_ - pos_ < 6 || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return false;
+    uint32_t code = 0;
+    for (size_t i = 2; i < 6; ++i) {
+      const int digit = HexValue(At(pos_ + i));
+      if (digit < 0) return false;
+      code = code * 16u + static_cast<uint32_t>(digit);
+    }
+    if (code < 0xDC00 || code > 0xDFFF) return false;
+    low = code;
+    pos_ += 6;
+    return true;
+  }
+
+  bool FailEndOfString() {
+    const TextPosition position = Locate(text_, pos_);
+    message_.Format("Unexpected EOF in string (at line %d, char %d)",
+                    {NumberArg(position.line), NumberArg(position.column)});
+    return false;
+  }
+
+  // pos_ is at the opening quotation mark.
+  bool ScanString(bool isName) {
+    ++pos_;
+    sink_.BeginString();
+    for (;;) {
+      const size_t runStart = pos_;
+      while (pos_ < length_ && !kStringStops.stop[At(pos_)]) ++pos_;
+      if (pos_ > runStart && !Check(sink_.AppendString(text_ + runStart, pos_ - runStart))) return false;
+      if (pos_ >= length_) return FailEndOfString();
+      if (text_[pos_] == '"') {
+        ++pos_;
+        return Check(sink_.EndString(isName));
+      }
+      ++pos_;  // the backslash
+      if (pos_ >= length_) return FailEndOfString();
+      char bytes[4];
+      size_t count = 1;
+      const char escaped = text_[pos_++];
+      switch (escaped) {
+        case 'b':
+          bytes[0] = '\b';
+          break;
+        case 'f':
+          bytes[0] = '\f';
+          break;
+        case 'n':
+          bytes[0] = '\n';
+          break;
+        case 'r':
+          bytes[0] = '\r';
+          break;
+        case 't':
+          bytes[0] = '\t';
+          break;
+        case 'u': {
+          uint32_t code = 0;
+          if (!ScanHex4(code)) return false;
+          uint32_t low = 0;
+          // A surrogate pair is one character: four bytes, not two three-byte halves.
+          if (code >= 0xD800 && code <= 0xDBFF && TakeLowSurrogate(low)) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          count = EncodeUtf8(code, bytes);
+          break;
+        }
+        default:
+          bytes[0] = escaped;
+          break;
+      }
+      if (!Check(sink_.AppendString(bytes, count))) return false;
+    }
+  }
+
+  const char* text_;
+  size_t length_;
+  Sink& sink_;
+  Message& message_;
+  size_t pos_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------
 // Pre-pass: comments removed into a copy, made only once a comment is met.
 
 struct CommentFreeText {
-    const char* text;
-    size_t length;
-    char* copy;  // owned, from the allocator; null when the text had no comment
+  const char* text;
+  size_t length;
+  char* copy;  // owned, from the allocator; null when the text had no comment
 };
 
-bool RemoveComments(const char* text, size_t length, Allocator& allocator, CommentFreeText& result,
-                    Message& message) {
-    result = CommentFreeText{text, length, nullptr};
-    char* out = nullptr;
-    size_t used = 0;
-    uint64_t lineEnds = 0;
-    bool inString = false;
-    // The copy is never longer than the text: every comment shrinks to at most its line feeds.
-    auto startCopy = [&](size_t upTo) {
-        if (out != nullptr) return true;
-        out = static_cast<char*>(allocator.Allocate(length, false));
-        if (out == nullptr) return false;
-        std::memcpy(out, text, upTo);
-        used = upTo;
-        return true;
-    };
-    auto keep = [&](char c) {
-        if (out != nullptr) out[used++] = c;
-    };
-    auto fail = [&](const char* format, uint64_t at) {
-        message.Format(format, {NumberArg(lineEnds), NumberArg(at)});
-        allocator.Release(out);
-        return false;
-    };
+bool RemoveComments(const char* text, size_t length, Allocator& allocator, CommentFreeText& result, Message& message) {
+  result = CommentFreeText{text, length, nullptr};
+  char* out = nullptr;
+  size_t used = 0;
+  uint64_t lineEnds = 0;
+  bool inString = false;
+  // The copy is never longer than the text: every comment shrinks to at most its line feeds.
+  auto startCopy = [&](size_t upTo) {
+    if (out != nullptr) return true;
+    out = static_cast<char*>(allocator.Allocate(length, false));
+    if (out == nullptr) return false;
+    std::memcpy(out, text, upTo);
+    used = upTo;
+    return true;
+  };
+  auto keep = [&](char c) {
+    if (out != nullptr) out[used++] = c;
+  };
+  auto fail = [&](const char* format, uint64_t at) {
+    message.Format(format, {NumberArg(lineEnds), NumberArg(at)});
+    allocator.Release(out);
+    return false;
+  };
 
-    size_t i = 0;
-    while (i < length) {
-        const char c = text[i];
-        if (inString) {
-            // A backslash escapes the next byte, so "\\" does not hide the closing mark.
-            if (c == '\\' && i + 1 < length) {
-                keep(c);
-                ++i;
-                if (text[i] == '\n') ++lineEnds;
-                keep(text[i]);
-                ++i;
-                continue;
-            }
-            if (c == '"') inString = false;
-            if (c == '\n') ++lineEnds;
-            keep(c);
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < length && text[i + 1] == '/') {
-            const void* lineFeed = std::memchr(text + i + 2, '\n', length - i - 2);
-            if (lineFeed == nullptr) {
-                return fail("Line %d, char %d: Opened // comment but no newline encountered.", i);
-            }
-            if (!startCopy(i)) return fail("Memory allocation failure", 0);
-            keep('\r');
-            keep('\n');
-            ++lineEnds;
-            i = static_cast<size_t>(static_cast<const char*>(lineFeed) - text) + 1;
-            continue;
-        }
-        if (c == '/' && i + 1 < length && text[i + 1] == '*') {
-            if (!startCopy(i)) return fail("Memory allocation failure", 0);
-            const size_t opening = i;
-            // The star of the opening may also be the star of the closing: "/*/" is complete.
-            size_t k = i + 1;
-            bool closed = false;
-            for (; k < length; ++k) {
-                if (text[k] == '*' && k + 1 < length && text[k + 1] == '/') {
-                    closed = true;
-                    break;
-                }
-                if (text[k] == '\n') {
-                    ++lineEnds;
-                    keep('\n');
-                }
-            }
-            if (!closed) return fail("Line %d, char %d: Opened /* */ comment without closing it.", opening);
-            i = k + 2;
-            continue;
-        }
-        if (c == '"') inString = true;
-        if (c == '\n') ++lineEnds;
+  size_t i = 0;
+  while (i < length) {
+    const char c = text[i];
+    if (inString) {
+      // A backslash escapes the next byte, so "\\" does not hide the closing mark.
+      if (c == '\\' && i + 1 < length) {
         keep(c);
         ++i;
+        if (text[i] == '\n') ++lineEnds;
+        keep(text[i]);
+        ++i;
+        continue;
+      }
+      if (c == '"') inString = false;
+      if (c == '\n') ++lineEnds;
+      keep(c);
+      ++i;
+      continue;
     }
-    if (out != nullptr) result = CommentFreeText{out, used, out};
-    return true;
+    if (c == '/' && i + 1 < length && text[i + 1] == '/') {
+      const void* lineFeed = std::memchr(text + i + 2, '\n', length - i - 2);
+      if (lineFeed == nullptr) {
+        return fail("Line %d, char %d: Opened // comment but no newline encountered.", i);
+      }
+      if (!startCopy(i)) return fail("Memory allocation failure", 0);
+      keep('\r');
+      keep('\n');
+      ++lineEnds;
+      i = static_cast<size_t>(static_cast<const char*>(lineFeed) - text) + 1;
+      continue;
+    }
+    if (c == '/' && i + 1 < length && text[i + 1] == '*') {
+      if (!startCopy(i)) return fail("Memory allocation failure", 0);
+      const size_t opening = i;
+      // The star of the opening may also be the star of the closing: "/*/" is complete.
+      size_t k = i + 1;
+      bool closed = false;
+      for (; k < length; ++k) {
+        if (text[k] == '*' && k + 1 < length && text[k + 1] == '/') {
+          closed = true;
+          break;
+        }
+        if (text[k] == '\n') {
+          ++lineEnds;
+          keep('\n');
+        }
+      }
+      if (!closed) return fail("Line %d, char %d: Opened /* */ comment without closing it.", opening);
+      i = k + 2;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '\n') ++lineEnds;
+    keep(c);
+    ++i;
+  }
+  if (out != nullptr) result = CommentFreeText{out, used, out};
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
 // Tree block.
 
 struct TreeHeader {
-    ReleaseFunction release;
-    void* userData;
+  ReleaseFunction release;
+  void* userData;
 };
 
 size_t HeaderSize() {
-    size_t size = 0;
-    AlignUp(sizeof(TreeHeader), alignof(Value), size);
-    return size;
+  size_t size = 0;
+  AlignUp(sizeof(TreeHeader), alignof(Value), size);
+  return size;
 }
 
 const Value* BuildTree(const char* text, size_t length, Allocator& allocator, Message& message) {
-    MeasureSink measure(allocator);
-    Scanner<MeasureSink> firstPass(text, length, measure, message);
-    if (!firstPass.Run()) return nullptr;
+  MeasureSink measure(allocator);
+  Scanner<MeasureSink> firstPass(text, length, measure, message);
+  if (!firstPass.Run()) return nullptr;
 
-    // Header, then values, then entries, then string bytes; every step checked for overflow.
-    size_t valuesOffset = HeaderSize();
-    size_t entriesOffset = 0;
-    size_t charsOffset = 0;
-    size_t total = 0;
-    const bool sized = FitsSize(measure.valueSlots()) && FitsSize(measure.entrySlots()) &&
-                       FitsSize(measure.stringBytes()) &&
-                       MultiplyAdd(static_cast<size_t>(measure.valueSlots()), sizeof(Value), valuesOffset,
-                                   entriesOffset) &&
-                       AlignUp(entriesOffset, alignof(ObjectEntry), entriesOffset) &&
-                       MultiplyAdd(static_cast<size_t>(measure.entrySlots()), sizeof(ObjectEntry),
-                                   entriesOffset, charsOffset) &&
-                       MultiplyAdd(static_cast<size_t>(measure.stringBytes()), 1, charsOffset, total);
-    // Not zero-filled: every byte that is ever read is written by the second pass.
-    char* block = sized ? static_cast<char*>(allocator.Allocate(total, false)) : nullptr;
-    if (block == nullptr) {
-        message.Format("Memory allocation failure", {});
-        return nullptr;
-    }
-    new (block) TreeHeader{allocator.releaseFunction(), allocator.userData()};
-    Value* root = new (block + valuesOffset) Value();
-    Value* valuesEnd = root + static_cast<size_t>(measure.valueSlots());
-    ObjectEntry* entries = reinterpret_cast<ObjectEntry*>(block + entriesOffset);
-    ObjectEntry* entriesEnd = entries + static_cast<size_t>(measure.entrySlots());
+  // Header, then values, then entries, then string bytes; every step checked for overflow.
+  size_t valuesOffset = HeaderSize();
+  size_t entriesOffset = 0;
+  size_t charsOffset = 0;
+  size_t total = 0;
+  const bool sized =
+      FitsSize(measure.valueSlots()) && FitsSize(measure.entrySlots()) && FitsSize(measure.stringBytes()) &&
+      MultiplyAdd(static_cast<size_t>(measure.valueSlots()), sizeof(Value), valuesOffset, entriesOffset) &&
+      AlignUp(entriesOffset, alignof(ObjectEntry), entriesOffset) &&
+      MultiplyAdd(static_cast<size_t>(measure.entrySlots()), sizeof(ObjectEntry), entriesOffset, charsOffset) &&
+      MultiplyAdd(static_cast<size_t>(measure.stringBytes()), 1, charsOffset, total);
+  // Not zero-filled: every byte that is ever read is written by the second pass.
+  char* block = sized ? static_cast<char*>(allocator.Allocate(total, false)) : nullptr;
+  if (block == nullptr) {
+    message.Format("Memory allocation failure", {});
+    return nullptr;
+  }
+  new (block) TreeHeader{allocator.releaseFunction(), allocator.userData()};
+  Value* root = new (block + valuesOffset) Value();
+  Value* valuesEnd = root + static_cast<size_t>(measure.valueSlots());
+  ObjectEntry* entries = reinterpret_cast<ObjectEntry*>(block + entriesOffset);
+  ObjectEntry* entriesEnd = entries + static_cast<size_t>(measure.entrySlots());
 
-    detail::TreeWriter writer(root, valuesEnd, entries, entriesEnd, block + charsOffset, block + total,
-                              measure.table(), measure.tableSize());
-    Scanner<detail::TreeWriter> secondPass(text, length, writer, message);
-    if (!secondPass.Run()) {
-        allocator.Release(block);
-        return nullptr;
-    }
-    return root;
+  detail::TreeWriter writer(root, valuesEnd, entries, entriesEnd, block + charsOffset, block + total, measure.table(),
+                            measure.tableSize());
+  Scanner<detail::TreeWriter> secondPass(text, length, writer, message);
+  if (!secondPass.Run()) {
+    allocator.Release(block);
+    return nullptr;
+  }
+  return root;
 }
 
 const Value* ParseText(const Settings* settings, const char* text, size_t length, Message& message) {
-    if (text == nullptr) {
-        if (length != 0) return nullptr;  // no text to read: no message of the reader fits
-        text = "";
-    }
-    // The first byte must be "{", "/", white space or the start of a UTF-8 byte-order mark.
-    const unsigned char first = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
-    size_t start = 0;
-    if (first == '{' || first == '/' || IsWhiteSpace(first)) {
-        start = 0;
-    } else if (length >= 3 && first == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-               static_cast<unsigned char>(text[2]) == 0xBF) {
-        start = 3;
-    } else {
-        message.Format("Line 1, char 0: Unrecognised start; not a UTF-8 BOM or brace. "
-                       "Is the JSON not in UTF-8 encoding?",
-                       {});
-        return nullptr;
-    }
+  if (text == nullptr) {
+    if (length != 0) return nullptr;  // no text to read: no message of the reader fits
+    text = "";
+  }
+  // The first byte must be "{", "/", white space or the start of a UTF-8 byte-order mark.
+  const unsigned char first = length > 0 ? static_cast<unsigned char>(text[0]) : 0;
+  size_t start = 0;
+  if (first == '{' || first == '/' || IsWhiteSpace(first)) {
+    start = 0;
+  } else if (length >= 3 && first == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+             static_cast<unsigned char>(text[2]) == 0xBF) {
+    start = 3;
+  } else {
+    message.Format(
+        "Line 1, char 0: Unrecognised start; not a UTF-8 BOM or brace. "
+        "Is the JSON not in UTF-8 encoding?",
+        {});
+    return nullptr;
+  }
 
-    Allocator allocator(settings);
-    CommentFreeText body{text + start, length - start, nullptr};
-    if (std::memchr(body.text, '/', body.length) != nullptr &&
-        !RemoveComments(text + start, length - start, allocator, body, message)) {
-        return nullptr;
-    }
-    const Value* root = BuildTree(body.text, body.length, allocator, message);
-    allocator.Release(body.copy);
-    return root;
+  Allocator allocator(settings);
+  CommentFreeText body{text + start, length - start, nullptr};
+  if (std::memchr(body.text, '/', body.length) != nullptr &&
+      !RemoveComments(text + start, length - start, allocator, body, message)) {
+    return nullptr;
+  }
+  const Value* root = BuildTree(body.text, body.length, allocator, message);
+  allocator.Release(body.copy);
+  return root;
 }
 
 }  // namespace
@@ -990,79 +1018,89 @@ const Value* ParseText(const Settings* settings, const char* text, size_t length
 
 const Value* Parse(const Settings* settings, const char* text, size_t length, char* errorBuffer,
                    size_t errorBufferSize) noexcept {
-    Message message;
-    const Value* root = ParseText(settings, text, length, message);
-    if (root == nullptr && errorBuffer != nullptr && errorBufferSize != 0) {
-        const char* reason = message.empty() ? "Unknown error" : message.text();
-        size_t count = std::strlen(reason);
-        if (count > errorBufferSize - 1) count = errorBufferSize - 1;
-        std::memcpy(errorBuffer, reason, count);
-        errorBuffer[count] = '\0';
-    }
-    return root;
+  Message message;
+  const Value* root = ParseText(settings, text, length, message);
+  if (root == nullptr && errorBuffer != nullptr && errorBufferSize != 0) {
+    const char* reason = message.empty() ? "Unknown error" : message.text();
+    size_t count = std::strlen(reason);
+    if (count > errorBufferSize - 1) count = errorBufferSize - 1;
+    std::memcpy(errorBuffer, reason, count);
+    errorBuffer[count] = '\0';
+  }
+  return root;
 }
 
 void Release(const Value* root) noexcept {
-    if (root == nullptr || root == &noneValue) return;
-    char* block = const_cast<char*>(reinterpret_cast<const char*>(root)) - HeaderSize();
-    const TreeHeader* header = reinterpret_cast<const TreeHeader*>(block);
-    header->release(block, header->userData);
+  if (root == nullptr || root == &noneValue) return;
+  char* block = const_cast<char*>(reinterpret_cast<const char*>(root)) - HeaderSize();
+  const TreeHeader* header = reinterpret_cast<const TreeHeader*>(block);
+  header->release(block, header->userData);
 }
 
-const Value& NoneValue() noexcept { return noneValue; }
+const Value& NoneValue() noexcept {
+  return noneValue;
+}
 
 size_t Value::length() const noexcept {
-    return (type_ == Type::Object || type_ == Type::Array) ? length_ : 0;
+  return (type_ == Type::Object || type_ == Type::Array) ? length_ : 0;
 }
 
 const Value& Value::operator[](const char* key) const noexcept {
-    if (type_ != Type::Object || key == nullptr) return noneValue;
-    const size_t keyLength = std::strlen(key);
-    for (uint32_t i = 0; i < length_; ++i) {
-        const ObjectEntry& entry = payload_.entries[i];
-        if (entry.nameLength == keyLength && std::memcmp(entry.name, key, keyLength) == 0) return entry.value;
-    }
-    return noneValue;
+  if (type_ != Type::Object || key == nullptr) return noneValue;
+  const size_t keyLength = std::strlen(key);
+  for (uint32_t i = 0; i < length_; ++i) {
+    const ObjectEntry& entry = payload_.entries[i];
+    if (entry.nameLength == keyLength && std::memcmp(entry.name, key, keyLength) == 0) return entry.value;
+  }
+  return noneValue;
 }
 
 const Value& Value::operator[](size_t index) const noexcept {
-    if (type_ != Type::Array || index >= length_) return noneValue;
-    return payload_.items[index];
+  if (type_ != Type::Array || index >= length_) return noneValue;
+  return payload_.items[index];
 }
 
 const Value& Value::operator[](int index) const noexcept {
-    if (index < 0) return noneValue;
-    return (*this)[static_cast<size_t>(index)];
+  if (index < 0) return noneValue;
+  return (*this)[static_cast<size_t>(index)];
 }
 
 const char* Value::entryName(size_t position) const noexcept {
-    if (type_ != Type::Object || position >= length_) return nullptr;
-    return payload_.entries[position].name;
+  if (type_ != Type::Object || position >= length_) return nullptr;
+  return payload_.entries[position].name;
 }
 
 size_t Value::entryNameLength(size_t position) const noexcept {
-    if (type_ != Type::Object || position >= length_) return 0;
-    return payload_.entries[position].nameLength;
+  if (type_ != Type::Object || position >= length_) return 0;
+  return payload_.entries[position].nameLength;
 }
 
 const Value& Value::entryValue(size_t position) const noexcept {
-    if (type_ != Type::Object || position >= length_) return noneValue;
-    return payload_.entries[position].value;
+  if (type_ != Type::Object || position >= length_) return noneValue;
+  return payload_.entries[position].value;
 }
 
-int64_t Value::asInteger() const noexcept { return type_ == Type::Integer ? payload_.integer : 0; }
+int64_t Value::asInteger() const noexcept {
+  return type_ == Type::Integer ? payload_.integer : 0;
+}
 
 double Value::asDouble() const noexcept {
-    if (type_ == Type::Double) return payload_.number;
-    if (type_ == Type::Integer) return static_cast<double>(payload_.integer);
-    return 0.0;
+  if (type_ == Type::Double) return payload_.number;
+  if (type_ == Type::Integer) return static_cast<double>(payload_.integer);
+  return 0.0;
 }
 
-const char* Value::asString() const noexcept { return type_ == Type::String ? payload_.chars : ""; }
+const char* Value::asString() const noexcept {
+  return type_ == Type::String ? payload_.chars : "";
+}
 
-size_t Value::stringLength() const noexcept { return type_ == Type::String ? length_ : 0; }
+size_t Value::stringLength() const noexcept {
+  return type_ == Type::String ? length_ : 0;
+}
 
-bool Value::asBool() const noexcept { return type_ == Type::Boolean && payload_.flag; }
+bool Value::asBool() const noexcept {
+  return type_ == Type::Boolean && payload_.flag;
+}
 
 }  // namespace Json
 }  // namespace Kestrune

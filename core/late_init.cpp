@@ -28,7 +28,8 @@ int DisplayMode(const Host::ApplicationHeader* app) {
 
 void LateInit(Host::RUNDATA* rdPtr) {
   if (lateInitDone) return;
-  if (Platform::CurrentThreadId() != MainThreadID) FatalError(u"Use of %s outside of main thread is forbidden", u"LateInit");
+  if (Platform::CurrentThreadId() != MainThreadID)
+    FatalError(u"Use of %s outside of main thread is forbidden", u"LateInit");
   lateInitDone = true;
   if (!IsFusion25 || RunMode != RunModeApplication) return;
 
@@ -47,6 +48,8 @@ void LateInit(Host::RUNDATA* rdPtr) {
                u"App has no images; can't check for CF2.5+ DLC reliably. Add an Active. Assuming not CF2.5+.\n");
 }
 
-void ResetLateInitForTesting() { lateInitDone = false; }
+void ResetLateInitForTesting() {
+  lateInitDone = false;
+}
 
 }  // namespace Kestrune

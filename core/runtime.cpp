@@ -30,7 +30,8 @@ Runtime::Runtime(Extension* owner, Host::RUNDATA* data) : rdPtr(data), ext(owner
 
 uint8_t* Runtime::ObjectSelection::GetOIListByIndex(size_t index) const {
   if (!rhPtr || rhPtr->objectInfoCount < 0 || index >= static_cast<size_t>(rhPtr->objectInfoCount)) {
-    LogMessage(LogError, u"RunHeader::GetOIListByIndex() was passed invalid OIList index %zu, are you passing a OI instead?\n",
+    LogMessage(LogError,
+               u"RunHeader::GetOIListByIndex() was passed invalid OIList index %zu, are you passing a OI instead?\n",
                index);
     return nullptr;
   }
@@ -71,7 +72,11 @@ void Runtime::GenerateEvent(int condition) {
   for (size_t i = 0; i < 4; ++i) Host::WriteHostWord32(rh, Host::kSavedWordOffsets[i], saved[i]);
 }
 
-Host::HostWord Runtime::CallDebuggerRefresh(Host::HostWord value) { return CallHost(Host::RoutineDebuggerRefresh, 0, value); }
-Host::HostWord Runtime::CallDebuggerEdit(Host::HostWord value) { return CallHost(Host::RoutineDebuggerEdit, 0, value); }
+Host::HostWord Runtime::CallDebuggerRefresh(Host::HostWord value) {
+  return CallHost(Host::RoutineDebuggerRefresh, 0, value);
+}
+Host::HostWord Runtime::CallDebuggerEdit(Host::HostWord value) {
+  return CallHost(Host::RoutineDebuggerEdit, 0, value);
+}
 
 }  // namespace Kestrune

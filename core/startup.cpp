@@ -51,7 +51,7 @@ void ReadEditorLanguage(uint32_t versionWord) {
   unsigned long languageId = 1033;
   if (IsFusion25) {
     std::u16string key = (versionWord & 0xF000) == 0x4000 ? u"Software\\Clickteam\\Fusion Developer 2.5\\General"
-                                                           : u"Software\\Clickteam\\Fusion 2.5\\General";
+                                                          : u"Software\\Clickteam\\Fusion 2.5\\General";
     std::u16string value;
     uint32_t error = 0;
     switch (Platform::ReadUserRegistryText(key, u"language", value, error)) {
@@ -71,8 +71,10 @@ void ReadEditorLanguage(uint32_t versionWord) {
     if (!Platform::LoadModuleString(RunningApplicationPath(), 720, 20, text)) return;
     languageId = std::strtoul(Platform::Utf16ToUtf8(text).c_str(), nullptr, 10);
   }
-  if (languageId == 1036) std::memcpy(LanguageCode, u"FR", sizeof(char16_t) * 3);
-  else if (languageId == 1041) std::memcpy(LanguageCode, u"JP", sizeof(char16_t) * 3);
+  if (languageId == 1036)
+    std::memcpy(LanguageCode, u"FR", sizeof(char16_t) * 3);
+  else if (languageId == 1041)
+    std::memcpy(LanguageCode, u"JP", sizeof(char16_t) * 3);
 }
 
 void ConstructFrameworkState(FrameworkState& state, const Json::Value* root, Host::mV* mV) {
@@ -120,17 +122,22 @@ int RunStartup(Host::mV* mV, bool quiet) {
 
     uint32_t ntdllError = 0;
     if (!Platform::IsNtdllLoaded(ntdllError)) {
-      ErrorBox(u"Kestrune Wine detection error", u"Couldn't search for Wine, couldn't load ntdll: error %u.", ntdllError);
+      ErrorBox(u"Kestrune Wine detection error", u"Couldn't search for Wine, couldn't load ntdll: error %u.",
+               ntdllError);
       return -1;
     }
     IsWine = Platform::NtdllExports("wine_get_version");
 
-    if (quiet) RunMode = RunModeQuiet;
-    else if (mV->window) RunMode = RunModeEditor;
-    else RunMode = IsEditorTestRun(mV) ? RunModeTestRun : RunModeApplication;
+    if (quiet)
+      RunMode = RunModeQuiet;
+    else if (mV->window)
+      RunMode = RunModeEditor;
+    else
+      RunMode = IsEditorTestRun(mV) ? RunModeTestRun : RunModeApplication;
 
     if (RunMode == RunModeQuiet || RunMode == RunModeEditor) ReadEditorLanguage(versionWord);
-    if (IsFusion25 && RunMode != RunModeApplication) IsFusion25Plus = Platform::FileExists(FusionRootFolder() + u"cfex.dll");
+    if (IsFusion25 && RunMode != RunModeApplication)
+      IsFusion25Plus = Platform::FileExists(FusionRootFolder() + u"cfex.dll");
     if (RunMode != RunModeQuiet && !Platform::CurrentInvalidParameterHandler())
       Platform::SetInvalidParameterHandler(&Kestrune_Invalid_Parameter);
   }
@@ -181,7 +188,8 @@ void ResetFrameworkStateForTesting() {
 
 const Json::Value& DefaultLanguageIndex() {
   if (!SDK) {
-    ErrorBox(u"Kestrune error", u"Premature function call!\n  Called DefaultLanguageIndex() before ::SDK was a valid pointer.");
+    ErrorBox(u"Kestrune error",
+             u"Premature function call!\n  Called DefaultLanguageIndex() before ::SDK was a valid pointer.");
     return Json::NoneValue();
   }
   const Json::Value* root = SDK->json;
@@ -234,7 +242,8 @@ std::u16string GetSiblingPath(const std::u16string& extension) {
   nameStart = nameStart == std::u16string::npos ? 0 : nameStart + 1;
   size_t dot = library.find_last_of(u'.');
   // A dot in a folder name is not the extension's dot.
-  std::u16string path = (dot == std::u16string::npos || dot < nameStart ? library + u"." : library.substr(0, dot + 1)) + extension;
+  std::u16string path =
+      (dot == std::u16string::npos || dot < nameStart ? library + u"." : library.substr(0, dot + 1)) + extension;
   std::u16string fileName = path.substr(nameStart);
   if (path.size() < kMaxPath && Platform::FileExists(path)) return path;
 

@@ -18,9 +18,9 @@ enum RunModeValue : int {
 };
 
 extern int RunMode;
-extern char16_t LanguageCode[3];     // "EN" (initial), "FR" or "JP"
-extern uint32_t MainThreadID;        // the thread that ran Initialize
-extern void* EditorWindow;           // owner of message boxes; the window carried by mV
+extern char16_t LanguageCode[3];  // "EN" (initial), "FR" or "JP"
+extern uint32_t MainThreadID;     // the thread that ran Initialize
+extern void* EditorWindow;        // owner of message boxes; the window carried by mV
 extern bool IsFusion25;
 extern bool IsWine;
 extern bool IsFusion25Plus;

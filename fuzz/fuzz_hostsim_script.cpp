@@ -42,12 +42,18 @@ size_t FormatLiterals(const std::vector<Expr>& values) {
   size_t total = 0;
   for (const Expr& e : values) {
     switch (e.kind) {
-      case Expr::Kind::Integer: total += FormatQuoted(Value::Integer(e.integer)).size(); break;
-      case Expr::Kind::Float: total += FormatQuoted(Value::Float(e.real)).size(); break;
+      case Expr::Kind::Integer:
+        total += FormatQuoted(Value::Integer(e.integer)).size();
+        break;
+      case Expr::Kind::Float:
+        total += FormatQuoted(Value::Float(e.real)).size();
+        break;
       case Expr::Kind::Text:
         total += FormatQuoted(Value::Text(e.text)).size() + EscapeLineBreaks(e.text).size() + HexBytes(e.text).size();
         break;
-      case Expr::Kind::Call: total += FormatLiterals(e.args); break;
+      case Expr::Kind::Call:
+        total += FormatLiterals(e.args);
+        break;
     }
   }
   return total;

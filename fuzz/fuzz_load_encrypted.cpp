@@ -49,98 +49,98 @@ using QuilletXmlTest::XmlObjectHost;
 // Aborts with the failed condition and its line, so that a crash report says which check broke.
 #define Check(condition) CheckAt((condition), #condition, __LINE__)
 void CheckAt(bool holds, const char* condition, int line) {
-    if (holds) return;
-    std::fprintf(stderr, "fuzz_load_encrypted.cpp:%d: check failed: %s\n", line, condition);
-    std::abort();
+  if (holds) return;
+  std::fprintf(stderr, "fuzz_load_encrypted.cpp:%d: check failed: %s\n", line, condition);
+  std::abort();
 }
 
 // The files of one fuzzing process, removed when it exits.
 std::filesystem::path ScratchFolder() {
-    return std::filesystem::temp_directory_path() / ("quillet-fuzz-load-encrypted-" + std::to_string(QUILLET_FUZZ_PID));
+  return std::filesystem::temp_directory_path() / ("quillet-fuzz-load-encrypted-" + std::to_string(QUILLET_FUZZ_PID));
 }
 
 void RemoveScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchFolder(), ignored);
 }
 
 std::string Scratch(const char* name) {
-    static const bool made = [] {
-        std::filesystem::create_directories(ScratchFolder());
-        std::atexit(&RemoveScratchFolder);
-        return true;
-    }();
-    (void)made;
-    return (ScratchFolder() / name).string();
+  static const bool made = [] {
+    std::filesystem::create_directories(ScratchFolder());
+    std::atexit(&RemoveScratchFolder);
+    return true;
+  }();
+  (void)made;
+  return (ScratchFolder() / name).string();
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    Check(Quillet::WriteFileBytes(XmlObjectHost::U16(path), data.data(), data.size()) == Quillet::FileStatus::Ok);
+  std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  Check(Quillet::WriteFileBytes(XmlObjectHost::U16(path), data.data(), data.size()) == Quillet::FileStatus::Ok);
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::vector<std::uint8_t> data;
-    const Quillet::FileStatus status = Quillet::ReadFileBytes(XmlObjectHost::U16(path), data);
-    Check(status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty);
-    return std::string(data.begin(), data.end());
+  std::vector<std::uint8_t> data;
+  const Quillet::FileStatus status = Quillet::ReadFileBytes(XmlObjectHost::U16(path), data);
+  Check(status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty);
+  return std::string(data.begin(), data.end());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    static XmlObjectHost host("<before/>");
-    Extension& x = host.object();
+  if (size == 0) return 0;
+  static XmlObjectHost host("<before/>");
+  Extension& x = host.object();
 
-    const bool plaintextMode = (data[0] & 0x80) != 0;
-    const std::size_t keyLength = std::min<std::size_t>(data[0] & 0x0F, size - 1);
-    const std::string key(reinterpret_cast<const char*>(data + 1), keyLength);
-    const std::string rest(reinterpret_cast<const char*>(data + 1 + keyLength), size - 1 - keyLength);
+  const bool plaintextMode = (data[0] & 0x80) != 0;
+  const std::size_t keyLength = std::min<std::size_t>(data[0] & 0x0F, size - 1);
+  const std::string key(reinterpret_cast<const char*>(data + 1), keyLength);
+  const std::string rest(reinterpret_cast<const char*>(data + 1 + keyLength), size - 1 - keyLength);
 
-    // The same starting state for every input.
-    const std::u16string wideKey = XmlObjectHost::U16(key);
-    x.SetKey(wideKey.c_str());
-    x.Parse(u"<before/>");
-    x.loadSucceeded = false;
-    // The document's own UTF-8 compact text: the host text of "GetDocText(" would replace bytes
-    // of ill-formed UTF-8, which a deciphered file is full of.
-    const std::string before = x.DocumentText();
-    TiXmlNode* const cursorBefore = x.currentNode;
+  // The same starting state for every input.
+  const std::u16string wideKey = XmlObjectHost::U16(key);
+  x.SetKey(wideKey.c_str());
+  x.Parse(u"<before/>");
+  x.loadSucceeded = false;
+  // The document's own UTF-8 compact text: the host text of "GetDocText(" would replace bytes
+  // of ill-formed UTF-8, which a deciphered file is full of.
+  const std::string before = x.DocumentText();
+  TiXmlNode* const cursorBefore = x.currentNode;
 
-    const std::string file = plaintextMode ? [&] {
+  const std::string file = plaintextMode ? [&] {
         const std::vector<std::uint8_t> enciphered = Quillet::EncipherText(rest, x.cipherKey);
         return std::string(enciphered.begin(), enciphered.end());
     }() : rest;
-    const std::string loadPath = Scratch("load.dat");
-    WriteBytes(loadPath, file);
-    const std::u16string wideLoadPath = XmlObjectHost::U16(loadPath);
-    x.LoadEncryptedFile(wideLoadPath.c_str());
+  const std::string loadPath = Scratch("load.dat");
+  WriteBytes(loadPath, file);
+  const std::u16string wideLoadPath = XmlObjectHost::U16(loadPath);
+  x.LoadEncryptedFile(wideLoadPath.c_str());
 
-    if (file.empty()) {
-        Check(x.DocumentText() == before);
-        Check(x.currentNode == cursorBefore);
-        Check(!x.LoadSuccessful());
-        return 0;
-    }
-    Check(x.currentNode == x.document->FirstChild());
-    Check(x.LoadSuccessful() == !x.document->Error());
-    const std::string compact = x.DocumentText();
-
-    if (plaintextMode) {
-        const std::string text(rest.c_str());  // up to the first zero byte
-        TiXmlDocument expected;
-        Quillet::ParseWithoutStackLimit(expected, text.c_str(), text.size());
-        Check(Quillet::NodeText(&expected) == compact);
-        Check(expected.Error() == x.document->Error() && expected.ErrorId() == x.document->ErrorId());
-        Quillet::ReleaseTreeIteratively(&expected);
-    }
-
-    const std::string savePath = Scratch("save.dat");
-    const std::u16string wideSavePath = XmlObjectHost::U16(savePath);
-    x.SaveEncryptedFile(wideSavePath.c_str());
-    const std::string saved = ReadBytes(savePath);
-    Check(saved.size() == (compact.size() + 7) / 8 * 8);
-    Check(Quillet::DecipherToText(std::vector<std::uint8_t>(saved.begin(), saved.end()), x.cipherKey) == compact);
+  if (file.empty()) {
+    Check(x.DocumentText() == before);
+    Check(x.currentNode == cursorBefore);
+    Check(!x.LoadSuccessful());
     return 0;
+  }
+  Check(x.currentNode == x.document->FirstChild());
+  Check(x.LoadSuccessful() == !x.document->Error());
+  const std::string compact = x.DocumentText();
+
+  if (plaintextMode) {
+    const std::string text(rest.c_str());  // up to the first zero byte
+    TiXmlDocument expected;
+    Quillet::ParseWithoutStackLimit(expected, text.c_str(), text.size());
+    Check(Quillet::NodeText(&expected) == compact);
+    Check(expected.Error() == x.document->Error() && expected.ErrorId() == x.document->ErrorId());
+    Quillet::ReleaseTreeIteratively(&expected);
+  }
+
+  const std::string savePath = Scratch("save.dat");
+  const std::u16string wideSavePath = XmlObjectHost::U16(savePath);
+  x.SaveEncryptedFile(wideSavePath.c_str());
+  const std::string saved = ReadBytes(savePath);
+  Check(saved.size() == (compact.size() + 7) / 8 * 8);
+  Check(Quillet::DecipherToText(std::vector<std::uint8_t>(saved.begin(), saved.end()), x.cipherKey) == compact);
+  return 0;
 }

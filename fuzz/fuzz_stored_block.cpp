@@ -30,7 +30,9 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-int QuietBox(void*, void*, const char16_t*, const char16_t*, unsigned) { return Kestrune::Platform::AnswerOk; }
+int QuietBox(void*, void*, const char16_t*, const char16_t*, unsigned) {
+  return Kestrune::Platform::AnswerOk;
+}
 
 // The descriptor the run-time reads consult: one property of each kind a read handles.
 const Kestrune::Json::Value& Properties() {

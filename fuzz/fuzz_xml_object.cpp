@@ -30,157 +30,182 @@ namespace {
 using QuilletXmlTest::XmlObjectHost;
 
 void Require(bool condition) {
-    if (!condition) __builtin_trap();
+  if (!condition) __builtin_trap();
 }
 
 size_t DeepestElement(const TiXmlDocument& document) {
-    size_t deepest = 0, depth = 0;
-    const TiXmlNode* node = document.FirstChild();
-    while (node) {
-        if (node->ToElement() && depth + 1 > deepest) deepest = depth + 1;
-        if (node->FirstChild()) {
-            ++depth;
-            node = node->FirstChild();
-            continue;
-        }
-        while (node && !node->NextSibling()) {
-            node = node->Parent();
-            if (node == &document) node = nullptr;
-            else --depth;
-        }
-        if (node) node = node->NextSibling();
+  size_t deepest = 0, depth = 0;
+  const TiXmlNode* node = document.FirstChild();
+  while (node) {
+    if (node->ToElement() && depth + 1 > deepest) deepest = depth + 1;
+    if (node->FirstChild()) {
+      ++depth;
+      node = node->FirstChild();
+      continue;
     }
-    return deepest;
+    while (node && !node->NextSibling()) {
+      node = node->Parent();
+      if (node == &document)
+        node = nullptr;
+      else
+        --depth;
+    }
+    if (node) node = node->NextSibling();
+  }
+  return deepest;
 }
 
 void CheckNestingBound(const std::string& text) {
-    std::vector<char> padded(text.begin(), text.end());
-    padded.resize(padded.size() + 8, '\0');
-    TiXmlBase::SetCondenseWhiteSpace(true);
-    const size_t bound = Quillet::ParseNestingBound(text.c_str(), text.size());
-    if (bound > 2000) return;  // the library's parse time grows with the square of the depth
-    TiXmlDocument document;
-    document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
-    Require(DeepestElement(document) <= bound);
-    Quillet::ReleaseTreeIteratively(&document);
+  std::vector<char> padded(text.begin(), text.end());
+  padded.resize(padded.size() + 8, '\0');
+  TiXmlBase::SetCondenseWhiteSpace(true);
+  const size_t bound = Quillet::ParseNestingBound(text.c_str(), text.size());
+  if (bound > 2000) return;  // the library's parse time grows with the square of the depth
+  TiXmlDocument document;
+  document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+  Require(DeepestElement(document) <= bound);
+  Quillet::ReleaseTreeIteratively(&document);
 }
 
 struct EventScript {
-    const uint8_t* bytes;
-    size_t size;
-    size_t next = 0;
-    int triggers = 0;
-    int nesting = 0;
-    uint8_t Take() { return size ? bytes[next++ % size] : 0; }
+  const uint8_t* bytes;
+  size_t size;
+  size_t next = 0;
+  int triggers = 0;
+  int nesting = 0;
+  uint8_t Take() { return size ? bytes[next++ % size] : 0; }
 };
 
 void RunEvent(Extension& x, EventScript& script) {
-    if (++script.triggers > 2000) {
-        x.StopParsing();  // additions could otherwise feed the walk for ever
-        return;
+  if (++script.triggers > 2000) {
+    x.StopParsing();  // additions could otherwise feed the walk for ever
+    return;
+  }
+  const bool mayGrow = script.triggers < 200;
+  switch (script.Take() % 16) {
+    case 0:
+      x.DeleteNode();
+      break;
+    case 1:
+      x.ParentNode();
+      x.DeleteNode();
+      break;
+    case 2:
+      x.DeleteChildren();
+      break;
+    case 3:
+      x.ParentNode();
+      x.DeleteChildren();
+      break;
+    case 4: {
+      // Delete a child or sibling by the value of one that exists.
+      x.ParentNode();
+      const std::u16string value = x.XmlNodeValue();
+      x.ParentNode();
+      x.DeleteChild(value.c_str());
+      break;
     }
-    const bool mayGrow = script.triggers < 200;
-    switch (script.Take() % 16) {
-        case 0: x.DeleteNode(); break;
-        case 1: x.ParentNode(); x.DeleteNode(); break;
-        case 2: x.DeleteChildren(); break;
-        case 3: x.ParentNode(); x.DeleteChildren(); break;
-        case 4: {
-            // Delete a child or sibling by the value of one that exists.
-            x.ParentNode();
-            const std::u16string value = x.XmlNodeValue();
-            x.ParentNode();
-            x.DeleteChild(value.c_str());
-            break;
-        }
-        case 5: {
-            const std::u16string name = x.XmlAttribName(x.XmlAttribIndex());
-            x.RemoveAttribute(name.c_str());
-            break;
-        }
-        case 6: {
-            const std::u16string name = x.XmlAttribName(script.Take() % 4);
-            x.RemoveAttribute(name.c_str());
-            break;
-        }
-        case 7: x.StopParsing(); break;
-        case 8:
-            if (script.nesting < 2) {
-                ++script.nesting;
-                x.StartParsing();
-                --script.nesting;
-            }
-            break;
-        case 9:
-            if (mayGrow) x.AddElement(u"added");
-            break;
-        case 10:
-            if (mayGrow) x.SetAttributeValue(u"added", script.Take());
-            break;
-        case 11: x.Parse(u"<n a=\"1\"><m/>t</n>"); break;
-        case 12: x.Parse(u""); break;
-        case 13: x.RootNode(); x.ParentNode(); x.DeleteChildren(); break;
-        case 14: x.NodeFromIndex(script.Take()); break;
-        default: break;  // read-only events
+    case 5: {
+      const std::u16string name = x.XmlAttribName(x.XmlAttribIndex());
+      x.RemoveAttribute(name.c_str());
+      break;
     }
-    // Expressions the events might read.
-    (void)x.XmlNodeValue();
-    (void)x.XmlNodeIndex();
-    (void)x.XmlAttribTotal();
+    case 6: {
+      const std::u16string name = x.XmlAttribName(script.Take() % 4);
+      x.RemoveAttribute(name.c_str());
+      break;
+    }
+    case 7:
+      x.StopParsing();
+      break;
+    case 8:
+      if (script.nesting < 2) {
+        ++script.nesting;
+        x.StartParsing();
+        --script.nesting;
+      }
+      break;
+    case 9:
+      if (mayGrow) x.AddElement(u"added");
+      break;
+    case 10:
+      if (mayGrow) x.SetAttributeValue(u"added", script.Take());
+      break;
+    case 11:
+      x.Parse(u"<n a=\"1\"><m/>t</n>");
+      break;
+    case 12:
+      x.Parse(u"");
+      break;
+    case 13:
+      x.RootNode();
+      x.ParentNode();
+      x.DeleteChildren();
+      break;
+    case 14:
+      x.NodeFromIndex(script.Take());
+      break;
+    default:
+      break;  // read-only events
+  }
+  // Expressions the events might read.
+  (void)x.XmlNodeValue();
+  (void)x.XmlNodeIndex();
+  (void)x.XmlAttribTotal();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static XmlObjectHost* host = new XmlObjectHost();  // one object for the whole run
-    Extension& x = host->object();
+  static XmlObjectHost* host = new XmlObjectHost();  // one object for the whole run
+  Extension& x = host->object();
 
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
-    const std::string text(reinterpret_cast<const char*>(data), zero ? static_cast<size_t>(zero - data) : size);
-    EventScript script{zero ? zero + 1 : data, zero ? size - static_cast<size_t>(zero - data) - 1 : 0};
+  const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+  const std::string text(reinterpret_cast<const char*>(data), zero ? static_cast<size_t>(zero - data) : size);
+  EventScript script{zero ? zero + 1 : data, zero ? size - static_cast<size_t>(zero - data) - 1 : 0};
 
-    CheckNestingBound(text);
+  CheckNestingBound(text);
 
-    // Text-read tree: the index walks agree.
-    const std::u16string hostText = XmlObjectHost::U16(text);
-    x.Parse(hostText.c_str());
-    const int total = x.GetTotalNodes();
-    Require(total >= 0);
-    for (int i = 0; i < total && i < 64; ++i) {
-        x.NodeFromIndex(i);
-        Require(x.XmlNodeIndex() == i);
-        Require(x.XmlNodeDepth() >= 0);
-    }
-    x.NodeFromIndex(total);
-    (void)x.GetDocText();
+  // Text-read tree: the index walks agree.
+  const std::u16string hostText = XmlObjectHost::U16(text);
+  x.Parse(hostText.c_str());
+  const int total = x.GetTotalNodes();
+  Require(total >= 0);
+  for (int i = 0; i < total && i < 64; ++i) {
+    x.NodeFromIndex(i);
+    Require(x.XmlNodeIndex() == i);
+    Require(x.XmlNodeDepth() >= 0);
+  }
+  x.NodeFromIndex(total);
+  (void)x.GetDocText();
 
-    // The walk, with events that edit.
-    host->onEvent = [&](int) { RunEvent(x, script); };
-    x.StartParsing();
-    host->onEvent = nullptr;
+  // The walk, with events that edit.
+  host->onEvent = [&](int) { RunEvent(x, script); };
+  x.StartParsing();
+  host->onEvent = nullptr;
 
-    // Printers, counts and a sample of navigation and editing on whatever is left.
-    (void)Quillet::FormattedText(*x.document);
-    const std::string compact = XmlObjectHost::U8(x.GetDocText());
-    Require(compact.find('\0') == std::string::npos);
-    x.RootNode();
-    x.FirstChild();
-    x.LastChild();
-    x.PreviousSibling();
-    x.FindSibling(u"a");
-    x.ChildFromIndex(1);
-    x.SiblingFromIndex(2);
-    x.AddText(u"t");
-    x.ParentNode();
-    x.SetAttributeString(u"k", u"v&<\"'");
-    (void)x.XmlElemAttribVal(u"k");
-    (void)x.XmlParentAttribVal(u"k");
-    (void)x.GetChildText();
-    (void)x.GetTotalNodes();
-    x.DeleteChild(u"t");
-    x.RemoveAttribute(u"k");
-    (void)x.GetDocText();
-    (void)x.GetErrorStr();
-    (void)x.GetErrorRow();
-    return 0;
+  // Printers, counts and a sample of navigation and editing on whatever is left.
+  (void)Quillet::FormattedText(*x.document);
+  const std::string compact = XmlObjectHost::U8(x.GetDocText());
+  Require(compact.find('\0') == std::string::npos);
+  x.RootNode();
+  x.FirstChild();
+  x.LastChild();
+  x.PreviousSibling();
+  x.FindSibling(u"a");
+  x.ChildFromIndex(1);
+  x.SiblingFromIndex(2);
+  x.AddText(u"t");
+  x.ParentNode();
+  x.SetAttributeString(u"k", u"v&<\"'");
+  (void)x.XmlElemAttribVal(u"k");
+  (void)x.XmlParentAttribVal(u"k");
+  (void)x.GetChildText();
+  (void)x.GetTotalNodes();
+  x.DeleteChild(u"t");
+  x.RemoveAttribute(u"k");
+  (void)x.GetDocText();
+  (void)x.GetErrorStr();
+  (void)x.GetErrorRow();
+  return 0;
 }

@@ -123,7 +123,9 @@ void WriteHostText(char16_t* buffer, int size, const std::u16string& text) {
   buffer[text.size()] = 0;
 }
 
-void ClearHostText(char16_t* buffer, int size) { WriteHostText(buffer, size, std::u16string()); }
+void ClearHostText(char16_t* buffer, int size) {
+  WriteHostText(buffer, size, std::u16string());
+}
 
 // The text of a string value (UTF-8 to UTF-16); empty for any other value.
 std::u16string JsonText(const Json::Value& value) {
@@ -255,7 +257,8 @@ char16_t* KESTRUNE_HOSTCALL GetObjInfos(mV*, EDITDATA*, char16_t* name, char16_t
     const char* key;
     char16_t* buffer;
   };
-  const Field fields[] = {{"Name", name}, {"Author", author}, {"Copyright", copyright}, {"Comment", comment}, {"URL", www}};
+  const Field fields[] = {
+      {"Name", name}, {"Author", author}, {"Copyright", copyright}, {"Comment", comment}, {"URL", www}};
   for (const Field& field : fields) {
     Host::AnswerText(field.buffer, Host::kInfoBufferSize, [&] {
       if (!SDK) return std::u16string();

@@ -18,9 +18,9 @@ using Kestrune::Host::HostWord;
 using Kestrune::Host::LevelObject;
 using Kestrune::Host::mV;
 using Kestrune::Host::ObjectInfo;
+using Kestrune::Host::RUNDATA;
 using Kestrune::Host::RunHeader;
 using Kestrune::Host::RunObjectInfos;
-using Kestrune::Host::RUNDATA;
 
 // --- set-up, run-time objects, teardown ---
 KESTRUNE_EXPORT int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet);
@@ -36,8 +36,8 @@ KESTRUNE_EXPORT short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr);
 KESTRUNE_EXPORT short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr);
 KESTRUNE_EXPORT int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t* fileName, EDITDATA* edPtr, int reserved);
 KESTRUNE_EXPORT void KESTRUNE_HOSTCALL UnloadObject(mV* mV, EDITDATA* edPtr, int reserved);
-KESTRUNE_EXPORT void Kestrune_Invalid_Parameter(const wchar_t* expression, const wchar_t* function,
-                                                const wchar_t* file, unsigned line, uintptr_t reserved);
+KESTRUNE_EXPORT void Kestrune_Invalid_Parameter(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
+                                                unsigned line, uintptr_t reserved);
 
 // --- debugger ---
 KESTRUNE_EXPORT uint16_t* KESTRUNE_HOSTCALL GetDebugTree(RUNDATA* rdPtr);

@@ -36,14 +36,14 @@ struct RunHeader;
 using RunRoutine = HostWord(KESTRUNE_HOSTCALL*)(ObjectHeader* object, HostWord a, HostWord b);
 
 enum RunRoutineNumber : int {
-  RoutineNextParameter = 0,     // (kind, 0): kind 0 integer, 2 float bits, -1 pointer to text or record
-  RoutineParameterValue = 1,    // (i, 0): the float bits of parameter i
-  RoutineExpressionFirst = 2,   // (kind, i): kind 0 integer, 1 text pointer, 2 float bits
-  RoutineExpressionNext = 3,    // (kind, i)
-  RoutineTextSpace = 4,         // (0, byte count): a host-owned buffer
-  RoutineGenerateEvent = 5,     // (condition number, 0): runs that triggered condition's events
-  RoutineDebuggerRefresh = 6,   // (0, value): debugger pass-through
-  RoutineDebuggerEdit = 7,      // (0, value): debugger pass-through
+  RoutineNextParameter = 0,    // (kind, 0): kind 0 integer, 2 float bits, -1 pointer to text or record
+  RoutineParameterValue = 1,   // (i, 0): the float bits of parameter i
+  RoutineExpressionFirst = 2,  // (kind, i): kind 0 integer, 1 text pointer, 2 float bits
+  RoutineExpressionNext = 3,   // (kind, i)
+  RoutineTextSpace = 4,        // (0, byte count): a host-owned buffer
+  RoutineGenerateEvent = 5,    // (condition number, 0): runs that triggered condition's events
+  RoutineDebuggerRefresh = 6,  // (0, value): debugger pass-through
+  RoutineDebuggerEdit = 7,     // (0, value): debugger pass-through
   RoutineCount = 8
 };
 
@@ -114,10 +114,10 @@ struct RunHeader {
   // Host-owned words. GenerateEvent saves and restores the 32-bit words at 0xE0, 0x140, 0x144
   // and 0x530 and the flag byte at 0x11A around a nested event.
   uint8_t hostWords[0x538];
-  RunRoutine* routines;              // RoutineCount routines
+  RunRoutine* routines;  // RoutineCount routines
   ApplicationHeader* application;
   void* objectList;
-  uint8_t* objectInfoList;           // first entry; entries are 142 or 146 bytes (request 112)
+  uint8_t* objectInfoList;  // first entry; entries are 142 or 146 bytes (request 112)
   int32_t objectInfoCount;
   void* objectTable;
   mV* descriptor;
@@ -131,17 +131,19 @@ inline uint32_t ReadHostWord32(const RunHeader* rh, size_t offset) {
   std::memcpy(&v, rh->hostWords + offset, sizeof v);
   return v;
 }
-inline void WriteHostWord32(RunHeader* rh, size_t offset, uint32_t v) { std::memcpy(rh->hostWords + offset, &v, sizeof v); }
+inline void WriteHostWord32(RunHeader* rh, size_t offset, uint32_t v) {
+  std::memcpy(rh->hostWords + offset, &v, sizeof v);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The object header, at the start of every RUNDATA.
 // ---------------------------------------------------------------------------------------------
 struct ObjectHeader {
   RunHeader* rhPtr;
-  uint8_t* currentParam;   // the next parameter record of the current action or condition
-  int16_t eventNumber;     // number of the current action, condition or expression
-  uint16_t resultFlags;    // 0x4000: float result; 0x8000: text result
-  uint32_t oeFlags;        // OEFLAGS
+  uint8_t* currentParam;  // the next parameter record of the current action or condition
+  int16_t eventNumber;    // number of the current action, condition or expression
+  uint16_t resultFlags;   // 0x4000: float result; 0x8000: text result
+  uint32_t oeFlags;       // OEFLAGS
   uint8_t hostReserved[168];
 };
 #if !defined(_WIN64) && !defined(__x86_64__)

@@ -30,6 +30,8 @@ bool HostVersionSupported(mV* host) {
   return passes;
 }
 
-void ResetHostVersionTestForTesting() { cachedAnswer.store(NotAsked, std::memory_order_release); }
+void ResetHostVersionTestForTesting() {
+  cachedAnswer.store(NotAsked, std::memory_order_release);
+}
 
 }  // namespace Kestrune::Host

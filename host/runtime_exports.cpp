@@ -35,22 +35,34 @@ int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
   return RunStartup(mV, quiet != 0);
 }
 
-int KESTRUNE_HOSTCALL Free(mV*) { return 0; }
+int KESTRUNE_HOSTCALL Free(mV*) {
+  return 0;
+}
 
 uint32_t KESTRUNE_HOSTCALL GetInfos(int info) {
   switch (info) {
-    case 0: return 0x300;
-    case 2: return 0x100;
-    case 6: return 2;
-    case 7: return 254;   // the oldest host build the object supports
-    case 8: return 1;     // text crosses the interface as UTF-16
-    default: return 0;
+    case 0:
+      return 0x300;
+    case 2:
+      return 0x100;
+    case 6:
+      return 2;
+    case 7:
+      return 254;  // the oldest host build the object supports
+    case 8:
+      return 1;  // text crosses the interface as UTF-16
+    default:
+      return 0;
   }
 }
 
-const char16_t** KESTRUNE_HOSTCALL GetDependencies() { return dependencies; }
+const char16_t** KESTRUNE_HOSTCALL GetDependencies() {
+  return dependencies;
+}
 
-short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader*, EDITDATA*) { return static_cast<short>(Host::kRunDataSize); }
+short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader*, EDITDATA*) {
+  return static_cast<short>(Host::kRunDataSize);
+}
 
 int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
   infos->conditions = SDK->conditionJumps.data();
@@ -91,13 +103,21 @@ short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
   return 0;
 }
 
-short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) { return LocateExtension(rdPtr)->Handle(); }
+short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) {
+  return LocateExtension(rdPtr)->Handle();
+}
 
 namespace {
-short KESTRUNE_HOSTCALL PauseOrContinue(RUNDATA*) { return 0; }
+short KESTRUNE_HOSTCALL PauseOrContinue(RUNDATA*) {
+  return 0;
+}
 }  // namespace
-short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr) { return PauseOrContinue(rdPtr); }
-short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) { return PauseOrContinue(rdPtr); }
+short KESTRUNE_HOSTCALL PauseRunObject(RUNDATA* rdPtr) {
+  return PauseOrContinue(rdPtr);
+}
+short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) {
+  return PauseOrContinue(rdPtr);
+}
 
 int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
   if (mV) Host::AdoptHostForEditData(mV, edPtr);
@@ -119,8 +139,10 @@ void Kestrune_Invalid_Parameter(const wchar_t*, const wchar_t*, const wchar_t*, 
 }
 
 void Kestrune_InstallSink(const Platform::Sink* sink) {
-  if (sink) Platform::InstallSink(*sink);
-  else Platform::RemoveSink();
+  if (sink)
+    Platform::InstallSink(*sink);
+  else
+    Platform::RemoveSink();
 }
 
 #if defined(_WIN32)

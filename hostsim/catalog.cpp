@@ -5,9 +5,12 @@ namespace HostSim {
 
 const std::vector<CatalogEntry>& Catalog::Of(EntryKind kind) const {
   switch (kind) {
-    case EntryKind::Action: return actions;
-    case EntryKind::Condition: return conditions;
-    case EntryKind::Expression: break;
+    case EntryKind::Action:
+      return actions;
+    case EntryKind::Condition:
+      return conditions;
+    case EntryKind::Expression:
+      break;
   }
   return expressions;
 }
@@ -42,22 +45,36 @@ ParameterClass ClassifyParameter(uint16_t code, bool expression) {
     return ParameterClass::Unsupported;
   }
   switch (code) {
-    case 45: case 40: case 63: case 46:
+    case 45:
+    case 40:
+    case 63:
+    case 46:
       return ParameterClass::Text;
-    case 22: case 23: case 2: case 19: case 29: case 64: case 65:
+    case 22:
+    case 23:
+    case 2:
+    case 19:
+    case 29:
+    case 64:
+    case 65:
       return ParameterClass::Number;
     default:
       return ParameterClass::Unsupported;
   }
 }
 
-bool IsTriggered(const CatalogEntry& condition) { return (condition.flags & kConditionAlwaysEvaluatedFlag) == 0; }
+bool IsTriggered(const CatalogEntry& condition) {
+  return (condition.flags & kConditionAlwaysEvaluatedFlag) == 0;
+}
 
 const char* EntryKindName(EntryKind kind) {
   switch (kind) {
-    case EntryKind::Action: return "action";
-    case EntryKind::Condition: return "condition";
-    case EntryKind::Expression: break;
+    case EntryKind::Action:
+      return "action";
+    case EntryKind::Condition:
+      return "condition";
+    case EntryKind::Expression:
+      break;
   }
   return "expression";
 }

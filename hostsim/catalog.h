@@ -15,7 +15,7 @@ struct CatalogEntry {
   int number = 0;
   std::vector<std::string> names;  // menu texts (actions, conditions) or the title without "("
   std::vector<uint16_t> parameterCodes;
-  uint16_t flags = 0;  // conditions: 0x20 set when not triggered; expressions: the result type
+  uint16_t flags = 0;    // conditions: 0x20 set when not triggered; expressions: the result type
   bool hasInfo = false;  // false when the library gave no info record for this number
 };
 

@@ -33,17 +33,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (a == "--library") {
       o.library = v;
     } else if (a == "--mode") {
-      if (v == "app") o.mode = HostMode::App;
-      else if (v == "editor") o.mode = HostMode::Editor;
-      else if (v == "test") o.mode = HostMode::Test;
-      else if (v == "quiet") o.mode = HostMode::Quiet;
+      if (v == "app")
+        o.mode = HostMode::App;
+      else if (v == "editor")
+        o.mode = HostMode::Editor;
+      else if (v == "test")
+        o.mode = HostMode::Test;
+      else if (v == "quiet")
+        o.mode = HostMode::Quiet;
       else {
         result.error = "--mode takes app, editor, test or quiet, not " + v;
         return result;
       }
     } else {
-      if (v == "yes") o.answerYes = true;
-      else if (v == "no") o.answerYes = false;
+      if (v == "yes")
+        o.answerYes = true;
+      else if (v == "no")
+        o.answerYes = false;
       else {
         result.error = "--answer takes yes or no, not " + v;
         return result;

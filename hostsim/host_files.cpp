@@ -24,7 +24,9 @@ bool IsDirectory(const std::string& path) {
   return _wstat64(Wide(path).c_str(), &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
 }
 #else
-FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+FILE* Open(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -29,7 +29,9 @@ HostProcess::HostProcess(HostMode mode) : mode_(mode) {
   descriptor_.mv.library = &library_;
 }
 
-HostProcess::~HostProcess() { ReleaseEditData(); }
+HostProcess::~HostProcess() {
+  ReleaseEditData();
+}
 
 uint8_t* HostProcess::NewEditData(size_t size) {
   ReleaseEditData();
@@ -68,7 +70,9 @@ void* HostProcess::ResizeEditData(void* block, size_t size) {
   return editData_;
 }
 
-uint32_t KESTRUNE_HOSTCALL HostProcess::VersionQuery(mV*) { return kHostVersionWord; }
+uint32_t KESTRUNE_HOSTCALL HostProcess::VersionQuery(mV*) {
+  return kHostVersionWord;
+}
 
 HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* editData, HostWord, HostWord b, HostWord) {
   HostProcess* host = reinterpret_cast<Descriptor*>(self)->owner;
@@ -90,6 +94,8 @@ int KESTRUNE_HOSTCALL HostProcess::GetImageInformation(void*, uint16_t image, ui
   return 1;
 }
 
-int KESTRUNE_HOSTCALL HostProcess::QueryImageBank(void*) { return 0; }
+int KESTRUNE_HOSTCALL HostProcess::QueryImageBank(void*) {
+  return 0;
+}
 
 }  // namespace HostSim

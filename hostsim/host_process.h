@@ -20,8 +20,12 @@ enum class HostMode { App, Editor, Test, Quiet };
 // The version word: 2.5 (0x0205 in bits 16-31), build 295 in bits 0-11, the standard edition.
 constexpr uint32_t kHostVersionWord = 0x02050000u | 295u;
 // Request numbers the simulated host answers.
-enum HostRequest : int { RequestObjectLoaded = 18, RequestResizeEditData = 5, RequestLargeObjectInfo = 112,
-                         RequestUnicodeEditor = 113 };
+enum HostRequest : int {
+  RequestObjectLoaded = 18,
+  RequestResizeEditData = 5,
+  RequestLargeObjectInfo = 112,
+  RequestUnicodeEditor = 113
+};
 
 class HostProcess {
  public:

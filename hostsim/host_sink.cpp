@@ -46,9 +46,12 @@ void OnDebugOutput(void* user, int level, const char16_t* text) {
 const char* BoxKind(unsigned style) {
   if ((style & 0xF) == BoxYesNo) return "yesno";
   switch (style & 0xF0) {
-    case BoxIconError: return "error";
-    case BoxIconWarning: return "warning";
-    default: return "info";
+    case BoxIconError:
+      return "error";
+    case BoxIconWarning:
+      return "warning";
+    default:
+      return "info";
   }
 }
 

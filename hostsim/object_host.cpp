@@ -83,9 +83,13 @@ ObjectHost::ObjectHost(const ExtensionApi& api, HostProcess& process, const RunO
 
 ObjectHost::~ObjectHost() = default;
 
-ObjectHeader* ObjectHost::header() { return &runData_->rHo; }
+ObjectHeader* ObjectHost::header() {
+  return &runData_->rHo;
+}
 
-ObjectHost::CallFrame* ObjectHost::currentFrame() { return frames_.empty() ? nullptr : frames_.back().get(); }
+ObjectHost::CallFrame* ObjectHost::currentFrame() {
+  return frames_.empty() ? nullptr : frames_.back().get();
+}
 
 void ObjectHost::Fault(const std::string& message) {
   CallFrame* frame = currentFrame();
@@ -147,12 +151,12 @@ bool ObjectHost::Create(std::string& error) {
   runData_ = new (runDataStorage_.data()) RUNDATA{};
   header()->rhPtr = &runHeader_->header;
   header()->oeFlags = infos_.oeFlags;
-  auto* createInfo = reinterpret_cast<CreateObjectInfo*>(reinterpret_cast<uint8_t*>(scratch_.data()) + 3 * kScratchSlot);
+  auto* createInfo =
+      reinterpret_cast<CreateObjectInfo*>(reinterpret_cast<uint8_t*>(scratch_.data()) + 3 * kScratchSlot);
   short answer = 0;
   auto frame = std::make_unique<CallFrame>();
-  std::string fault = Guarded(std::move(frame), [&](CallFrame&) {
-    answer = api_.createRunObject(runData_, editData, createInfo);
-  });
+  std::string fault =
+      Guarded(std::move(frame), [&](CallFrame&) { answer = api_.createRunObject(runData_, editData, createInfo); });
   if (!fault.empty() || answer != 0) {
     error = fault.empty() ? "CreateRunObject answered " + std::to_string(answer) : fault;
     runData_ = nullptr;
@@ -245,14 +249,21 @@ CallOutcome ObjectHost::Call(FrameKind kind, int number, const std::vector<HostA
     const size_t direct = kind == FrameKind::Expression ? 0 : 2;
     for (size_t i = 0; i < f.arguments.size() && i < direct; ++i) {
       const HostArgument& a = f.arguments[i];
-      const HostWord word = a.type == ValueType::Text ? reinterpret_cast<HostWord>(f.records.TextAt(static_cast<int>(i)))
-                                                      : static_cast<HostWord>(ArgumentAsInteger(a));
+      const HostWord word = a.type == ValueType::Text
+                                ? reinterpret_cast<HostWord>(f.records.TextAt(static_cast<int>(i)))
+                                : static_cast<HostWord>(ArgumentAsInteger(a));
       (i == 0 ? first : second) = word;
     }
     switch (kind) {
-      case FrameKind::Action: infos_.actions[number](runData_, first, second); break;
-      case FrameKind::Condition: result = infos_.conditions[number](runData_, first, second); break;
-      default: result = infos_.expressions[number](runData_, 0); break;
+      case FrameKind::Action:
+        infos_.actions[number](runData_, first, second);
+        break;
+      case FrameKind::Condition:
+        result = infos_.conditions[number](runData_, first, second);
+        break;
+      default:
+        result = infos_.expressions[number](runData_, 0);
+        break;
     }
     flags = h->resultFlags;
     if (kind == FrameKind::Expression) {
@@ -337,7 +348,9 @@ HostWord KESTRUNE_HOSTCALL ObjectHost::GenerateEvent(ObjectHeader* object, HostW
   if (host) host->RaiseEvent(condition);
   return 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::DebuggerPassThrough(ObjectHeader*, HostWord, HostWord) { return 0; }
+HostWord KESTRUNE_HOSTCALL ObjectHost::DebuggerPassThrough(ObjectHeader*, HostWord, HostWord) {
+  return 0;
+}
 
 HostWord ObjectHost::ReadNextParameter(HostWord kind) {
   CallFrame* frame = currentFrame();
@@ -395,8 +408,8 @@ HostWord ObjectHost::ReadExpressionParameter(HostWord kind, bool first) {
   const std::string label = EntryLabel(static_cast<int>(frame->kind), frame->number);
   if (first) frame->expressionCursor = 0;
   if (frame->expressionCursor >= frame->arguments.size()) {
-    Fault("the extension read more parameters of " + label + " than it has (" + std::to_string(frame->arguments.size()) +
-          ")");
+    Fault("the extension read more parameters of " + label + " than it has (" +
+          std::to_string(frame->arguments.size()) + ")");
     return 0;
   }
   const size_t index = frame->expressionCursor++;

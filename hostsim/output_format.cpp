@@ -26,9 +26,12 @@ std::string FormatFloat(float value) {
 
 std::string FormatValue(const Value& value) {
   switch (value.type) {
-    case ValueType::Integer: return std::to_string(value.integer);
-    case ValueType::Float: return FormatFloat(value.real);
-    case ValueType::Text: break;
+    case ValueType::Integer:
+      return std::to_string(value.integer);
+    case ValueType::Float:
+      return FormatFloat(value.real);
+    case ValueType::Text:
+      break;
   }
   return value.text;
 }
@@ -38,11 +41,21 @@ std::string FormatQuoted(const Value& value) {
   std::string out = "\"";
   for (char c : value.text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
           char buffer[16];
@@ -60,10 +73,14 @@ std::string EscapeLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -80,7 +97,9 @@ std::string HexBytes(const std::string& bytes) {
   return out;
 }
 
-void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void WriteOut(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
 
 void WriteErrorLine(const std::string& line) {
   // Standard output goes first so that the two streams interleave in the order things happened

@@ -8,7 +8,8 @@ namespace HostSim {
 
 int32_t ArgumentAsInteger(const HostArgument& argument) {
   switch (argument.type) {
-    case ValueType::Integer: return argument.integer;
+    case ValueType::Integer:
+      return argument.integer;
     case ValueType::Float: {
       const float v = argument.real;
       if (std::isnan(v)) return 0;
@@ -16,7 +17,8 @@ int32_t ArgumentAsInteger(const HostArgument& argument) {
       if (v <= -2147483648.0f) return -2147483647 - 1;
       return static_cast<int32_t>(v);
     }
-    case ValueType::Text: break;
+    case ValueType::Text:
+      break;
   }
   return 0;
 }

@@ -51,7 +51,9 @@ ScriptOutcome RunOneScript(RunContext& context, const std::string& path) {
 
 }  // namespace
 
-std::string DefaultLibraryPath() { return ProgramFolder() + QUILLET_HOST_DEFAULT_LIBRARY; }
+std::string DefaultLibraryPath() {
+  return ProgramFolder() + QUILLET_HOST_DEFAULT_LIBRARY;
+}
 
 int RunScenarios(const CommandLine& options) {
   const std::string path = options.library.empty() ? DefaultLibraryPath() : options.library;
@@ -80,8 +82,10 @@ int RunScenarios(const CommandLine& options) {
   int status = ExitPassed;
   for (const std::string& script : options.scripts) {
     const ScriptOutcome outcome = RunOneScript(context, script);
-    if (outcome == ScriptOutcome::ScriptError) status = ExitScriptError;
-    else if (outcome == ScriptOutcome::ExpectFailed && status == ExitPassed) status = ExitExpectFailed;
+    if (outcome == ScriptOutcome::ScriptError)
+      status = ExitScriptError;
+    else if (outcome == ScriptOutcome::ExpectFailed && status == ExitPassed)
+      status = ExitExpectFailed;
   }
   api.free(process.descriptor());
   FlushStandardStreams();

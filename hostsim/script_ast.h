@@ -23,14 +23,14 @@ struct Expr {
   enum class Kind { Integer, Float, Text, Call } kind = Kind::Integer;
   int32_t integer = 0;
   float real = 0.0f;
-  std::string text;         // Text: the decoded UTF-8 bytes
-  EntryRef callee;          // Call
-  std::vector<Expr> args;   // Call
+  std::string text;                           // Text: the decoded UTF-8 bytes
+  EntryRef callee;                            // Call
+  std::vector<Expr> args;                     // Call
   ValueType resultType = ValueType::Integer;  // Call: filled in by the binder
 };
 
 enum class StatementKind {
-  Property,         // values: title, value
+  Property,  // values: title, value
   Create,
   Destroy,
   Do,               // entry, values: parameters

@@ -5,26 +5,35 @@ namespace HostSim {
 
 ValueType TypeOf(const Expr& value) {
   switch (value.kind) {
-    case Expr::Kind::Integer: return ValueType::Integer;
-    case Expr::Kind::Float: return ValueType::Float;
-    case Expr::Kind::Text: return ValueType::Text;
-    case Expr::Kind::Call: break;
+    case Expr::Kind::Integer:
+      return ValueType::Integer;
+    case Expr::Kind::Float:
+      return ValueType::Float;
+    case Expr::Kind::Text:
+      return ValueType::Text;
+    case Expr::Kind::Call:
+      break;
   }
   return value.resultType;
 }
 
 const char* ValueTypeName(ValueType type) {
   switch (type) {
-    case ValueType::Integer: return "an integer";
-    case ValueType::Float: return "a float";
-    case ValueType::Text: break;
+    case ValueType::Integer:
+      return "an integer";
+    case ValueType::Float:
+      return "a float";
+    case ValueType::Text:
+      break;
   }
   return "text";
 }
 
 namespace {
 
-std::string Quote(const std::string& name) { return "\"" + name + "\""; }
+std::string Quote(const std::string& name) {
+  return "\"" + name + "\"";
+}
 
 std::string Describe(EntryKind kind, const EntryRef& ref) {
   if (ref.byNumber) return std::string(EntryKindName(kind)) + " #" + std::to_string(ref.number);
@@ -57,8 +66,8 @@ class Binder {
       std::vector<int> candidates;
       const int number = catalog_.Find(kind, ref.name, &candidates);
       if (number == -1) {
-        Fail(line, Describe(kind, ref) + " is not " + (kind == EntryKind::Condition ? "a " : "an ") + EntryKindName(kind) +
-                       " of the extension");
+        Fail(line, Describe(kind, ref) + " is not " + (kind == EntryKind::Condition ? "a " : "an ") +
+                       EntryKindName(kind) + " of the extension");
         return nullptr;
       }
       if (number == -2) {
@@ -109,9 +118,15 @@ class Binder {
     const CatalogEntry* entry = Resolve(EntryKind::Expression, e.callee, line);
     if (!entry) return false;
     switch (entry->flags) {
-      case ResultCodeText: e.resultType = ValueType::Text; break;
-      case ResultCodeFloat: e.resultType = ValueType::Float; break;
-      default: e.resultType = ValueType::Integer; break;
+      case ResultCodeText:
+        e.resultType = ValueType::Text;
+        break;
+      case ResultCodeFloat:
+        e.resultType = ValueType::Float;
+        break;
+      default:
+        e.resultType = ValueType::Integer;
+        break;
     }
     return Parameters(EntryKind::Expression, e.callee, *entry, e.args, line);
   }

@@ -11,11 +11,15 @@
 namespace HostSim {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool IsWordStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<uint8_t>(c) >= 0x80;
 }
-bool IsWordPart(char c) { return IsWordStart(c) || IsDigit(c) || c == '$'; }
+bool IsWordPart(char c) {
+  return IsWordStart(c) || IsDigit(c) || c == '$';
+}
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -115,9 +119,18 @@ class Lexer {
       return true;
     }
     switch (c) {
-      case '(': out.push_back(Make(TokenKind::LeftParen)); ++pos_; return true;
-      case ')': out.push_back(Make(TokenKind::RightParen)); ++pos_; return true;
-      case ',': out.push_back(Make(TokenKind::Comma)); ++pos_; return true;
+      case '(':
+        out.push_back(Make(TokenKind::LeftParen));
+        ++pos_;
+        return true;
+      case ')':
+        out.push_back(Make(TokenKind::RightParen));
+        ++pos_;
+        return true;
+      case ',':
+        out.push_back(Make(TokenKind::Comma));
+        ++pos_;
+        return true;
       case '=':
       case '!':
         if (pos_ + 1 < src_.size() && src_[pos_ + 1] == '=') {
@@ -202,11 +215,21 @@ class Lexer {
       const char e = src_[pos_ + 1];
       pos_ += 2;
       switch (e) {
-        case '\\': t.text += '\\'; break;
-        case '"': t.text += '"'; break;
-        case 'n': t.text += '\n'; break;
-        case 'r': t.text += '\r'; break;
-        case 't': t.text += '\t'; break;
+        case '\\':
+          t.text += '\\';
+          break;
+        case '"':
+          t.text += '"';
+          break;
+        case 'n':
+          t.text += '\n';
+          break;
+        case 'r':
+          t.text += '\r';
+          break;
+        case 't':
+          t.text += '\t';
+          break;
         case 'u': {
           if (pos_ >= src_.size() || src_[pos_] != '{') return Fail("\\u must be followed by {HEX}");
           ++pos_;
@@ -241,22 +264,36 @@ class Lexer {
 
 }  // namespace
 
-LexResult Tokenize(const std::string& source) { return Lexer(source).Run(); }
+LexResult Tokenize(const std::string& source) {
+  return Lexer(source).Run();
+}
 
 std::string DescribeToken(const Token& token) {
   switch (token.kind) {
-    case TokenKind::Word: return "'" + token.text + "'";
-    case TokenKind::EntryNumber: return "#" + std::to_string(token.number);
-    case TokenKind::Integer: return std::to_string(token.integer);
-    case TokenKind::Float: return "float";
-    case TokenKind::String: return "string";
-    case TokenKind::LeftParen: return "'('";
-    case TokenKind::RightParen: return "')'";
-    case TokenKind::Comma: return "','";
-    case TokenKind::Equal: return "'=='";
-    case TokenKind::NotEqual: return "'!='";
-    case TokenKind::EndOfLine: return "end of line";
-    case TokenKind::EndOfFile: return "end of file";
+    case TokenKind::Word:
+      return "'" + token.text + "'";
+    case TokenKind::EntryNumber:
+      return "#" + std::to_string(token.number);
+    case TokenKind::Integer:
+      return std::to_string(token.integer);
+    case TokenKind::Float:
+      return "float";
+    case TokenKind::String:
+      return "string";
+    case TokenKind::LeftParen:
+      return "'('";
+    case TokenKind::RightParen:
+      return "')'";
+    case TokenKind::Comma:
+      return "','";
+    case TokenKind::Equal:
+      return "'=='";
+    case TokenKind::NotEqual:
+      return "'!='";
+    case TokenKind::EndOfLine:
+      return "end of line";
+    case TokenKind::EndOfFile:
+      return "end of file";
   }
   return "?";
 }

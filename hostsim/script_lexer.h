@@ -18,8 +18,8 @@ enum class TokenKind {
   LeftParen,
   RightParen,
   Comma,
-  Equal,        // ==
-  NotEqual,     // !=
+  Equal,     // ==
+  NotEqual,  // !=
   EndOfLine,
   EndOfFile,
 };
@@ -30,7 +30,7 @@ struct Token {
   std::string text;  // Word, String
   int32_t integer = 0;
   float real = 0.0f;
-  int number = 0;    // EntryNumber
+  int number = 0;  // EntryNumber
 };
 
 struct LexResult {

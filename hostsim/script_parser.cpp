@@ -9,20 +9,33 @@ namespace HostSim {
 
 const char* StatementKeyword(StatementKind kind) {
   switch (kind) {
-    case StatementKind::Property: return "property";
-    case StatementKind::Create: return "create";
-    case StatementKind::Destroy: return "destroy";
-    case StatementKind::Do: return "do";
-    case StatementKind::Print: return "print";
-    case StatementKind::Check: return "check";
+    case StatementKind::Property:
+      return "property";
+    case StatementKind::Create:
+      return "create";
+    case StatementKind::Destroy:
+      return "destroy";
+    case StatementKind::Do:
+      return "do";
+    case StatementKind::Print:
+      return "print";
+    case StatementKind::Check:
+      return "check";
     case StatementKind::ExpectCompare:
-    case StatementKind::ExpectCondition: return "expect";
-    case StatementKind::Frame: return "frame";
-    case StatementKind::On: return "on";
-    case StatementKind::If: return "if";
-    case StatementKind::Write: return "write";
-    case StatementKind::Dump: return "dump";
-    case StatementKind::Cat: return "cat";
+    case StatementKind::ExpectCondition:
+      return "expect";
+    case StatementKind::Frame:
+      return "frame";
+    case StatementKind::On:
+      return "on";
+    case StatementKind::If:
+      return "if";
+    case StatementKind::Write:
+      return "write";
+    case StatementKind::Dump:
+      return "dump";
+    case StatementKind::Cat:
+      return "cat";
   }
   return "?";
 }
@@ -82,12 +95,14 @@ class Parser {
   bool ParseStatement(Statement& s, int depth, bool insideOn) {
     const Token& first = Take();
     s.line = first.line;
-    if (first.kind != TokenKind::Word) return Fail(first.line, "a statement must start with a keyword, not " + DescribeToken(first));
+    if (first.kind != TokenKind::Word)
+      return Fail(first.line, "a statement must start with a keyword, not " + DescribeToken(first));
     const std::string& k = first.text;
     if (k == "property") {
       s.kind = StatementKind::Property;
       if (insideOn) return Fail(s.line, "'property' cannot be used inside an 'on' block");
-      if (Peek().kind != TokenKind::String) return Fail(Peek().line, "'property' needs the property's title in double quotes");
+      if (Peek().kind != TokenKind::String)
+        return Fail(Peek().line, "'property' needs the property's title in double quotes");
       Expr title;
       title.kind = Expr::Kind::Text;
       title.text = Take().text;
@@ -152,8 +167,7 @@ class Parser {
       if (!ParseEntry(s) || !ParseValuesToLineEnd(s.values)) return false;
       const bool bodyInsideOn = insideOn || s.kind == StatementKind::On;
       for (;;) {
-        if (Peek().kind == TokenKind::EndOfFile)
-          return Fail(s.line, "'" + k + "' block is not closed with 'end'");
+        if (Peek().kind == TokenKind::EndOfFile) return Fail(s.line, "'" + k + "' block is not closed with 'end'");
         if (Peek().kind == TokenKind::Word && Peek().text == "end") {
           Take();
           return ExpectLineEnd();
@@ -257,7 +271,8 @@ class Parser {
       e.args.push_back(std::move(arg));
       const Token& sep = Take();
       if (sep.kind == TokenKind::RightParen) return true;
-      if (sep.kind != TokenKind::Comma) return Fail(sep.line, "expected ',' or ')' in a call, found " + DescribeToken(sep));
+      if (sep.kind != TokenKind::Comma)
+        return Fail(sep.line, "expected ',' or ')' in a call, found " + DescribeToken(sep));
     }
   }
 

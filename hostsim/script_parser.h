@@ -12,8 +12,8 @@ namespace HostSim {
 struct ParseResult {
   bool ok = false;
   Script script;
-  int errorLine = 0;   // the line of the first error
-  std::string error;   // its message
+  int errorLine = 0;  // the line of the first error
+  std::string error;  // its message
 };
 
 // Blocks and calls may nest this deep; deeper is an error (and keeps hostile input off the stack).

@@ -11,14 +11,14 @@
 namespace HostSim {
 
 ScriptRunner::ScriptRunner(RunContext& context, const Script& script)
-    : context_(context),
-      script_(script),
-      object_(context.api, context.process, context.infos, context.catalog, *this) {
+    : context_(context), script_(script), object_(context.api, context.process, context.infos, context.catalog, *this) {
   for (const Statement& s : script_.statements)
     if (s.kind == StatementKind::On) onBlocks_.push_back(&s);
 }
 
-ScriptRunner::~ScriptRunner() { object_.Destroy(); }
+ScriptRunner::~ScriptRunner() {
+  object_.Destroy();
+}
 
 ScriptOutcome ScriptRunner::Run() {
   for (const Statement& s : script_.statements) {
@@ -74,10 +74,14 @@ bool ScriptRunner::EnsureObject() {
 
 std::optional<Value> ScriptRunner::Evaluate(const Expr& e) {
   switch (e.kind) {
-    case Expr::Kind::Integer: return Value::Integer(e.integer);
-    case Expr::Kind::Float: return Value::Float(e.real);
-    case Expr::Kind::Text: return Value::Text(e.text);
-    case Expr::Kind::Call: break;
+    case Expr::Kind::Integer:
+      return Value::Integer(e.integer);
+    case Expr::Kind::Float:
+      return Value::Float(e.real);
+    case Expr::Kind::Text:
+      return Value::Text(e.text);
+    case Expr::Kind::Call:
+      break;
   }
   std::vector<HostArgument> arguments;
   if (!EvaluateArguments(e.args, arguments) || !EnsureObject()) return std::nullopt;
@@ -206,8 +210,7 @@ void ScriptRunner::Execute(const Statement& s) {
         };
         equal = asDouble(*left) == asDouble(*right);
       }
-      if (equal == s.notEqual)
-        ExpectFailure((s.notEqual ? "not " : "") + FormatQuoted(*right), FormatQuoted(*left));
+      if (equal == s.notEqual) ExpectFailure((s.notEqual ? "not " : "") + FormatQuoted(*right), FormatQuoted(*left));
       return;
     }
     case StatementKind::Frame:

@@ -20,12 +20,30 @@ enum class StoredKind { Text, Integer, Float, ListItem, Checkbox, Unsupported };
 
 StoredKind KindOfType(uint16_t typeId) {
   switch (typeId) {
-    case 5: case 16: case 19: case 22: case 25: case 26: return StoredKind::Text;
-    case 6: case 9: case 11: case 12: case 13: return StoredKind::Integer;
-    case 21: case 27: return StoredKind::Float;
-    case 7: case 20: case 24: return StoredKind::ListItem;
-    case 10: return StoredKind::Checkbox;
-    default: return StoredKind::Unsupported;
+    case 5:
+    case 16:
+    case 19:
+    case 22:
+    case 25:
+    case 26:
+      return StoredKind::Text;
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+      return StoredKind::Integer;
+    case 21:
+    case 27:
+      return StoredKind::Float;
+    case 7:
+    case 20:
+    case 24:
+      return StoredKind::ListItem;
+    case 10:
+      return StoredKind::Checkbox;
+    default:
+      return StoredKind::Unsupported;
   }
 }
 
@@ -73,7 +91,8 @@ bool SetStoredProperty(HostProcess& process, const std::string& title, const Val
         error = what + " takes text";
         return false;
       }
-      if (kind == StoredKind::ListItem && found.record.valueSize > 0 && found.record.value[0] == Props::kListMarkerSet) {
+      if (kind == StoredKind::ListItem && found.record.valueSize > 0 &&
+          found.record.value[0] == Props::kListMarkerSet) {
         error = what + " is the list of a property set, which quillet-host cannot set";
         return false;
       }
@@ -92,7 +111,8 @@ bool SetStoredProperty(HostProcess& process, const std::string& title, const Val
         error = what + " takes a number";
         return false;
       }
-      encoded = Props::EncodeFloatValue(value.type == ValueType::Float ? value.real : static_cast<float>(value.integer));
+      encoded =
+          Props::EncodeFloatValue(value.type == ValueType::Float ? value.real : static_cast<float>(value.integer));
       break;
     case StoredKind::Checkbox: {
       if (value.type != ValueType::Integer || (value.integer != 0 && value.integer != 1)) {

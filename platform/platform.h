@@ -92,8 +92,8 @@ FILE* OpenFileDenyWrite(const std::u16string& path);
 enum class RegistryStatus { Ok, NotFound, Error };
 // Reads the text value `name` of the current user's key `subkey`. NotFound covers a missing key
 // or value; Error sets `systemError`.
-RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name,
-                                    std::u16string& value, uint32_t& systemError);
+RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name, std::u16string& value,
+                                    uint32_t& systemError);
 // Test store of the Linux implementation (the Windows one writes the real current-user key).
 void WriteUserRegistryTextForTesting(const std::u16string& subkey, const std::u16string& name,
                                      const std::u16string& value);
@@ -109,9 +109,14 @@ void SetModuleStringForTesting(const std::u16string& modulePath, unsigned id, co
 
 // Box styles and answers use the Windows values, because callers store and compare them.
 enum : unsigned {
-  BoxOk = 0x0, BoxYesNo = 0x4,
-  BoxIconError = 0x10, BoxIconWarning = 0x30, BoxIconInformation = 0x40,
-  BoxSystemModal = 0x1000, BoxTaskModal = 0x2000, BoxSetForeground = 0x10000,
+  BoxOk = 0x0,
+  BoxYesNo = 0x4,
+  BoxIconError = 0x10,
+  BoxIconWarning = 0x30,
+  BoxIconInformation = 0x40,
+  BoxSystemModal = 0x1000,
+  BoxTaskModal = 0x2000,
+  BoxSetForeground = 0x10000,
 };
 enum : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 

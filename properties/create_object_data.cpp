@@ -42,7 +42,9 @@ float DefaultFloat(const Json::Value& number) {
   return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
-std::string StringOf(const Json::Value& value) { return std::string(value.asString(), value.stringLength()); }
+std::string StringOf(const Json::Value& value) {
+  return std::string(value.asString(), value.stringLength());
+}
 
 StoredRecord DefaultRecord(const Json::Value& entry, size_t jsonIndex) {
   const std::string_view type = TypeTextOf(entry);
@@ -128,8 +130,9 @@ int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, 
            static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromProperties(properties)));
   void* resized = nullptr;
   if (mV != nullptr && mV->request != nullptr)
-    resized = reinterpret_cast<void*>(mV->request(mV, kResizeRequest, editData, reinterpret_cast<Host::HostWord>(editData),
-                                                  static_cast<Host::HostWord>(sizeBytes), 0));
+    resized =
+        reinterpret_cast<void*>(mV->request(mV, kResizeRequest, editData, reinterpret_cast<Host::HostWord>(editData),
+                                            static_cast<Host::HostWord>(sizeBytes), 0));
   if (resized == nullptr) {
     ErrorBox(u"Initialisation failure", u"Initialising extension failed: error %d.", kInitialisationErrorResize);
     return -1;

@@ -74,6 +74,8 @@ uint16_t GetEDITDATASizeFromProperties(const Json::Value& properties) {
   return static_cast<uint16_t>(size & 0xFFFFu);
 }
 
-uint16_t GetEDITDATASizeFromJSON() { return GetEDITDATASizeFromProperties(CurrentLanguage()["Properties"]); }
+uint16_t GetEDITDATASizeFromJSON() {
+  return GetEDITDATASizeFromProperties(CurrentLanguage()["Properties"]);
+}
 
 }  // namespace Kestrune::Properties

@@ -16,7 +16,9 @@ static_assert(kPropertyTypes[TypeComboBoxIcons].kind == PropertyKind::List && Is
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -46,7 +48,9 @@ bool IsStaticOrCheckboxType(std::string_view type) noexcept {
   return EqualsNoCase(type, "Checkbox") || IsStaticType(type);
 }
 
-bool IsComboBoxType(std::string_view type) noexcept { return StartsWithNoCase(type, "Combo Box"); }
+bool IsComboBoxType(std::string_view type) noexcept {
+  return StartsWithNoCase(type, "Combo Box");
+}
 
 bool IsStringType(std::string_view type, bool includeComboBoxes) noexcept {
   if (StartsWithNoCase(type, "Editbox String") || EqualsNoCase(type, "Editbox File") ||

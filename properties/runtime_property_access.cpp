@@ -33,7 +33,8 @@ std::u16string TextOf(const uint8_t* bytes, size_t length) {
 }
 
 // The name of the entry selected in a property set: the value of the set's name record.
-std::u16string SelectedSetEntryName(const Json::Value& properties, const StoredBlockView& view, const PropSetView& set) {
+std::u16string SelectedSetEntryName(const Json::Value& properties, const StoredBlockView& view,
+                                    const PropSetView& set) {
   const RecordLookup name = Internal_DataAt(properties, view, set.nameJsonIndex, true, WalkForm::Editing);
   if (name.status != LookupStatus::Found) return std::u16string();
   return TextOf(name.search.record.value, name.search.record.valueSize);
@@ -95,8 +96,7 @@ NameSearch FindJsonIndexByName(const char16_t* callerName, const StoredBlockView
                                size_t titleLength) {
   const NameSearch search = FindJsonIndexByName(view, title, titleLength);
   if (!search.found) {
-    const std::u16string shownTitle =
-        title != nullptr ? Platform::Utf8ToUtf16(title, titleLength) : std::u16string();
+    const std::u16string shownTitle = title != nullptr ? Platform::Utf8ToUtf16(title, titleLength) : std::u16string();
     ReportFatalText(u"%s() error; property name \"%s\" does not exist.\n", callerName, shownTitle.c_str());
   }
   return search;
@@ -123,8 +123,7 @@ std::u16string GetPropertyStrFromProperties(const Json::Value& properties, const
 
 std::u16string GetPropertyStr(const void* editData, const char* title, size_t titleLength) {
   // The host's size word is the only bound the run-time read has.
-  const size_t available =
-      editData != nullptr ? ReadU32(static_cast<const uint8_t*>(editData) + Layout::kSizeWord) : 0;
+  const size_t available = editData != nullptr ? ReadU32(static_cast<const uint8_t*>(editData) + Layout::kSizeWord) : 0;
   return GetPropertyStrFromProperties(CurrentLanguage()["Properties"], editData, available, title, titleLength);
 }
 

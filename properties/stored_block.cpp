@@ -194,8 +194,7 @@ NameSearch FindJsonIndexByName(const StoredBlockView& view, const char* title, s
   if (title == nullptr && titleLength != 0) return search;
   for (Cursor cursor(view); cursor.valid(); cursor.Advance()) {
     const RecordView& record = cursor.record();
-    if (record.nameLength == titleLength &&
-        (titleLength == 0 || std::memcmp(record.name, title, titleLength) == 0)) {
+    if (record.nameLength == titleLength && (titleLength == 0 || std::memcmp(record.name, title, titleLength) == 0)) {
       search.found = true;
       search.jsonIndex = record.jsonIndex;
       search.position = cursor.position();

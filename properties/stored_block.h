@@ -102,13 +102,19 @@ constexpr uint8_t kListMarkerItem = 'L';
 constexpr uint8_t kListMarkerSet = 'S';
 
 // The list (combo box) type ids 7, 20 and 24, whose value may hold a RuntimePropSet.
-constexpr bool IsListTypeId(uint16_t typeId) { return typeId == 7 || typeId == 20 || typeId == 24; }
+constexpr bool IsListTypeId(uint16_t typeId) {
+  return typeId == 7 || typeId == 20 || typeId == 24;
+}
 
 // Checkbox bytes needed for `records` records.
-constexpr size_t CheckboxBytes(size_t records) { return (records + 7) / 8; }
+constexpr size_t CheckboxBytes(size_t records) {
+  return (records + 7) / 8;
+}
 
 // Little-endian field access at any byte offset.
-inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t ReadU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
@@ -206,10 +212,10 @@ enum class WalkForm : uint8_t { Editing, ReadOnly };
 // Answer of a record walk.
 struct RecordSearch {
   bool found = false;
-  size_t position = 0;      // found: the record's position; else the position the walk reached
-  RecordView record;        // found only
-  bool hasNameList = false; // found inside a property set whose name-list record was passed
-  RecordView nameList;      // that name-list record
+  size_t position = 0;       // found: the record's position; else the position the walk reached
+  RecordView record;         // found only
+  bool hasNameList = false;  // found inside a property set whose name-list record was passed
+  RecordView nameList;       // that name-list record
 };
 
 // The record at `position`; not found when position >= propCount or the walk meets a

@@ -79,7 +79,8 @@ BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t p
   size_t offset = kEmptyBlockSize + CheckboxBytes(records.size());
   for (size_t position = 0; position < records.size(); ++position) {
     const StoredRecord& record = records[position];
-    if (record.checked) checkboxBits[position / 8] = static_cast<uint8_t>(checkboxBits[position / 8] | (1u << (position % 8)));
+    if (record.checked)
+      checkboxBits[position / 8] = static_cast<uint8_t>(checkboxBits[position / 8] | (1u << (position % 8)));
     const size_t recordSize = Layout::kRecordHeadSize + record.name.size() + record.value.size();
     uint8_t* p = block + offset;
     WriteU32(p + Layout::kRecordSize, static_cast<uint32_t>(recordSize));

@@ -27,11 +27,11 @@ struct StoredRecord {
 
 enum class BuildStatus : uint8_t {
   Ok,
-  TooManyRecords,  // more than 65535 records
-  NameTooLong,     // a name of more than 255 bytes
-  BlockTooLarge,   // the block would not fit the 32-bit size fields
-  BlockUnreadable, // (replacing) the given block has no readable version-2 header
-  RecordNotFound,  // (replacing) no such record within propCount
+  TooManyRecords,   // more than 65535 records
+  NameTooLong,      // a name of more than 255 bytes
+  BlockTooLarge,    // the block would not fit the 32-bit size fields
+  BlockUnreadable,  // (replacing) the given block has no readable version-2 header
+  RecordNotFound,   // (replacing) no such record within propCount
 };
 
 struct BuiltBlock {

@@ -27,8 +27,7 @@ const std::u16string& CaptionSuffix() {
 
 int ShowMessageBoxV(const char16_t* title, unsigned style, const char16_t* format, va_list args) {
   using namespace Platform;
-  if (RunMode == RunModeEditor && CurrentThreadId() == MainThreadID &&
-      (style & (BoxTaskModal | BoxSystemModal)) == 0)
+  if (RunMode == RunModeEditor && CurrentThreadId() == MainThreadID && (style & (BoxTaskModal | BoxSystemModal)) == 0)
     style |= BoxTaskModal | BoxSetForeground;
   std::u16string caption = std::u16string(title ? title : u"") + CaptionSuffix();
 
@@ -51,13 +50,13 @@ int ShowMessageBox(const char16_t* title, unsigned style, const char16_t* format
   return answer;
 }
 
-#define KESTRUNE_BOX(name, style)                                           \
-  int name(const char16_t* title, const char16_t* format, ...) {           \
-    va_list args;                                                           \
-    va_start(args, format);                                                 \
-    int answer = ShowMessageBoxV(title, style, format, args);               \
-    va_end(args);                                                           \
-    return answer;                                                          \
+#define KESTRUNE_BOX(name, style)                                \
+  int name(const char16_t* title, const char16_t* format, ...) { \
+    va_list args;                                                \
+    va_start(args, format);                                      \
+    int answer = ShowMessageBoxV(title, style, format, args);    \
+    va_end(args);                                                \
+    return answer;                                               \
   }
 KESTRUNE_BOX(ErrorBox, Platform::BoxIconError)
 KESTRUNE_BOX(WarningBox, Platform::BoxIconWarning)
@@ -98,8 +97,10 @@ void LogMessageV(int level, const char16_t* format, va_list args) {
     // Keep the first 2006 characters, the marker and the line end the format ends with.
     size_t formatLength = Platform::Utf16Length(format);
     const char16_t* lineEnd = u"";
-    if (formatLength >= 2 && format[formatLength - 2] == u'\r' && format[formatLength - 1] == u'\n') lineEnd = u"\r\n";
-    else if (formatLength >= 1 && format[formatLength - 1] == u'\n') lineEnd = u"\n";
+    if (formatLength >= 2 && format[formatLength - 2] == u'\r' && format[formatLength - 1] == u'\n')
+      lineEnd = u"\r\n";
+    else if (formatLength >= 1 && format[formatLength - 1] == u'\n')
+      lineEnd = u"\n";
     std::u16string tail = std::u16string(u"... [truncated]") + lineEnd;
     for (size_t i = 0; i <= tail.size(); ++i) text[kLogKeptChars + i] = i < tail.size() ? tail[i] : 0;
   }

@@ -102,10 +102,13 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
     }
     Directive directive;
     for (;; ++p) {
-      if (*p == u'-') directive.leftAlign = true;
-      else if (*p == u'0') directive.zeroPad = true;
-      else if (*p == u'+' || *p == u' ' || *p == u'#') {}
-      else break;
+      if (*p == u'-')
+        directive.leftAlign = true;
+      else if (*p == u'0')
+        directive.zeroPad = true;
+      else if (*p == u'+' || *p == u' ' || *p == u'#') {
+      } else
+        break;
       directive.flags.push_back(static_cast<char>(*p));
     }
     if (*p == u'*') {
@@ -147,14 +150,31 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
     enum class Len { None, HH, H, L, LL, Z, J, T, I64 } len = Len::None;
     if (*p == u'h') {
       ++p;
-      if (*p == u'h') { len = Len::HH; ++p; } else len = Len::H;
+      if (*p == u'h') {
+        len = Len::HH;
+        ++p;
+      } else
+        len = Len::H;
     } else if (*p == u'l') {
       ++p;
-      if (*p == u'l') { len = Len::LL; ++p; } else len = Len::L;
-    } else if (*p == u'z') { len = Len::Z; ++p; }
-    else if (*p == u'j') { len = Len::J; ++p; }
-    else if (*p == u't') { len = Len::T; ++p; }
-    else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') { len = Len::I64; p += 3; }
+      if (*p == u'l') {
+        len = Len::LL;
+        ++p;
+      } else
+        len = Len::L;
+    } else if (*p == u'z') {
+      len = Len::Z;
+      ++p;
+    } else if (*p == u'j') {
+      len = Len::J;
+      ++p;
+    } else if (*p == u't') {
+      len = Len::T;
+      ++p;
+    } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+      len = Len::I64;
+      p += 3;
+    }
 
     const char16_t conversion = *p;
     switch (conversion) {
@@ -162,13 +182,29 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
       case u'i': {
         long long v;
         switch (len) {
-          case Len::HH: v = static_cast<signed char>(va_arg(args, int)); break;
-          case Len::H: v = static_cast<short>(va_arg(args, int)); break;
-          case Len::L: v = va_arg(args, long); break;
-          case Len::LL: case Len::I64: v = va_arg(args, long long); break;
-          case Len::Z: case Len::T: v = static_cast<long long>(va_arg(args, ptrdiff_t)); break;
-          case Len::J: v = static_cast<long long>(va_arg(args, intmax_t)); break;
-          default: v = va_arg(args, int); break;
+          case Len::HH:
+            v = static_cast<signed char>(va_arg(args, int));
+            break;
+          case Len::H:
+            v = static_cast<short>(va_arg(args, int));
+            break;
+          case Len::L:
+            v = va_arg(args, long);
+            break;
+          case Len::LL:
+          case Len::I64:
+            v = va_arg(args, long long);
+            break;
+          case Len::Z:
+          case Len::T:
+            v = static_cast<long long>(va_arg(args, ptrdiff_t));
+            break;
+          case Len::J:
+            v = static_cast<long long>(va_arg(args, intmax_t));
+            break;
+          default:
+            v = va_arg(args, int);
+            break;
         }
         EmitNumber(out, directive, "ll", 'd', v);
         break;
@@ -179,13 +215,29 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
       case u'o': {
         unsigned long long v;
         switch (len) {
-          case Len::HH: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-          case Len::H: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-          case Len::L: v = va_arg(args, unsigned long); break;
-          case Len::LL: case Len::I64: v = va_arg(args, unsigned long long); break;
-          case Len::Z: case Len::T: v = va_arg(args, size_t); break;
-          case Len::J: v = static_cast<unsigned long long>(va_arg(args, uintmax_t)); break;
-          default: v = va_arg(args, unsigned); break;
+          case Len::HH:
+            v = static_cast<unsigned char>(va_arg(args, unsigned));
+            break;
+          case Len::H:
+            v = static_cast<unsigned short>(va_arg(args, unsigned));
+            break;
+          case Len::L:
+            v = va_arg(args, unsigned long);
+            break;
+          case Len::LL:
+          case Len::I64:
+            v = va_arg(args, unsigned long long);
+            break;
+          case Len::Z:
+          case Len::T:
+            v = va_arg(args, size_t);
+            break;
+          case Len::J:
+            v = static_cast<unsigned long long>(va_arg(args, uintmax_t));
+            break;
+          default:
+            v = va_arg(args, unsigned);
+            break;
         }
         EmitNumber(out, directive, "ll", static_cast<char>(conversion), v);
         break;
@@ -199,12 +251,20 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
         Emit(out, directive, text.data(), text.size());
         break;
       }
-      case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A': {
+      case u'f':
+      case u'F':
+      case u'e':
+      case u'E':
+      case u'g':
+      case u'G':
+      case u'a':
+      case u'A': {
         double v = va_arg(args, double);
         EmitNumber(out, directive, "", static_cast<char>(conversion), v);
         break;
       }
-      case u'c': case u'C': {
+      case u'c':
+      case u'C': {
         char16_t c;
         if (len == Len::H) {
           char narrow = static_cast<char>(va_arg(args, int));
@@ -216,19 +276,22 @@ FormatResult FormatWideV(char16_t* buffer, size_t capacity, const char16_t* form
         Emit(out, directive, &c, 1);
         break;
       }
-      case u's': case u'S': {
+      case u's':
+      case u'S': {
         if (len == Len::H) {
           const char* s = va_arg(args, const char*);
           if (!s) s = "(null)";
           size_t n = std::strlen(s);
-          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n) n = static_cast<size_t>(directive.precision);
+          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n)
+            n = static_cast<size_t>(directive.precision);
           std::u16string wide = Platform::Utf8ToUtf16(s, n);
           Emit(out, directive, wide.data(), wide.size());
         } else {
           const char16_t* s = va_arg(args, const char16_t*);
           if (!s) s = u"(null)";
           size_t n = Platform::Utf16Length(s);
-          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n) n = static_cast<size_t>(directive.precision);
+          if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < n)
+            n = static_cast<size_t>(directive.precision);
           Emit(out, directive, s, n);
         }
         break;

@@ -49,33 +49,33 @@
 #include <vector>
 
 struct AutoParseWalk {
-    enum class State { Fresh, Reported, Descended };
-    struct Level {
-        TiXmlNode* node;        // the node reported at this depth; meaningless once `gone`
-        TiXmlNode* successor;   // once `gone`: where this level goes on (null: the level ends)
-        bool gone;
-        State state;
-    };
-    std::vector<Level> levels;
-    AutoParseWalk* outer = nullptr;
+  enum class State { Fresh, Reported, Descended };
+  struct Level {
+    TiXmlNode* node;       // the node reported at this depth; meaningless once `gone`
+    TiXmlNode* successor;  // once `gone`: where this level goes on (null: the level ends)
+    bool gone;
+    State state;
+  };
+  std::vector<Level> levels;
+  AutoParseWalk* outer = nullptr;
 
-    // The attribute list being reported, of the element reported at `attributeLevel`.
-    TiXmlElement* attributeOwner = nullptr;
-    size_t attributeLevel = 0;
-    TiXmlAttribute* attribute = nullptr;           // meaningless once `attributeGone`
-    TiXmlAttribute* attributeSuccessor = nullptr;  // once `attributeGone`: the next to report
-    bool attributeGone = false;
-    bool attributesRemoved = false;                // an attribute of the owner went during the trigger
+  // The attribute list being reported, of the element reported at `attributeLevel`.
+  TiXmlElement* attributeOwner = nullptr;
+  size_t attributeLevel = 0;
+  TiXmlAttribute* attribute = nullptr;           // meaningless once `attributeGone`
+  TiXmlAttribute* attributeSuccessor = nullptr;  // once `attributeGone`: the next to report
+  bool attributeGone = false;
+  bool attributesRemoved = false;  // an attribute of the owner went during the trigger
 
-    bool Alive(size_t index) const { return index < levels.size() && !levels[index].gone; }
+  bool Alive(size_t index) const { return index < levels.size() && !levels[index].gone; }
 
-    // Level `index` loses its node (or, with `successor` null, ends): deeper levels go with it.
-    void MarkGone(size_t index, TiXmlNode* successor) {
-        levels.resize(index + 1);
-        levels[index].gone = true;
-        levels[index].successor = successor;
-        if (attributeOwner && attributeLevel >= index) attributeOwner = nullptr;
-    }
+  // Level `index` loses its node (or, with `successor` null, ends): deeper levels go with it.
+  void MarkGone(size_t index, TiXmlNode* successor) {
+    levels.resize(index + 1);
+    levels[index].gone = true;
+    levels[index].successor = successor;
+    if (attributeOwner && attributeLevel >= index) attributeOwner = nullptr;
+  }
 };
 
 namespace {
@@ -83,149 +83,176 @@ namespace {
 // Unlinks the walk from the chain when it ends, however it ends.
 class WalkRegistration {
  public:
-    WalkRegistration(AutoParseWalk*& active, AutoParseWalk& walk) : active_(active), walk_(walk) {
-        walk_.outer = active_;
-        active_ = &walk_;
-    }
-    ~WalkRegistration() { active_ = walk_.outer; }
-    WalkRegistration(const WalkRegistration&) = delete;
-    WalkRegistration& operator=(const WalkRegistration&) = delete;
+  WalkRegistration(AutoParseWalk*& active, AutoParseWalk& walk) : active_(active), walk_(walk) {
+    walk_.outer = active_;
+    active_ = &walk_;
+  }
+  ~WalkRegistration() { active_ = walk_.outer; }
+  WalkRegistration(const WalkRegistration&) = delete;
+  WalkRegistration& operator=(const WalkRegistration&) = delete;
 
  private:
-    AutoParseWalk*& active_;
-    AutoParseWalk& walk_;
+  AutoParseWalk*& active_;
+  AutoParseWalk& walk_;
 };
 
 int32_t AttributePosition(const TiXmlElement* element, const TiXmlAttribute* attribute) {
-    int32_t position = 0;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a && a != attribute; a = a->Next()) ++position;
-    return position;
+  int32_t position = 0;
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a && a != attribute; a = a->Next()) ++position;
+  return position;
 }
 
 }  // namespace
 
 void Extension::BeforeNodeDeleted(TiXmlNode* node) {
-    if (!activeWalk || !node) return;
-    const int64_t depth = Quillet::DepthBelowDocument(node);
-    if (depth < 0) return;
-    const size_t index = static_cast<size_t>(depth);
-    for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
-        if (index >= walk->levels.size()) continue;
-        AutoParseWalk::Level& level = walk->levels[index];
-        if (!level.gone && level.node == node) walk->MarkGone(index, node->NextSibling());
-        else if (level.gone && level.successor == node) level.successor = node->NextSibling();
-    }
+  if (!activeWalk || !node) return;
+  const int64_t depth = Quillet::DepthBelowDocument(node);
+  if (depth < 0) return;
+  const size_t index = static_cast<size_t>(depth);
+  for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
+    if (index >= walk->levels.size()) continue;
+    AutoParseWalk::Level& level = walk->levels[index];
+    if (!level.gone && level.node == node)
+      walk->MarkGone(index, node->NextSibling());
+    else if (level.gone && level.successor == node)
+      level.successor = node->NextSibling();
+  }
 }
 
 void Extension::BeforeChildrenDeleted(TiXmlNode* node) {
-    if (!activeWalk || !node || !node->FirstChild()) return;
-    if (node == document) {
-        for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer)
-            if (!walk->levels.empty()) walk->MarkGone(0, nullptr);
-        return;
-    }
-    const int64_t depth = Quillet::DepthBelowDocument(node);
-    if (depth < 0) return;
-    const size_t parentIndex = static_cast<size_t>(depth);
-    for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
-        // A level below `node` exists only while `node` itself is being reported above it.
-        if (parentIndex + 1 < walk->levels.size() && walk->Alive(parentIndex) && walk->levels[parentIndex].node == node)
-            walk->MarkGone(parentIndex + 1, nullptr);
-    }
+  if (!activeWalk || !node || !node->FirstChild()) return;
+  if (node == document) {
+    for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer)
+      if (!walk->levels.empty()) walk->MarkGone(0, nullptr);
+    return;
+  }
+  const int64_t depth = Quillet::DepthBelowDocument(node);
+  if (depth < 0) return;
+  const size_t parentIndex = static_cast<size_t>(depth);
+  for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
+    // A level below `node` exists only while `node` itself is being reported above it.
+    if (parentIndex + 1 < walk->levels.size() && walk->Alive(parentIndex) && walk->levels[parentIndex].node == node)
+      walk->MarkGone(parentIndex + 1, nullptr);
+  }
 }
 
 void Extension::BeforeAttributeRemoved(TiXmlElement* element, TiXmlAttribute* attribute) {
-    for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
-        if (walk->attributeOwner != element) continue;
-        walk->attributesRemoved = true;
-        if (!walk->attributeGone && walk->attribute == attribute) {
-            walk->attributeGone = true;
-            walk->attributeSuccessor = attribute->Next();
-        } else if (walk->attributeGone && walk->attributeSuccessor == attribute) {
-            walk->attributeSuccessor = attribute->Next();
-        }
+  for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
+    if (walk->attributeOwner != element) continue;
+    walk->attributesRemoved = true;
+    if (!walk->attributeGone && walk->attribute == attribute) {
+      walk->attributeGone = true;
+      walk->attributeSuccessor = attribute->Next();
+    } else if (walk->attributeGone && walk->attributeSuccessor == attribute) {
+      walk->attributeSuccessor = attribute->Next();
     }
+  }
 }
 
 void Extension::StartParsing() {
-    autoParseRunning = true;
-    autoNodeCount = 0;
+  autoParseRunning = true;
+  autoNodeCount = 0;
 
-    AutoParseWalk walk;
-    WalkRegistration registration(activeWalk, walk);
-    if (TiXmlNode* first = document->FirstChild())
-        walk.levels.push_back({first, nullptr, false, AutoParseWalk::State::Fresh});
+  AutoParseWalk walk;
+  WalkRegistration registration(activeWalk, walk);
+  if (TiXmlNode* first = document->FirstChild())
+    walk.levels.push_back({first, nullptr, false, AutoParseWalk::State::Fresh});
 
-    while (!walk.levels.empty()) {
-        const size_t index = walk.levels.size() - 1;
-        AutoParseWalk::Level& level = walk.levels[index];
+  while (!walk.levels.empty()) {
+    const size_t index = walk.levels.size() - 1;
+    AutoParseWalk::Level& level = walk.levels[index];
 
-        if (!level.gone && level.state == AutoParseWalk::State::Fresh) {
-            TiXmlNode* node = level.node;
-            level.state = AutoParseWalk::State::Reported;
-            ++autoNodeCount;
-            currentNode = node;
-            switch (node->Type()) {
-                case TiXmlNode::TINYXML_ELEMENT: {
-                    RaiseTrigger(KindElement, 1);
-                    if (!walk.Alive(index)) continue;
-                    TiXmlElement* element = node->ToElement();
-                    autoAttributeIndex = 0;
-                    walk.attributeOwner = element;
-                    walk.attributeLevel = index;
-                    walk.attribute = element->FirstAttribute();
-                    walk.attributeGone = false;
-                    walk.attributesRemoved = false;
-                    while (walk.attribute) {
-                        RaiseTrigger(KindAttribute, 7);
-                        if (!walk.Alive(index)) break;
-                        TiXmlAttribute* next = walk.attributeGone ? walk.attributeSuccessor : walk.attribute->Next();
-                        if (!next) break;
-                        // The index goes up by one per attribute; after a removal it is the next
-                        // attribute's position, so that "XmlAttribName(" still finds it there.
-                        if (walk.attributesRemoved) autoAttributeIndex = AttributePosition(element, next);
-                        else ++autoAttributeIndex;
-                        walk.attribute = next;
-                        walk.attributeGone = false;
-                        walk.attributeSuccessor = nullptr;
-                        walk.attributesRemoved = false;
-                    }
-                    walk.attributeOwner = nullptr;
-                    walk.attribute = nullptr;
-                    if (!walk.Alive(index)) continue;
-                    if (TiXmlNode* child = node->FirstChild()) {
-                        walk.levels[index].state = AutoParseWalk::State::Descended;
-                        walk.levels.push_back({child, nullptr, false, AutoParseWalk::State::Fresh});
-                    }
-                    continue;
-                }
-                case TiXmlNode::TINYXML_COMMENT: RaiseTrigger(KindComment, 2); continue;
-                case TiXmlNode::TINYXML_UNKNOWN: RaiseTrigger(KindUnknown, 3); continue;
-                case TiXmlNode::TINYXML_TEXT: RaiseTrigger(KindText, 4); continue;
-                default: continue;  // a declaration is counted but raises nothing
-            }
+    if (!level.gone && level.state == AutoParseWalk::State::Fresh) {
+      TiXmlNode* node = level.node;
+      level.state = AutoParseWalk::State::Reported;
+      ++autoNodeCount;
+      currentNode = node;
+      switch (node->Type()) {
+        case TiXmlNode::TINYXML_ELEMENT: {
+          RaiseTrigger(KindElement, 1);
+          if (!walk.Alive(index)) continue;
+          TiXmlElement* element = node->ToElement();
+          autoAttributeIndex = 0;
+          walk.attributeOwner = element;
+          walk.attributeLevel = index;
+          walk.attribute = element->FirstAttribute();
+          walk.attributeGone = false;
+          walk.attributesRemoved = false;
+          while (walk.attribute) {
+            RaiseTrigger(KindAttribute, 7);
+            if (!walk.Alive(index)) break;
+            TiXmlAttribute* next = walk.attributeGone ? walk.attributeSuccessor : walk.attribute->Next();
+            if (!next) break;
+            // The index goes up by one per attribute; after a removal it is the next
+            // attribute's position, so that "XmlAttribName(" still finds it there.
+            if (walk.attributesRemoved)
+              autoAttributeIndex = AttributePosition(element, next);
+            else
+              ++autoAttributeIndex;
+            walk.attribute = next;
+            walk.attributeGone = false;
+            walk.attributeSuccessor = nullptr;
+            walk.attributesRemoved = false;
+          }
+          walk.attributeOwner = nullptr;
+          walk.attribute = nullptr;
+          if (!walk.Alive(index)) continue;
+          if (TiXmlNode* child = node->FirstChild()) {
+            walk.levels[index].state = AutoParseWalk::State::Descended;
+            walk.levels.push_back({child, nullptr, false, AutoParseWalk::State::Fresh});
+          }
+          continue;
         }
-
-        // The node of this level has been reported completely (a leaf, a finished subtree, or a
-        // node the events deleted): stop here if asked to, else go on with its next sibling.
-        if (!autoParseRunning) break;
-        TiXmlNode* next = level.gone ? level.successor : level.node->NextSibling();
-        if (next) {
-            level = {next, nullptr, false, AutoParseWalk::State::Fresh};
-        } else {
-            walk.levels.pop_back();
-        }
+        case TiXmlNode::TINYXML_COMMENT:
+          RaiseTrigger(KindComment, 2);
+          continue;
+        case TiXmlNode::TINYXML_UNKNOWN:
+          RaiseTrigger(KindUnknown, 3);
+          continue;
+        case TiXmlNode::TINYXML_TEXT:
+          RaiseTrigger(KindText, 4);
+          continue;
+        default:
+          continue;  // a declaration is counted but raises nothing
+      }
     }
+
+    // The node of this level has been reported completely (a leaf, a finished subtree, or a
+    // node the events deleted): stop here if asked to, else go on with its next sibling.
+    if (!autoParseRunning) break;
+    TiXmlNode* next = level.gone ? level.successor : level.node->NextSibling();
+    if (next) {
+      level = {next, nullptr, false, AutoParseWalk::State::Fresh};
+    } else {
+      walk.levels.pop_back();
+    }
+  }
 }
 
-void Extension::StopParsing() { autoParseRunning = false; }
+void Extension::StopParsing() {
+  autoParseRunning = false;
+}
 
-bool Extension::OnElement() { return triggerKind == KindElement; }
-bool Extension::OnComment() { return triggerKind == KindComment; }
-bool Extension::OnUnknown() { return triggerKind == KindUnknown; }
-bool Extension::OnText() { return triggerKind == KindText; }
-bool Extension::OnAttribute() { return triggerKind == KindAttribute; }
+bool Extension::OnElement() {
+  return triggerKind == KindElement;
+}
+bool Extension::OnComment() {
+  return triggerKind == KindComment;
+}
+bool Extension::OnUnknown() {
+  return triggerKind == KindUnknown;
+}
+bool Extension::OnText() {
+  return triggerKind == KindText;
+}
+bool Extension::OnAttribute() {
+  return triggerKind == KindAttribute;
+}
 
-int Extension::XmlAutoNodeIndex() { return autoNodeCount - 1; }
+int Extension::XmlAutoNodeIndex() {
+  return autoNodeCount - 1;
+}
 
-int Extension::XmlAttribIndex() { return autoAttributeIndex; }
+int Extension::XmlAttribIndex() {
+  return autoAttributeIndex;
+}

@@ -21,91 +21,93 @@
 
 namespace {
 
-TiXmlElement* AsElement(TiXmlNode* node) { return node ? node->ToElement() : nullptr; }
+TiXmlElement* AsElement(TiXmlNode* node) {
+  return node ? node->ToElement() : nullptr;
+}
 
 TiXmlAttribute* FindAttribute(TiXmlElement* element, const std::string& name) {
-    for (TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
-        if (attribute->NameTStr() == name) return attribute;
-    return nullptr;
+  for (TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+    if (attribute->NameTStr() == name) return attribute;
+  return nullptr;
 }
 
 }  // namespace
 
 void Extension::SetValue(const char16_t* value) {
-    if (currentNode) currentNode->SetValue(ToUtf8(value));
+  if (currentNode) currentNode->SetValue(ToUtf8(value));
 }
 
 void Extension::AddElement(const char16_t* name) {
-    TiXmlNode* parent = currentNode ? currentNode : document;
-    parent->LinkEndChild(new TiXmlElement(ToUtf8(name)));
-    currentNode = parent->LastChild();
+  TiXmlNode* parent = currentNode ? currentNode : document;
+  parent->LinkEndChild(new TiXmlElement(ToUtf8(name)));
+  currentNode = parent->LastChild();
 }
 
 void Extension::SetName(const char16_t* name) {
-    if (TiXmlElement* element = AsElement(currentNode)) element->SetValue(ToUtf8(name));
+  if (TiXmlElement* element = AsElement(currentNode)) element->SetValue(ToUtf8(name));
 }
 
 void Extension::SetAttributeString(const char16_t* name, const char16_t* value) {
-    if (TiXmlElement* element = AsElement(currentNode)) element->SetAttribute(ToUtf8(name), ToUtf8(value));
+  if (TiXmlElement* element = AsElement(currentNode)) element->SetAttribute(ToUtf8(name), ToUtf8(value));
 }
 
 void Extension::SetAttributeValue(const char16_t* name, int value) {
-    if (TiXmlElement* element = AsElement(currentNode)) element->SetAttribute(ToUtf8(name), std::to_string(value));
+  if (TiXmlElement* element = AsElement(currentNode)) element->SetAttribute(ToUtf8(name), std::to_string(value));
 }
 
 void Extension::RemoveAttribute(const char16_t* name) {
-    TiXmlElement* element = AsElement(currentNode);
-    if (!element) return;
-    const std::string attributeName = ToUtf8(name);
-    TiXmlAttribute* attribute = FindAttribute(element, attributeName);
-    if (!attribute) return;
-    BeforeAttributeRemoved(element, attribute);
-    element->RemoveAttribute(attributeName);
+  TiXmlElement* element = AsElement(currentNode);
+  if (!element) return;
+  const std::string attributeName = ToUtf8(name);
+  TiXmlAttribute* attribute = FindAttribute(element, attributeName);
+  if (!attribute) return;
+  BeforeAttributeRemoved(element, attribute);
+  element->RemoveAttribute(attributeName);
 }
 
 void Extension::AddComment(const char16_t* text) {
-    TiXmlNode* parent = currentNode ? currentNode : document;
-    auto* comment = new TiXmlComment();
-    comment->SetValue(ToUtf8(text));
-    parent->LinkEndChild(comment);
-    currentNode = parent->LastChild();
+  TiXmlNode* parent = currentNode ? currentNode : document;
+  auto* comment = new TiXmlComment();
+  comment->SetValue(ToUtf8(text));
+  parent->LinkEndChild(comment);
+  currentNode = parent->LastChild();
 }
 
 void Extension::SetCommentText(const char16_t* text) {
-    if (currentNode && currentNode->ToComment()) currentNode->SetValue(ToUtf8(text));
+  if (currentNode && currentNode->ToComment()) currentNode->SetValue(ToUtf8(text));
 }
 
 void Extension::AddText(const char16_t* text) {
-    if (!currentNode) return;
-    currentNode->LinkEndChild(new TiXmlText(ToUtf8(text)));
-    currentNode = currentNode->LastChild();
+  if (!currentNode) return;
+  currentNode->LinkEndChild(new TiXmlText(ToUtf8(text)));
+  currentNode = currentNode->LastChild();
 }
 
 void Extension::SetText(const char16_t* text) {
-    if (currentNode && currentNode->ToText()) currentNode->SetValue(ToUtf8(text));
+  if (currentNode && currentNode->ToText()) currentNode->SetValue(ToUtf8(text));
 }
 
 void Extension::DeleteChildren() {
-    if (!currentNode) return;
-    BeforeChildrenDeleted(currentNode);
-    Quillet::ReleaseTreeIteratively(currentNode);
+  if (!currentNode) return;
+  BeforeChildrenDeleted(currentNode);
+  Quillet::ReleaseTreeIteratively(currentNode);
 }
 
 void Extension::DeleteChild(const char16_t* value) {
-    if (!currentNode) return;
-    TiXmlNode* child = Quillet::FirstChildWithValue(currentNode, ToUtf8(value));
-    if (!child) return;
-    BeforeNodeDeleted(child);
-    Quillet::ReleaseTreeIteratively(child);
-    currentNode->RemoveChild(child);
+  if (!currentNode) return;
+  TiXmlNode* child = Quillet::FirstChildWithValue(currentNode, ToUtf8(value));
+  if (!child) return;
+  BeforeNodeDeleted(child);
+  Quillet::ReleaseTreeIteratively(child);
+  currentNode->RemoveChild(child);
 }
 
 void Extension::DeleteNode() {
-    if (!currentNode) return;
-    TiXmlNode* parent = currentNode->Parent();
-    if (!parent) return;
-    BeforeNodeDeleted(currentNode);
-    Quillet::ReleaseTreeIteratively(currentNode);
-    parent->RemoveChild(currentNode);
-    currentNode = parent;
+  if (!currentNode) return;
+  TiXmlNode* parent = currentNode->Parent();
+  if (!parent) return;
+  BeforeNodeDeleted(currentNode);
+  Quillet::ReleaseTreeIteratively(currentNode);
+  parent->RemoveChild(currentNode);
+  currentNode = parent;
 }

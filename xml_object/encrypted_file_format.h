@@ -17,8 +17,7 @@
 // through the platform's wide-character file API. Relies on Quillet::Blowfish for the cipher.
 // Allocation failures of the file and text buffers and file faults come back as values (the
 // documented empty results, FileStatus); no exception leaves these functions for them.
-#ifndef QUILLET_XML_OBJECT_ENCRYPTED_FILE_FORMAT_H
-#define QUILLET_XML_OBJECT_ENCRYPTED_FILE_FORMAT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -49,14 +48,14 @@ std::string DecipherToText(std::vector<std::uint8_t> bytes, const std::string& k
 
 // Outcome of reading or writing a whole file. Append-only: the values index the message table.
 enum class FileStatus : int {
-    Ok = 0,
-    OpenFailed,   // the file could not be opened
-    Empty,        // the file holds no byte
-    SizeUnknown,  // its size could not be found (seek/tell failed, or too large for the C library)
-    OutOfMemory,  // no buffer for its bytes
-    ReadFailed,   // fewer bytes could be read than its size
-    WriteFailed,  // fewer bytes could be written than asked, or closing failed
-    NotAFile,     // the path names a folder (which some systems let the C library open)
+  Ok = 0,
+  OpenFailed,   // the file could not be opened
+  Empty,        // the file holds no byte
+  SizeUnknown,  // its size could not be found (seek/tell failed, or too large for the C library)
+  OutOfMemory,  // no buffer for its bytes
+  ReadFailed,   // fewer bytes could be read than its size
+  WriteFailed,  // fewer bytes could be written than asked, or closing failed
+  NotAFile,     // the path names a folder (which some systems let the C library open)
 };
 
 // A short English description ("" for Ok, "cannot be opened", ...); "unknown file status" for a
@@ -74,5 +73,3 @@ FileStatus ReadFileBytes(const std::u16string& path, std::vector<std::uint8_t>& 
 FileStatus WriteFileBytes(const std::u16string& path, const std::uint8_t* data, std::size_t size);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_ENCRYPTED_FILE_FORMAT_H

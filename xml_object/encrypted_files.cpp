@@ -21,7 +21,9 @@
 
 namespace {
 
-std::u16string PathOf(const char16_t* fileName) { return fileName ? std::u16string(fileName) : std::u16string(); }
+std::u16string PathOf(const char16_t* fileName) {
+  return fileName ? std::u16string(fileName) : std::u16string();
+}
 
 }  // namespace
 

@@ -12,15 +12,26 @@
 
 #include <tinyxml.h>
 
+void Extension::ClearError() {
+  document->ClearError();
+}
 
-void Extension::ClearError() { document->ClearError(); }
+bool Extension::OnError() {
+  return triggerKind == KindError;
+}
 
-bool Extension::OnError() { return triggerKind == KindError; }
+const char16_t* Extension::GetErrorStr() {
+  return ToHostText(Quillet::ReadObjectErrorRecord(*document).text);
+}
 
-const char16_t* Extension::GetErrorStr() { return ToHostText(Quillet::ReadObjectErrorRecord(*document).text); }
+int Extension::GetErrorID() {
+  return Quillet::ReadObjectErrorRecord(*document).number;
+}
 
-int Extension::GetErrorID() { return Quillet::ReadObjectErrorRecord(*document).number; }
+int Extension::GetErrorRow() {
+  return Quillet::ReadObjectErrorRecord(*document).row + 1;
+}
 
-int Extension::GetErrorRow() { return Quillet::ReadObjectErrorRecord(*document).row + 1; }
-
-int Extension::GetErrorColumn() { return Quillet::ReadObjectErrorRecord(*document).column + 1; }
+int Extension::GetErrorColumn() {
+  return Quillet::ReadObjectErrorRecord(*document).column + 1;
+}

@@ -18,7 +18,6 @@
 
 using namespace Kestrune;
 
-
 const std::string& DefaultCipherKey() {
   static const std::string key = QUILLET_DEFAULT_CIPHER_KEY;
   return key;
@@ -68,7 +67,8 @@ char16_t* Extension::ToHostText(const char* text) {
 }
 
 void Extension::UnlinkedAction(int id) {
-  ErrorBox(u"Extension::UnlinkedAction() called", u"Running a fallback for action ID %d. Make sure you ran LinkAction().", id);
+  ErrorBox(u"Extension::UnlinkedAction() called",
+           u"Running a fallback for action ID %d. Make sure you ran LinkAction().", id);
 }
 
 bool Extension::UnlinkedCondition(int id) {
@@ -87,22 +87,38 @@ Host::HostWord Extension::UnlinkedExpression(int id) {
 
 void Extension::LinkOperations() {
   static const MemberCall actions[] = {
-      MemberCall::Of(&Extension::LoadFile),         MemberCall::Of(&Extension::SaveFile),
-      MemberCall::Of(&Extension::Parse),            MemberCall::Of(&Extension::SetKey),
-      MemberCall::Of(&Extension::LoadEncryptedFile), MemberCall::Of(&Extension::SaveEncryptedFile),
-      MemberCall::Of(&Extension::StartParsing),     MemberCall::Of(&Extension::StopParsing),
-      MemberCall::Of(&Extension::SetValue),         MemberCall::Of(&Extension::RootNode),
-      MemberCall::Of(&Extension::FirstChild),       MemberCall::Of(&Extension::FindChild),
-      MemberCall::Of(&Extension::LastChild),        MemberCall::Of(&Extension::NextSibling),
-      MemberCall::Of(&Extension::FindSibling),      MemberCall::Of(&Extension::PreviousSibling),
-      MemberCall::Of(&Extension::ParentNode),       MemberCall::Of(&Extension::DeleteChildren),
-      MemberCall::Of(&Extension::DeleteChild),      MemberCall::Of(&Extension::AddElement),
-      MemberCall::Of(&Extension::SetName),          MemberCall::Of(&Extension::SetAttributeString),
-      MemberCall::Of(&Extension::SetAttributeValue), MemberCall::Of(&Extension::AddComment),
-      MemberCall::Of(&Extension::SetCommentText),   MemberCall::Of(&Extension::AddText),
-      MemberCall::Of(&Extension::SetText),          MemberCall::Of(&Extension::ClearError),
-      MemberCall::Of(&Extension::NodeFromIndex),    MemberCall::Of(&Extension::SiblingFromIndex),
-      MemberCall::Of(&Extension::ChildFromIndex),   MemberCall::Of(&Extension::RemoveAttribute),
+      MemberCall::Of(&Extension::LoadFile),
+      MemberCall::Of(&Extension::SaveFile),
+      MemberCall::Of(&Extension::Parse),
+      MemberCall::Of(&Extension::SetKey),
+      MemberCall::Of(&Extension::LoadEncryptedFile),
+      MemberCall::Of(&Extension::SaveEncryptedFile),
+      MemberCall::Of(&Extension::StartParsing),
+      MemberCall::Of(&Extension::StopParsing),
+      MemberCall::Of(&Extension::SetValue),
+      MemberCall::Of(&Extension::RootNode),
+      MemberCall::Of(&Extension::FirstChild),
+      MemberCall::Of(&Extension::FindChild),
+      MemberCall::Of(&Extension::LastChild),
+      MemberCall::Of(&Extension::NextSibling),
+      MemberCall::Of(&Extension::FindSibling),
+      MemberCall::Of(&Extension::PreviousSibling),
+      MemberCall::Of(&Extension::ParentNode),
+      MemberCall::Of(&Extension::DeleteChildren),
+      MemberCall::Of(&Extension::DeleteChild),
+      MemberCall::Of(&Extension::AddElement),
+      MemberCall::Of(&Extension::SetName),
+      MemberCall::Of(&Extension::SetAttributeString),
+      MemberCall::Of(&Extension::SetAttributeValue),
+      MemberCall::Of(&Extension::AddComment),
+      MemberCall::Of(&Extension::SetCommentText),
+      MemberCall::Of(&Extension::AddText),
+      MemberCall::Of(&Extension::SetText),
+      MemberCall::Of(&Extension::ClearError),
+      MemberCall::Of(&Extension::NodeFromIndex),
+      MemberCall::Of(&Extension::SiblingFromIndex),
+      MemberCall::Of(&Extension::ChildFromIndex),
+      MemberCall::Of(&Extension::RemoveAttribute),
       MemberCall::Of(&Extension::DeleteNode),
   };
   static const MemberCall conditions[] = {

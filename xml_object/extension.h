@@ -53,79 +53,79 @@ class Extension {
   Kestrune::Host::HostWord UnlinkedExpression(int id);
 
   // Actions (numbers in the descriptor's order).
-  void LoadFile(const char16_t* path);            // 0
-  void SaveFile(const char16_t* path);            // 1
-  void Parse(const char16_t* text);                   // 2
-  void SetKey(const char16_t* key);                   // 3
-  void LoadEncryptedFile(const char16_t* path);   // 4
-  void SaveEncryptedFile(const char16_t* path);   // 5
-  void StartParsing();                                // 6
-  void StopParsing();                                 // 7
-  void SetValue(const char16_t* value);               // 8
-  void RootNode();                                    // 9
-  void FirstChild();                                  // 10
-  void FindChild(const char16_t* value);              // 11
-  void LastChild();                                   // 12
-  void NextSibling();                                 // 13
-  void FindSibling(const char16_t* value);            // 14
-  void PreviousSibling();                             // 15
-  void ParentNode();                                  // 16
-  void DeleteChildren();                              // 17
-  void DeleteChild(const char16_t* value);            // 18
-  void AddElement(const char16_t* name);              // 19
-  void SetName(const char16_t* name);                 // 20
+  void LoadFile(const char16_t* path);                                   // 0
+  void SaveFile(const char16_t* path);                                   // 1
+  void Parse(const char16_t* text);                                      // 2
+  void SetKey(const char16_t* key);                                      // 3
+  void LoadEncryptedFile(const char16_t* path);                          // 4
+  void SaveEncryptedFile(const char16_t* path);                          // 5
+  void StartParsing();                                                   // 6
+  void StopParsing();                                                    // 7
+  void SetValue(const char16_t* value);                                  // 8
+  void RootNode();                                                       // 9
+  void FirstChild();                                                     // 10
+  void FindChild(const char16_t* value);                                 // 11
+  void LastChild();                                                      // 12
+  void NextSibling();                                                    // 13
+  void FindSibling(const char16_t* value);                               // 14
+  void PreviousSibling();                                                // 15
+  void ParentNode();                                                     // 16
+  void DeleteChildren();                                                 // 17
+  void DeleteChild(const char16_t* value);                               // 18
+  void AddElement(const char16_t* name);                                 // 19
+  void SetName(const char16_t* name);                                    // 20
   void SetAttributeString(const char16_t* name, const char16_t* value);  // 21
   void SetAttributeValue(const char16_t* name, int value);               // 22
-  void AddComment(const char16_t* text);              // 23
-  void SetCommentText(const char16_t* text);          // 24
-  void AddText(const char16_t* text);                 // 25
-  void SetText(const char16_t* text);                 // 26
-  void ClearError();                                  // 27
-  void NodeFromIndex(int index);                      // 28
-  void SiblingFromIndex(int index);                   // 29
-  void ChildFromIndex(int index);                     // 30
-  void RemoveAttribute(const char16_t* name);         // 31
-  void DeleteNode();                                  // 32
+  void AddComment(const char16_t* text);                                 // 23
+  void SetCommentText(const char16_t* text);                             // 24
+  void AddText(const char16_t* text);                                    // 25
+  void SetText(const char16_t* text);                                    // 26
+  void ClearError();                                                     // 27
+  void NodeFromIndex(int index);                                         // 28
+  void SiblingFromIndex(int index);                                      // 29
+  void ChildFromIndex(int index);                                        // 30
+  void RemoveAttribute(const char16_t* name);                            // 31
+  void DeleteNode();                                                     // 32
 
   // Conditions.
-  bool LoadSuccessful();    // 0
-  bool OnElement();         // 1
-  bool OnComment();         // 2
-  bool OnUnknown();         // 3
-  bool OnText();            // 4
-  bool NodeHasChildren();   // 5
-  bool OnError();           // 6
-  bool OnAttribute();       // 7
+  bool LoadSuccessful();   // 0
+  bool OnElement();        // 1
+  bool OnComment();        // 2
+  bool OnUnknown();        // 3
+  bool OnText();           // 4
+  bool NodeHasChildren();  // 5
+  bool OnError();          // 6
+  bool OnAttribute();      // 7
 
   // Expressions.
-  const char16_t* XmlFileName();                          // 0
-  int XmlAutoNodeIndex();                                 // 1
-  const char16_t* XmlNodeValue();                         // 2
-  int XmlNodeType();                                      // 3
-  const char16_t* XmlElemName();                          // 4
-  const char16_t* XmlElemAttribStr(const char16_t* name); // 5
-  int XmlElemAttribVal(const char16_t* name);             // 6
-  const char16_t* XmlParentName();                        // 7
+  const char16_t* XmlFileName();                             // 0
+  int XmlAutoNodeIndex();                                    // 1
+  const char16_t* XmlNodeValue();                            // 2
+  int XmlNodeType();                                         // 3
+  const char16_t* XmlElemName();                             // 4
+  const char16_t* XmlElemAttribStr(const char16_t* name);    // 5
+  int XmlElemAttribVal(const char16_t* name);                // 6
+  const char16_t* XmlParentName();                           // 7
   const char16_t* XmlParentAttribStr(const char16_t* name);  // 8
-  int XmlParentAttribVal(const char16_t* name);           // 9
-  const char16_t* GetComStr();                            // 10
-  const char16_t* GetTextVal();                           // 11
-  const char16_t* GetUnknownText();                       // 12
-  const char16_t* GetErrorStr();                          // 13
-  int GetErrorID();                                       // 14
-  int GetErrorRow();                                      // 15
-  int GetErrorColumn();                                   // 16
-  const char16_t* GetDocText();                           // 17
-  const char16_t* GetChildText();                         // 18
-  int GetChildNum();                                      // 19
-  int GetParChildNum();                                   // 20
-  int GetTotalNodes();                                    // 21
-  int XmlNodeIndex();                                     // 22
-  int XmlNodeRelIndex();                                  // 23
-  int XmlNodeDepth();                                     // 24
-  int XmlAttribIndex();                                   // 25
-  const char16_t* XmlAttribName(int index);               // 26
-  int XmlAttribTotal();                                   // 27
+  int XmlParentAttribVal(const char16_t* name);              // 9
+  const char16_t* GetComStr();                               // 10
+  const char16_t* GetTextVal();                              // 11
+  const char16_t* GetUnknownText();                          // 12
+  const char16_t* GetErrorStr();                             // 13
+  int GetErrorID();                                          // 14
+  int GetErrorRow();                                         // 15
+  int GetErrorColumn();                                      // 16
+  const char16_t* GetDocText();                              // 17
+  const char16_t* GetChildText();                            // 18
+  int GetChildNum();                                         // 19
+  int GetParChildNum();                                      // 20
+  int GetTotalNodes();                                       // 21
+  int XmlNodeIndex();                                        // 22
+  int XmlNodeRelIndex();                                     // 23
+  int XmlNodeDepth();                                        // 24
+  int XmlAttribIndex();                                      // 25
+  const char16_t* XmlAttribName(int index);                  // 26
+  int XmlAttribTotal();                                      // 27
 
   // Shared helpers of the operations (load_parse_save.cpp): the compact form of a node and of
   // the whole document (the latter also stored in xmlText).
@@ -151,7 +151,14 @@ class Extension {
   int32_t triggerKind = 0;
 
   // Trigger kinds reported by the triggered conditions.
-  enum TriggerKind : int32_t { KindElement = 1, KindComment = 2, KindUnknown = 3, KindText = 4, KindError = 5, KindAttribute = 6 };
+  enum TriggerKind : int32_t {
+    KindElement = 1,
+    KindComment = 2,
+    KindUnknown = 3,
+    KindText = 4,
+    KindError = 5,
+    KindAttribute = 6
+  };
 
  private:
   void LinkOperations();

@@ -12,63 +12,65 @@
 
 #include <cstdint>
 
-void Extension::RootNode() { currentNode = document->FirstChild(); }
+void Extension::RootNode() {
+  currentNode = document->FirstChild();
+}
 
 void Extension::FirstChild() {
-    if (currentNode && currentNode->FirstChild()) currentNode = currentNode->FirstChild();
+  if (currentNode && currentNode->FirstChild()) currentNode = currentNode->FirstChild();
 }
 
 void Extension::FindChild(const char16_t* value) {
-    if (!currentNode) return;
-    if (TiXmlNode* found = Quillet::FirstChildWithValue(currentNode, ToUtf8(value))) currentNode = found;
+  if (!currentNode) return;
+  if (TiXmlNode* found = Quillet::FirstChildWithValue(currentNode, ToUtf8(value))) currentNode = found;
 }
 
 void Extension::LastChild() {
-    if (currentNode && currentNode->LastChild()) currentNode = currentNode->LastChild();
+  if (currentNode && currentNode->LastChild()) currentNode = currentNode->LastChild();
 }
 
 void Extension::NextSibling() {
-    if (currentNode && currentNode->NextSibling()) currentNode = currentNode->NextSibling();
+  if (currentNode && currentNode->NextSibling()) currentNode = currentNode->NextSibling();
 }
 
 void Extension::FindSibling(const char16_t* value) {
-    if (!currentNode) return;
-    if (TiXmlNode* found = Quillet::NextSiblingWithValue(currentNode, ToUtf8(value))) currentNode = found;
+  if (!currentNode) return;
+  if (TiXmlNode* found = Quillet::NextSiblingWithValue(currentNode, ToUtf8(value))) currentNode = found;
 }
 
 void Extension::PreviousSibling() {
-    if (currentNode && currentNode->PreviousSibling()) currentNode = currentNode->PreviousSibling();
+  if (currentNode && currentNode->PreviousSibling()) currentNode = currentNode->PreviousSibling();
 }
 
 void Extension::ParentNode() {
-    if (currentNode && currentNode->Parent()) currentNode = currentNode->Parent();
+  if (currentNode && currentNode->Parent()) currentNode = currentNode->Parent();
 }
 
 void Extension::NodeFromIndex(int index) {
-    walkCounter = 0;
-    walkTarget = index;
-    if (TiXmlNode* found = Quillet::NodeAtDocumentIndex(*document, index)) {
-        walkCounter = index;
-        currentNode = found;
-    }
+  walkCounter = 0;
+  walkTarget = index;
+  if (TiXmlNode* found = Quillet::NodeAtDocumentIndex(*document, index)) {
+    walkCounter = index;
+    currentNode = found;
+  }
 }
 
 void Extension::SiblingFromIndex(int index) {
-    walkTarget = index;
-    walkCounter = 0;
-    if (!currentNode || !currentNode->Parent()) return;
-    if (TiXmlNode* found = Quillet::ChildAt(currentNode->Parent(), index)) {
-        walkCounter = index;
-        currentNode = found;
-    }
+  walkTarget = index;
+  walkCounter = 0;
+  if (!currentNode || !currentNode->Parent()) return;
+  if (TiXmlNode* found = Quillet::ChildAt(currentNode->Parent(), index)) {
+    walkCounter = index;
+    currentNode = found;
+  }
 }
 
 void Extension::ChildFromIndex(int index) {
-    walkTarget = index;
-    walkCounter = 0;
-    if (!currentNode) return;
-    if (TiXmlNode* found = Quillet::ChildAt(currentNode, index)) {
-        walkCounter = index;
-        currentNode = found;
-    }
+  walkTarget = index;
+  walkCounter = 0;
+  if (!currentNode) return;
+  if (TiXmlNode* found = Quillet::ChildAt(currentNode, index)) {
+    walkCounter = index;
+    currentNode = found;
+  }
 }

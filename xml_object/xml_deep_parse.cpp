@@ -41,367 +41,396 @@ enum class Encoding { Unknown, Utf8, Legacy };
 
 class NestingScan {
  public:
-    size_t Run(const char* p);
+  size_t Run(const char* p);
 
  private:
-    struct OpenElement {
-        const char* name;
-        size_t nameLength;
-    };
+  struct OpenElement {
+    const char* name;
+    size_t nameLength;
+  };
 
-    bool IsWhiteSpace(char c) const {
-        return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
-    }
-    static bool IsAlpha(unsigned char c) { return c < 127 ? std::isalpha(c) != 0 : true; }
-    static bool IsAlphaNum(unsigned char c) { return c < 127 ? std::isalnum(c) != 0 : true; }
-    int ToLower(int c) const {
-        if (encoding_ == Encoding::Utf8) return c < 128 ? std::tolower(c) : c;
-        return std::tolower(c);
-    }
+  bool IsWhiteSpace(char c) const { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
+  static bool IsAlpha(unsigned char c) { return c < 127 ? std::isalpha(c) != 0 : true; }
+  static bool IsAlphaNum(unsigned char c) { return c < 127 ? std::isalnum(c) != 0 : true; }
+  int ToLower(int c) const {
+    if (encoding_ == Encoding::Utf8) return c < 128 ? std::tolower(c) : c;
+    return std::tolower(c);
+  }
 
-    const char* SkipWhiteSpace(const char* p) const;
-    bool StringEqual(const char* p, const char* tag, bool ignoreCase) const;
-    const char* ReadName(const char* p) const;
-    const char* GetEntity(const char* p, std::string* decoded) const;
-    const char* GetChar(const char* p, std::string* decoded) const;
-    const char* ReadText(const char* p, bool trimWhiteSpace, const char* endTag, std::string* decoded) const;
-    const char* ParseAttribute(const char* p, std::string* value) const;
-    const char* ParseText(const char* p) const;
-    const char* ParseComment(const char* p) const;
-    const char* ParseUnknown(const char* p) const;
-    const char* ParseDeclaration(const char* p, std::string* encodingValue, bool* sawEncoding) const;
-    const char* ParseCdata(const char* p) const;
-    const char* ParseElementContent(const char* p);
-    const char* ParseStartTag(const char* p, bool* opened);
-    void OpenFrame(const char* name, size_t length);
+  const char* SkipWhiteSpace(const char* p) const;
+  bool StringEqual(const char* p, const char* tag, bool ignoreCase) const;
+  const char* ReadName(const char* p) const;
+  const char* GetEntity(const char* p, std::string* decoded) const;
+  const char* GetChar(const char* p, std::string* decoded) const;
+  const char* ReadText(const char* p, bool trimWhiteSpace, const char* endTag, std::string* decoded) const;
+  const char* ParseAttribute(const char* p, std::string* value) const;
+  const char* ParseText(const char* p) const;
+  const char* ParseComment(const char* p) const;
+  const char* ParseUnknown(const char* p) const;
+  const char* ParseDeclaration(const char* p, std::string* encodingValue, bool* sawEncoding) const;
+  const char* ParseCdata(const char* p) const;
+  const char* ParseElementContent(const char* p);
+  const char* ParseStartTag(const char* p, bool* opened);
+  void OpenFrame(const char* name, size_t length);
 
-    enum class NodeKind { None, Declaration, Comment, Cdata, Unknown, Element };
-    NodeKind Identify(const char* p) const;
+  enum class NodeKind { None, Declaration, Comment, Cdata, Unknown, Element };
+  NodeKind Identify(const char* p) const;
 
-    Encoding encoding_ = Encoding::Unknown;
-    std::vector<OpenElement> open_;
-    size_t deepest_ = 0;
+  Encoding encoding_ = Encoding::Unknown;
+  std::vector<OpenElement> open_;
+  size_t deepest_ = 0;
 };
 
 const unsigned char kUtf8Lead0 = 0xef, kUtf8Lead1 = 0xbb, kUtf8Lead2 = 0xbf;
 
 int Utf8SequenceLength(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 1;
 }
 
 const char* NestingScan::SkipWhiteSpace(const char* p) const {
-    if (!p || !*p) return nullptr;
-    if (encoding_ == Encoding::Utf8) {
-        while (*p) {
-            const auto* u = reinterpret_cast<const unsigned char*>(p);
-            if (u[0] == kUtf8Lead0 && ((u[1] == kUtf8Lead1 && u[2] == kUtf8Lead2) || (u[1] == 0xbf && (u[2] == 0xbe || u[2] == 0xbf)))) {
-                p += 3;
-                continue;
-            }
-            if (!IsWhiteSpace(*p)) break;
-            ++p;
-        }
-    } else {
-        while (*p && IsWhiteSpace(*p)) ++p;
+  if (!p || !*p) return nullptr;
+  if (encoding_ == Encoding::Utf8) {
+    while (*p) {
+      const auto* u = reinterpret_cast<const unsigned char*>(p);
+      if (u[0] == kUtf8Lead0 &&
+          ((u[1] == kUtf8Lead1 && u[2] == kUtf8Lead2) || (u[1] == 0xbf && (u[2] == 0xbe || u[2] == 0xbf)))) {
+        p += 3;
+        continue;
+      }
+      if (!IsWhiteSpace(*p)) break;
+      ++p;
     }
-    return p;
+  } else {
+    while (*p && IsWhiteSpace(*p)) ++p;
+  }
+  return p;
 }
 
 bool NestingScan::StringEqual(const char* p, const char* tag, bool ignoreCase) const {
-    if (!p || !*p) return false;
-    const char* q = p;
-    if (ignoreCase) {
-        while (*q && *tag && ToLower(*q) == ToLower(*tag)) ++q, ++tag;
-    } else {
-        while (*q && *tag && *q == *tag) ++q, ++tag;
-    }
-    return *tag == 0;
+  if (!p || !*p) return false;
+  const char* q = p;
+  if (ignoreCase) {
+    while (*q && *tag && ToLower(*q) == ToLower(*tag)) ++q, ++tag;
+  } else {
+    while (*q && *tag && *q == *tag) ++q, ++tag;
+  }
+  return *tag == 0;
 }
 
 const char* NestingScan::ReadName(const char* p) const {
-    if (p && *p && (IsAlpha(static_cast<unsigned char>(*p)) || *p == '_')) {
-        while (*p && (IsAlphaNum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-' || *p == '.' || *p == ':')) ++p;
-        return p;
-    }
-    return nullptr;
+  if (p && *p && (IsAlpha(static_cast<unsigned char>(*p)) || *p == '_')) {
+    while (*p && (IsAlphaNum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-' || *p == '.' || *p == ':')) ++p;
+    return p;
+  }
+  return nullptr;
 }
 
 const char* NestingScan::GetEntity(const char* p, std::string* decoded) const {
-    if (p[1] && p[1] == '#' && p[2]) {
-        unsigned long code = 0;
-        unsigned long multiplier = 1;
-        const char* semicolon;
-        if (p[2] == 'x') {
-            if (!p[3]) return nullptr;
-            semicolon = std::strchr(p + 3, ';');
-            if (!semicolon) return nullptr;
-            for (const char* q = semicolon - 1; *q != 'x'; --q, multiplier *= 16) {
-                if (*q >= '0' && *q <= '9') code += multiplier * static_cast<unsigned long>(*q - '0');
-                else if (*q >= 'a' && *q <= 'f') code += multiplier * static_cast<unsigned long>(*q - 'a' + 10);
-                else if (*q >= 'A' && *q <= 'F') code += multiplier * static_cast<unsigned long>(*q - 'A' + 10);
-                else return nullptr;
-            }
-        } else {
-            semicolon = std::strchr(p + 2, ';');
-            if (!semicolon) return nullptr;
-            for (const char* q = semicolon - 1; *q != '#'; --q, multiplier *= 10) {
-                if (*q >= '0' && *q <= '9') code += multiplier * static_cast<unsigned long>(*q - '0');
-                else return nullptr;
-            }
-        }
-        // Only the declaration's encoding value is decoded, and only before the encoding is
-        // known, when the library stores the code as one byte.
-        if (decoded) decoded->push_back(static_cast<char>(code));
-        return semicolon + 1;
+  if (p[1] && p[1] == '#' && p[2]) {
+    unsigned long code = 0;
+    unsigned long multiplier = 1;
+    const char* semicolon;
+    if (p[2] == 'x') {
+      if (!p[3]) return nullptr;
+      semicolon = std::strchr(p + 3, ';');
+      if (!semicolon) return nullptr;
+      for (const char* q = semicolon - 1; *q != 'x'; --q, multiplier *= 16) {
+        if (*q >= '0' && *q <= '9')
+          code += multiplier * static_cast<unsigned long>(*q - '0');
+        else if (*q >= 'a' && *q <= 'f')
+          code += multiplier * static_cast<unsigned long>(*q - 'a' + 10);
+        else if (*q >= 'A' && *q <= 'F')
+          code += multiplier * static_cast<unsigned long>(*q - 'A' + 10);
+        else
+          return nullptr;
+      }
+    } else {
+      semicolon = std::strchr(p + 2, ';');
+      if (!semicolon) return nullptr;
+      for (const char* q = semicolon - 1; *q != '#'; --q, multiplier *= 10) {
+        if (*q >= '0' && *q <= '9')
+          code += multiplier * static_cast<unsigned long>(*q - '0');
+        else
+          return nullptr;
+      }
     }
-    static const struct { const char* text; size_t length; char value; } kEntities[] = {
-        {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
-    for (const auto& entity : kEntities) {
-        if (std::strncmp(entity.text, p, entity.length) == 0) {
-            if (decoded) decoded->push_back(entity.value);
-            return p + entity.length;
-        }
+    // Only the declaration's encoding value is decoded, and only before the encoding is
+    // known, when the library stores the code as one byte.
+    if (decoded) decoded->push_back(static_cast<char>(code));
+    return semicolon + 1;
+  }
+  static const struct {
+    const char* text;
+    size_t length;
+    char value;
+  } kEntities[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+  for (const auto& entity : kEntities) {
+    if (std::strncmp(entity.text, p, entity.length) == 0) {
+      if (decoded) decoded->push_back(entity.value);
+      return p + entity.length;
     }
-    if (decoded) decoded->push_back(*p);
-    return p + 1;
+  }
+  if (decoded) decoded->push_back(*p);
+  return p + 1;
 }
 
 const char* NestingScan::GetChar(const char* p, std::string* decoded) const {
-    int length = encoding_ == Encoding::Utf8 ? Utf8SequenceLength(static_cast<unsigned char>(*p)) : 1;
-    if (length == 1) {
-        if (*p == '&') return GetEntity(p, decoded);
-        if (decoded) decoded->push_back(*p);
-        return p + 1;
-    }
-    if (decoded) {
-        for (int i = 0; p[i] && i < length; ++i) decoded->push_back(p[i]);
-    }
-    return p + length;  // may pass the terminating zero: the padding holds the reads
+  int length = encoding_ == Encoding::Utf8 ? Utf8SequenceLength(static_cast<unsigned char>(*p)) : 1;
+  if (length == 1) {
+    if (*p == '&') return GetEntity(p, decoded);
+    if (decoded) decoded->push_back(*p);
+    return p + 1;
+  }
+  if (decoded) {
+    for (int i = 0; p[i] && i < length; ++i) decoded->push_back(p[i]);
+  }
+  return p + length;  // may pass the terminating zero: the padding holds the reads
 }
 
 const char* NestingScan::ReadText(const char* p, bool trimWhiteSpace, const char* endTag, std::string* decoded) const {
-    if (!trimWhiteSpace || !TiXmlBase::IsWhiteSpaceCondensed()) {
-        while (p && *p && !StringEqual(p, endTag, false)) p = GetChar(p, decoded);
-    } else {
-        p = SkipWhiteSpace(p);
-        while (p && *p && !StringEqual(p, endTag, false)) {
-            if (IsWhiteSpace(*p)) ++p;
-            else p = GetChar(p, decoded);
-        }
+  if (!trimWhiteSpace || !TiXmlBase::IsWhiteSpaceCondensed()) {
+    while (p && *p && !StringEqual(p, endTag, false)) p = GetChar(p, decoded);
+  } else {
+    p = SkipWhiteSpace(p);
+    while (p && *p && !StringEqual(p, endTag, false)) {
+      if (IsWhiteSpace(*p))
+        ++p;
+      else
+        p = GetChar(p, decoded);
     }
-    if (p && *p) p += std::strlen(endTag);
-    return (p && *p) ? p : nullptr;
+  }
+  if (p && *p) p += std::strlen(endTag);
+  return (p && *p) ? p : nullptr;
 }
 
 const char* NestingScan::ParseAttribute(const char* p, std::string* value) const {
-    p = SkipWhiteSpace(p);
-    if (!p || !*p) return nullptr;
-    p = ReadName(p);
-    if (!p || !*p) return nullptr;
-    p = SkipWhiteSpace(p);
-    if (!p || !*p || *p != '=') return nullptr;
-    p = SkipWhiteSpace(p + 1);
-    if (!p || !*p) return nullptr;
-    if (value) value->clear();
-    if (*p == '\'') return ReadText(p + 1, false, "'", value);
-    if (*p == '"') return ReadText(p + 1, false, "\"", value);
-    while (p && *p && !IsWhiteSpace(*p) && *p != '/' && *p != '>') {
-        if (*p == '\'' || *p == '"') return nullptr;
-        if (value) value->push_back(*p);
-        ++p;
-    }
-    return p;
+  p = SkipWhiteSpace(p);
+  if (!p || !*p) return nullptr;
+  p = ReadName(p);
+  if (!p || !*p) return nullptr;
+  p = SkipWhiteSpace(p);
+  if (!p || !*p || *p != '=') return nullptr;
+  p = SkipWhiteSpace(p + 1);
+  if (!p || !*p) return nullptr;
+  if (value) value->clear();
+  if (*p == '\'') return ReadText(p + 1, false, "'", value);
+  if (*p == '"') return ReadText(p + 1, false, "\"", value);
+  while (p && *p && !IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+    if (*p == '\'' || *p == '"') return nullptr;
+    if (value) value->push_back(*p);
+    ++p;
+  }
+  return p;
 }
 
 const char* NestingScan::ParseText(const char* p) const {
-    p = ReadText(p, true, "<", nullptr);
-    return (p && *p) ? p - 1 : nullptr;
+  p = ReadText(p, true, "<", nullptr);
+  return (p && *p) ? p - 1 : nullptr;
 }
 
 const char* NestingScan::ParseCdata(const char* p) const {
-    if (!StringEqual(p, "<![CDATA[", false)) return nullptr;
-    p += 9;
-    while (p && *p && !StringEqual(p, "]]>", false)) ++p;
-    return ReadText(p, false, "]]>", nullptr);
+  if (!StringEqual(p, "<![CDATA[", false)) return nullptr;
+  p += 9;
+  while (p && *p && !StringEqual(p, "]]>", false)) ++p;
+  return ReadText(p, false, "]]>", nullptr);
 }
 
 const char* NestingScan::ParseComment(const char* p) const {
-    p = SkipWhiteSpace(p);
-    if (!StringEqual(p, "<!--", false)) return nullptr;
-    p += 4;
-    while (p && *p && !StringEqual(p, "-->", false)) ++p;
-    if (p && *p) p += 3;
-    return p;
+  p = SkipWhiteSpace(p);
+  if (!StringEqual(p, "<!--", false)) return nullptr;
+  p += 4;
+  while (p && *p && !StringEqual(p, "-->", false)) ++p;
+  if (p && *p) p += 3;
+  return p;
 }
 
 const char* NestingScan::ParseUnknown(const char* p) const {
-    p = SkipWhiteSpace(p);
-    if (!p || !*p || *p != '<') return nullptr;
-    ++p;
-    while (*p && *p != '>') ++p;
-    return *p == '>' ? p + 1 : p;
+  p = SkipWhiteSpace(p);
+  if (!p || !*p || *p != '<') return nullptr;
+  ++p;
+  while (*p && *p != '>') ++p;
+  return *p == '>' ? p + 1 : p;
 }
 
 const char* NestingScan::ParseDeclaration(const char* p, std::string* encodingValue, bool* sawEncoding) const {
+  p = SkipWhiteSpace(p);
+  if (!p || !*p || !StringEqual(p, "<?xml", true)) return nullptr;
+  p += 5;
+  while (p && *p) {
+    if (*p == '>') return p + 1;
     p = SkipWhiteSpace(p);
-    if (!p || !*p || !StringEqual(p, "<?xml", true)) return nullptr;
-    p += 5;
-    while (p && *p) {
-        if (*p == '>') return p + 1;
-        p = SkipWhiteSpace(p);
-        if (!p || !*p) break;
-        if (StringEqual(p, "version", true) || StringEqual(p, "standalone", true)) {
-            p = ParseAttribute(p, nullptr);
-        } else if (StringEqual(p, "encoding", true)) {
-            std::string value;
-            p = ParseAttribute(p, &value);
-            *encodingValue = value;
-            *sawEncoding = true;
-        } else {
-            while (p && *p && *p != '>' && !IsWhiteSpace(*p)) ++p;
-        }
+    if (!p || !*p) break;
+    if (StringEqual(p, "version", true) || StringEqual(p, "standalone", true)) {
+      p = ParseAttribute(p, nullptr);
+    } else if (StringEqual(p, "encoding", true)) {
+      std::string value;
+      p = ParseAttribute(p, &value);
+      *encodingValue = value;
+      *sawEncoding = true;
+    } else {
+      while (p && *p && *p != '>' && !IsWhiteSpace(*p)) ++p;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 NestingScan::NodeKind NestingScan::Identify(const char* p) const {
-    p = SkipWhiteSpace(p);
-    if (!p || !*p || *p != '<') return NodeKind::None;
-    if (StringEqual(p, "<?xml", true)) return NodeKind::Declaration;
-    if (StringEqual(p, "<!--", false)) return NodeKind::Comment;
-    if (StringEqual(p, "<![CDATA[", false)) return NodeKind::Cdata;
-    if (StringEqual(p, "<!", false)) return NodeKind::Unknown;
-    if (IsAlpha(static_cast<unsigned char>(p[1])) || p[1] == '_') return NodeKind::Element;
-    return NodeKind::Unknown;
+  p = SkipWhiteSpace(p);
+  if (!p || !*p || *p != '<') return NodeKind::None;
+  if (StringEqual(p, "<?xml", true)) return NodeKind::Declaration;
+  if (StringEqual(p, "<!--", false)) return NodeKind::Comment;
+  if (StringEqual(p, "<![CDATA[", false)) return NodeKind::Cdata;
+  if (StringEqual(p, "<!", false)) return NodeKind::Unknown;
+  if (IsAlpha(static_cast<unsigned char>(p[1])) || p[1] == '_') return NodeKind::Element;
+  return NodeKind::Unknown;
 }
 
 void NestingScan::OpenFrame(const char* name, size_t length) {
-    open_.push_back({name, length});
-    if (open_.size() > deepest_) deepest_ = open_.size();
+  open_.push_back({name, length});
+  if (open_.size() > deepest_) deepest_ = open_.size();
 }
 
 // The start tag of an element (TiXmlElement::Parse up to its '>' or "/>"). On '>' the element is
 // left open in open_ and `opened` is set; the result is null at a fault.
 const char* NestingScan::ParseStartTag(const char* p, bool* opened) {
-    *opened = false;
-    // The element's frame exists from here on, whether its tag is well-formed or not.
-    if (open_.size() + 1 > deepest_) deepest_ = open_.size() + 1;
+  *opened = false;
+  // The element's frame exists from here on, whether its tag is well-formed or not.
+  if (open_.size() + 1 > deepest_) deepest_ = open_.size() + 1;
+  p = SkipWhiteSpace(p);
+  if (!p || !*p || *p != '<') return nullptr;
+  p = SkipWhiteSpace(p + 1);
+  const char* name = p;
+  p = ReadName(p);
+  if (!p || !*p) return nullptr;
+  const size_t nameLength = static_cast<size_t>(p - name);
+  while (p && *p) {
     p = SkipWhiteSpace(p);
-    if (!p || !*p || *p != '<') return nullptr;
-    p = SkipWhiteSpace(p + 1);
-    const char* name = p;
-    p = ReadName(p);
     if (!p || !*p) return nullptr;
-    const size_t nameLength = static_cast<size_t>(p - name);
-    while (p && *p) {
-        p = SkipWhiteSpace(p);
-        if (!p || !*p) return nullptr;
-        if (*p == '/') {
-            ++p;
-            return *p == '>' ? p + 1 : nullptr;
-        }
-        if (*p == '>') {
-            OpenFrame(name, nameLength);
-            *opened = true;
-            return p + 1;
-        }
-        // A duplicated attribute name is a fault for the library; the scan goes on regardless.
-        p = ParseAttribute(p, nullptr);
-        if (!p || !*p) return nullptr;
+    if (*p == '/') {
+      ++p;
+      return *p == '>' ? p + 1 : nullptr;
     }
-    return p;
+    if (*p == '>') {
+      OpenFrame(name, nameLength);
+      *opened = true;
+      return p + 1;
+    }
+    // A duplicated attribute name is a fault for the library; the scan goes on regardless.
+    p = ParseAttribute(p, nullptr);
+    if (!p || !*p) return nullptr;
+  }
+  return p;
 }
 
 // The content of the innermost open element and of everything nested in it, until that element
 // closes (the result points after its end tag) or a fault (null).
 const char* NestingScan::ParseElementContent(const char* p) {
-    const size_t level = open_.size();
-    for (;;) {
-        // TiXmlElement::ReadValue of the innermost open element.
-        const char* withWhiteSpace = p;
-        p = SkipWhiteSpace(p);
-        bool reachedEndTag = false;
-        while (p && *p) {
-            if (*p != '<') {
-                p = ParseText(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace);
-            } else if (StringEqual(p, "</", false)) {
-                reachedEndTag = true;
-                break;
-            } else {
-                const NodeKind kind = Identify(p);
-                bool opened = false;
-                switch (kind) {
-                    case NodeKind::Declaration: {
-                        std::string ignored;
-                        bool sawEncoding = false;
-                        p = ParseDeclaration(p, &ignored, &sawEncoding);
-                        break;
-                    }
-                    case NodeKind::Comment: p = ParseComment(p); break;
-                    case NodeKind::Cdata: p = ParseCdata(p); break;
-                    case NodeKind::Unknown: p = ParseUnknown(p); break;
-                    case NodeKind::Element: p = ParseStartTag(p, &opened); break;
-                    case NodeKind::None: return nullptr;
-                }
-                if (opened) {
-                    // Descend: the new element's ReadValue starts here.
-                    withWhiteSpace = p;
-                    p = SkipWhiteSpace(p);
-                    continue;
-                }
-            }
-            withWhiteSpace = p;
-            p = SkipWhiteSpace(p);
+  const size_t level = open_.size();
+  for (;;) {
+    // TiXmlElement::ReadValue of the innermost open element.
+    const char* withWhiteSpace = p;
+    p = SkipWhiteSpace(p);
+    bool reachedEndTag = false;
+    while (p && *p) {
+      if (*p != '<') {
+        p = ParseText(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace);
+      } else if (StringEqual(p, "</", false)) {
+        reachedEndTag = true;
+        break;
+      } else {
+        const NodeKind kind = Identify(p);
+        bool opened = false;
+        switch (kind) {
+          case NodeKind::Declaration: {
+            std::string ignored;
+            bool sawEncoding = false;
+            p = ParseDeclaration(p, &ignored, &sawEncoding);
+            break;
+          }
+          case NodeKind::Comment:
+            p = ParseComment(p);
+            break;
+          case NodeKind::Cdata:
+            p = ParseCdata(p);
+            break;
+          case NodeKind::Unknown:
+            p = ParseUnknown(p);
+            break;
+          case NodeKind::Element:
+            p = ParseStartTag(p, &opened);
+            break;
+          case NodeKind::None:
+            return nullptr;
         }
-        if (!reachedEndTag) return nullptr;  // the end of the text inside an element is a fault
-        // Back in TiXmlElement::Parse of the innermost open element: its end tag must follow.
-        const OpenElement& element = open_.back();
-        if (std::strncmp(p, "</", 2) != 0 || std::strncmp(p + 2, element.name, element.nameLength) != 0) return nullptr;
-        p = SkipWhiteSpace(p + 2 + element.nameLength);
-        if (!p || *p != '>') return nullptr;
-        ++p;
-        open_.pop_back();
-        if (open_.size() < level) return p;
+        if (opened) {
+          // Descend: the new element's ReadValue starts here.
+          withWhiteSpace = p;
+          p = SkipWhiteSpace(p);
+          continue;
+        }
+      }
+      withWhiteSpace = p;
+      p = SkipWhiteSpace(p);
     }
+    if (!reachedEndTag) return nullptr;  // the end of the text inside an element is a fault
+    // Back in TiXmlElement::Parse of the innermost open element: its end tag must follow.
+    const OpenElement& element = open_.back();
+    if (std::strncmp(p, "</", 2) != 0 || std::strncmp(p + 2, element.name, element.nameLength) != 0) return nullptr;
+    p = SkipWhiteSpace(p + 2 + element.nameLength);
+    if (!p || *p != '>') return nullptr;
+    ++p;
+    open_.pop_back();
+    if (open_.size() < level) return p;
+  }
 }
 
 size_t NestingScan::Run(const char* p) {
-    if (!p || !*p) return 0;
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    if (u[0] == kUtf8Lead0 && u[1] == kUtf8Lead1 && u[2] == kUtf8Lead2) encoding_ = Encoding::Utf8;
-    p = SkipWhiteSpace(p);
-    while (p && *p) {
-        const NodeKind kind = Identify(p);
-        bool opened = false;
-        bool declaration = false;
-        std::string declaredEncoding;
-        bool sawEncoding = false;
-        switch (kind) {
-            case NodeKind::None: return deepest_;
-            case NodeKind::Declaration:
-                declaration = true;
-                p = ParseDeclaration(p, &declaredEncoding, &sawEncoding);
-                break;
-            case NodeKind::Comment: p = ParseComment(p); break;
-            case NodeKind::Cdata: p = ParseCdata(p); break;
-            case NodeKind::Unknown: p = ParseUnknown(p); break;
-            case NodeKind::Element:
-                p = ParseStartTag(p, &opened);
-                if (opened) p = ParseElementContent(p);
-                break;
-        }
-        if (declaration && encoding_ == Encoding::Unknown) {
-            const char* value = declaredEncoding.c_str();
-            if (!sawEncoding || *value == 0) encoding_ = Encoding::Utf8;
-            else if (StringEqual(value, "UTF-8", true) || StringEqual(value, "UTF8", true)) encoding_ = Encoding::Utf8;
-            else encoding_ = Encoding::Legacy;
-        }
-        p = SkipWhiteSpace(p);
+  if (!p || !*p) return 0;
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  if (u[0] == kUtf8Lead0 && u[1] == kUtf8Lead1 && u[2] == kUtf8Lead2) encoding_ = Encoding::Utf8;
+  p = SkipWhiteSpace(p);
+  while (p && *p) {
+    const NodeKind kind = Identify(p);
+    bool opened = false;
+    bool declaration = false;
+    std::string declaredEncoding;
+    bool sawEncoding = false;
+    switch (kind) {
+      case NodeKind::None:
+        return deepest_;
+      case NodeKind::Declaration:
+        declaration = true;
+        p = ParseDeclaration(p, &declaredEncoding, &sawEncoding);
+        break;
+      case NodeKind::Comment:
+        p = ParseComment(p);
+        break;
+      case NodeKind::Cdata:
+        p = ParseCdata(p);
+        break;
+      case NodeKind::Unknown:
+        p = ParseUnknown(p);
+        break;
+      case NodeKind::Element:
+        p = ParseStartTag(p, &opened);
+        if (opened) p = ParseElementContent(p);
+        break;
     }
-    return deepest_;
+    if (declaration && encoding_ == Encoding::Unknown) {
+      const char* value = declaredEncoding.c_str();
+      if (!sawEncoding || *value == 0)
+        encoding_ = Encoding::Utf8;
+      else if (StringEqual(value, "UTF-8", true) || StringEqual(value, "UTF8", true))
+        encoding_ = Encoding::Utf8;
+      else
+        encoding_ = Encoding::Legacy;
+    }
+    p = SkipWhiteSpace(p);
+  }
+  return deepest_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,99 +448,99 @@ constexpr size_t kStackBytesBase = size_t{1} << 20;
 constexpr size_t kShallowTextBytes = 3 * kLevelsOnCallingThread;
 
 struct ParseJob {
-    TiXmlDocument* document;
-    const char* text;
-    bool outOfMemory;
+  TiXmlDocument* document;
+  const char* text;
+  bool outOfMemory;
 };
 
 void RunParse(ParseJob& job) {
-    try {
-        job.document->Parse(job.text, nullptr, TIXML_ENCODING_UNKNOWN);
-    } catch (const std::bad_alloc&) {
-        job.outOfMemory = true;
-    }
+  try {
+    job.document->Parse(job.text, nullptr, TIXML_ENCODING_UNKNOWN);
+  } catch (const std::bad_alloc&) {
+    job.outOfMemory = true;
+  }
 }
 
 #if defined(_WIN32)
 DWORD WINAPI ParseThreadMain(LPVOID argument) {
-    RunParse(*static_cast<ParseJob*>(argument));
-    return 0;
+  RunParse(*static_cast<ParseJob*>(argument));
+  return 0;
 }
 
 bool RunParseOnStack(ParseJob& job, size_t stackBytes) {
-    HANDLE thread = CreateThread(nullptr, stackBytes, ParseThreadMain, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread) return false;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return true;
+  HANDLE thread = CreateThread(nullptr, stackBytes, ParseThreadMain, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
 }
 #else
 void* ParseThreadMain(void* argument) {
-    RunParse(*static_cast<ParseJob*>(argument));
-    return nullptr;
+  RunParse(*static_cast<ParseJob*>(argument));
+  return nullptr;
 }
 
 bool RunParseOnStack(ParseJob& job, size_t stackBytes) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    pthread_t thread;
-    bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
-                   pthread_create(&thread, &attributes, ParseThreadMain, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) return false;
-    pthread_join(thread, nullptr);
-    return true;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_t thread;
+  bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
+                 pthread_create(&thread, &attributes, ParseThreadMain, &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return false;
+  pthread_join(thread, nullptr);
+  return true;
 }
 #endif
 
 void RecordOutOfMemory(TiXmlDocument& document) {
-    document.ClearError();
-    document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  document.ClearError();
+  document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
 }
 
 size_t TextLength(const char* text, size_t length) {
-    return text ? static_cast<size_t>(std::find(text, text + length, '\0') - text) : 0;
+  return text ? static_cast<size_t>(std::find(text, text + length, '\0') - text) : 0;
 }
 
 }  // namespace
 
 size_t ParseNestingBound(const char* text, size_t length) {
-    if (!text) return 0;
-    const size_t used = TextLength(text, length);
-    std::vector<char> padded(used + 8, '\0');
-    std::memcpy(padded.data(), text, used);
-    NestingScan scan;
-    return scan.Run(padded.data());
+  if (!text) return 0;
+  const size_t used = TextLength(text, length);
+  std::vector<char> padded(used + 8, '\0');
+  std::memcpy(padded.data(), text, used);
+  NestingScan scan;
+  return scan.Run(padded.data());
 }
 
 void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length) {
-    const size_t used = TextLength(text, length);
-    std::vector<char> padded;
-    try {
-        padded.reserve(used + 8);
-        padded.assign(text, text + used);
-        padded.resize(used + 8, '\0');
-    } catch (const std::bad_alloc&) {
-        RecordOutOfMemory(document);
-        return;
-    }
-    ParseJob job{&document, padded.data(), false};
+  const size_t used = TextLength(text, length);
+  std::vector<char> padded;
+  try {
+    padded.reserve(used + 8);
+    padded.assign(text, text + used);
+    padded.resize(used + 8, '\0');
+  } catch (const std::bad_alloc&) {
+    RecordOutOfMemory(document);
+    return;
+  }
+  ParseJob job{&document, padded.data(), false};
 
-    size_t levels = 0;
-    if (used > kShallowTextBytes) {
-        NestingScan scan;
-        levels = scan.Run(padded.data());
+  size_t levels = 0;
+  if (used > kShallowTextBytes) {
+    NestingScan scan;
+    levels = scan.Run(padded.data());
+  }
+  if (levels <= kLevelsOnCallingThread) {
+    RunParse(job);
+  } else {
+    const size_t maxLevels = (SIZE_MAX - kStackBytesBase) / kStackBytesPerLevel;
+    if (levels > maxLevels || !RunParseOnStack(job, kStackBytesBase + levels * kStackBytesPerLevel)) {
+      RecordOutOfMemory(document);
+      return;
     }
-    if (levels <= kLevelsOnCallingThread) {
-        RunParse(job);
-    } else {
-        const size_t maxLevels = (SIZE_MAX - kStackBytesBase) / kStackBytesPerLevel;
-        if (levels > maxLevels || !RunParseOnStack(job, kStackBytesBase + levels * kStackBytesPerLevel)) {
-            RecordOutOfMemory(document);
-            return;
-        }
-    }
-    if (job.outOfMemory) RecordOutOfMemory(document);
+  }
+  if (job.outOfMemory) RecordOutOfMemory(document);
 }
 
 }  // namespace Quillet

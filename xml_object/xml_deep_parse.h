@@ -9,8 +9,7 @@
 // Relies on: TiXmlDocument::Parse (no parsing data, encoding "unknown") clearing the error
 // record and then recording the first fault; the structure of TinyXML 2.6.2's parser, which
 // ParseNestingBound follows to find how deep the parser's recursion will go.
-#ifndef QUILLET_XML_OBJECT_XML_DEEP_PARSE_H
-#define QUILLET_XML_OBJECT_XML_DEEP_PARSE_H
+#pragma once
 
 #include <cstddef>
 
@@ -30,5 +29,3 @@ size_t ParseNestingBound(const char* text, size_t length);
 void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_XML_DEEP_PARSE_H

@@ -59,52 +59,52 @@ static_assert(TiXmlBase::TIXML_ERROR_OPENING_FILE == 2 && TiXmlBase::TIXML_ERROR
 }  // namespace
 
 int ObjectErrorNumber(int tinyXmlErrorId) {
-    if (tinyXmlErrorId < 0 || tinyXmlErrorId >= kLibraryIdCount) return kErrorUnknownLibraryFault;
-    return kNumberOfLibraryId[tinyXmlErrorId];
+  if (tinyXmlErrorId < 0 || tinyXmlErrorId >= kLibraryIdCount) return kErrorUnknownLibraryFault;
+  return kNumberOfLibraryId[tinyXmlErrorId];
 }
 
 const char* ObjectErrorText(int number) {
-    if (number < 0 || number >= kErrorCount) return "";
-    return kErrorTexts[number];
+  if (number < 0 || number >= kErrorCount) return "";
+  return kErrorTexts[number];
 }
 
 bool ErrorHasNoPosition(int number) {
-    return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty;
+  return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty;
 }
 
 ErrorRecord ReadErrorRecord(const TiXmlDocument& document) {
-    ErrorRecord record;
-    if (!document.Error()) return record;  // the library's ClearError leaves 0/0, as the object shows it
-    record.flag = true;
-    record.number = ObjectErrorNumber(document.ErrorId());
-    record.text = ObjectErrorText(record.number);
-    if (ErrorHasNoPosition(record.number)) {
-        record.row = -1;
-        record.column = -1;
-    } else {
-        // One-based outside, zero-based inside; a fault the library stored without a position
-        // (-1) comes out as 0 and goes back to -1 here.
-        record.row = document.ErrorRow() - 1;
-        record.column = document.ErrorCol() - 1;
-    }
-    return record;
+  ErrorRecord record;
+  if (!document.Error()) return record;  // the library's ClearError leaves 0/0, as the object shows it
+  record.flag = true;
+  record.number = ObjectErrorNumber(document.ErrorId());
+  record.text = ObjectErrorText(record.number);
+  if (ErrorHasNoPosition(record.number)) {
+    record.row = -1;
+    record.column = -1;
+  } else {
+    // One-based outside, zero-based inside; a fault the library stored without a position
+    // (-1) comes out as 0 and goes back to -1 here.
+    record.row = document.ErrorRow() - 1;
+    record.column = document.ErrorCol() - 1;
+  }
+  return record;
 }
 
 ErrorRecord ErrorRecordWithoutPosition(int number) {
-    ErrorRecord record;
-    if (number == kErrorNone) return record;
-    record.flag = true;
-    record.number = number;
-    record.text = ObjectErrorText(number);
-    record.row = -1;
-    record.column = -1;
-    return record;
+  ErrorRecord record;
+  if (number == kErrorNone) return record;
+  record.flag = true;
+  record.number = number;
+  record.text = ObjectErrorText(number);
+  record.row = -1;
+  record.column = -1;
+  return record;
 }
 
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document) {
-    if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
-        return ErrorRecordWithoutPosition(kErrorOutOfMemory);
-    return ReadErrorRecord(document);
+  if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
+    return ErrorRecordWithoutPosition(kErrorOutOfMemory);
+  return ReadErrorRecord(document);
 }
 
 }  // namespace Quillet

@@ -10,8 +10,7 @@
 // section, a document linked below another node) get 15 and 16; an id it may add later gets 17.
 // The library keeps the error position zero-based with -1 for "no position" and hands it out
 // one-based (ErrorRow(), ErrorCol()); the record here is zero-based like the library's inside.
-#ifndef QUILLET_XML_OBJECT_XML_ERRORS_H
-#define QUILLET_XML_OBJECT_XML_ERRORS_H
+#pragma once
 
 #include <string>
 
@@ -21,35 +20,35 @@ namespace Quillet {
 
 // The object's error numbers. Fixed: games compare "GetErrorID(" against them. Append-only.
 enum ObjectError : int {
-    kErrorNone = 0,                 // "No error"
-    kErrorGeneric = 1,              // "Error" (in the table; nothing records it)
-    kErrorOpeningFile = 2,          // "Failed to open file" (no position)
-    kErrorOutOfMemory = 3,          // "Memory allocation failed." (no position)
-    kErrorParsingElement = 4,       // "Error parsing Element."
-    kErrorReadingElementName = 5,   // "Failed to read Element name"
-    kErrorReadingElementValue = 6,  // "Error reading Element value."
-    kErrorReadingAttributes = 7,    // "Error reading Attributes."
-    kErrorEmptyTag = 8,             // "Error: empty tag."
-    kErrorReadingEndTag = 9,        // "Error reading end tag."
-    kErrorParsingUnknown = 10,      // "Error parsing Unknown."
-    kErrorParsingComment = 11,      // "Error parsing Comment."
-    kErrorParsingDeclaration = 12,  // "Error parsing Declaration."
-    kErrorDocumentEmpty = 13,       // "Error document empty." (no position)
-    kErrorEmbeddedNull = 14,        // "Error null (0) or unexpected EOF found in input stream."
-    // Library faults that the fixed table has no row for.
-    kErrorParsingCdata = 15,        // "Error parsing CDATA."
-    kErrorDocumentTopOnly = 16,     // "Error: a document can only be at the top level."
-    kErrorUnknownLibraryFault = 17, // "Unknown XML library error."
-    kErrorCount = 18                // one past the last number
+  kErrorNone = 0,                 // "No error"
+  kErrorGeneric = 1,              // "Error" (in the table; nothing records it)
+  kErrorOpeningFile = 2,          // "Failed to open file" (no position)
+  kErrorOutOfMemory = 3,          // "Memory allocation failed." (no position)
+  kErrorParsingElement = 4,       // "Error parsing Element."
+  kErrorReadingElementName = 5,   // "Failed to read Element name"
+  kErrorReadingElementValue = 6,  // "Error reading Element value."
+  kErrorReadingAttributes = 7,    // "Error reading Attributes."
+  kErrorEmptyTag = 8,             // "Error: empty tag."
+  kErrorReadingEndTag = 9,        // "Error reading end tag."
+  kErrorParsingUnknown = 10,      // "Error parsing Unknown."
+  kErrorParsingComment = 11,      // "Error parsing Comment."
+  kErrorParsingDeclaration = 12,  // "Error parsing Declaration."
+  kErrorDocumentEmpty = 13,       // "Error document empty." (no position)
+  kErrorEmbeddedNull = 14,        // "Error null (0) or unexpected EOF found in input stream."
+  // Library faults that the fixed table has no row for.
+  kErrorParsingCdata = 15,         // "Error parsing CDATA."
+  kErrorDocumentTopOnly = 16,      // "Error: a document can only be at the top level."
+  kErrorUnknownLibraryFault = 17,  // "Unknown XML library error."
+  kErrorCount = 18                 // one past the last number
 };
 
 // The error record as the object's expressions read it.
 struct ErrorRecord {
-    bool flag = false;  // an error is recorded
-    int number = 0;     // an ObjectError number; 0 when none
-    std::string text;   // ObjectErrorText(number); empty when none
-    int row = 0;        // zero-based line of the error position; -1 when it has none; 0 when no error
-    int column = 0;     // zero-based column, same rules as row
+  bool flag = false;  // an error is recorded
+  int number = 0;     // an ObjectError number; 0 when none
+  std::string text;   // ObjectErrorText(number); empty when none
+  int row = 0;        // zero-based line of the error position; -1 when it has none; 0 when no error
+  int column = 0;     // zero-based column, same rules as row
 };
 
 // The object's number for TinyXML's ErrorId(); kErrorUnknownLibraryFault for an id the library
@@ -76,5 +75,3 @@ ErrorRecord ErrorRecordWithoutPosition(int number);
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_XML_ERRORS_H

@@ -22,380 +22,384 @@ namespace {
 // scope the string is cut to what was written if Commit() was called, else (an allocation
 // failed midway) back to what it held before.
 class Writer {
-public:
-    Writer(std::string& out, std::size_t expected)
-        : out_(out), data_(&out[0]), start_(out.size()), used_(start_), size_(start_) {
-        if (expected > 0) Grow(expected);
-    }
-    ~Writer() { out_.resize(committed_ ? used_ : start_); }
-    void Commit() { committed_ = true; }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+ public:
+  Writer(std::string& out, std::size_t expected)
+      : out_(out), data_(&out[0]), start_(out.size()), used_(start_), size_(start_) {
+    if (expected > 0) Grow(expected);
+  }
+  ~Writer() { out_.resize(committed_ ? used_ : start_); }
+  void Commit() { committed_ = true; }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
-    void Room(std::size_t count) {
-        if (count > size_ - used_) Grow(count);
-    }
-    void Put(char c) {
-        Room(1);
-        data_[used_++] = c;
-    }
-    void Put(const char* bytes, std::size_t count) {
-        Room(count);
-        std::memcpy(data_ + used_, bytes, count);
-        used_ += count;
-    }
-    void Put(const std::string& text) { Put(text.data(), text.size()); }
-    template <std::size_t N>
-    void PutLiteral(const char (&literal)[N]) {
-        Put(literal, N - 1);
-    }
-    void PutSpaces(std::size_t count) {
-        Room(count);
-        std::memset(data_ + used_, ' ', count);
-        used_ += count;
-    }
-    // The byte at `position`, already written, replaced.
-    void Patch(std::size_t position, char c) { data_[position] = c; }
-    std::size_t Used() const { return used_; }
+  void Room(std::size_t count) {
+    if (count > size_ - used_) Grow(count);
+  }
+  void Put(char c) {
+    Room(1);
+    data_[used_++] = c;
+  }
+  void Put(const char* bytes, std::size_t count) {
+    Room(count);
+    std::memcpy(data_ + used_, bytes, count);
+    used_ += count;
+  }
+  void Put(const std::string& text) { Put(text.data(), text.size()); }
+  template <std::size_t N>
+  void PutLiteral(const char (&literal)[N]) {
+    Put(literal, N - 1);
+  }
+  void PutSpaces(std::size_t count) {
+    Room(count);
+    std::memset(data_ + used_, ' ', count);
+    used_ += count;
+  }
+  // The byte at `position`, already written, replaced.
+  void Patch(std::size_t position, char c) { data_[position] = c; }
+  std::size_t Used() const { return used_; }
 
-private:
-    // Room for `count` more bytes and as many again as this writer has written so far: the
-    // bytes made ready (and zero-filled by resize) stay in proportion to this writer's output,
-    // however long the string was before.
-    void Grow(std::size_t count) {
-        out_.resize(used_ + count + (used_ - start_) + 64);
-        data_ = &out_[0];
-        size_ = out_.size();
-    }
+ private:
+  // Room for `count` more bytes and as many again as this writer has written so far: the
+  // bytes made ready (and zero-filled by resize) stay in proportion to this writer's output,
+  // however long the string was before.
+  void Grow(std::size_t count) {
+    out_.resize(used_ + count + (used_ - start_) + 64);
+    data_ = &out_[0];
+    size_ = out_.size();
+  }
 
-    std::string& out_;
-    char* data_;
-    std::size_t start_;  // the string's size before this writer
-    std::size_t used_;   // bytes of the string that hold output
-    std::size_t size_;   // bytes of the string ready to be written
-    bool committed_ = false;
+  std::string& out_;
+  char* data_;
+  std::size_t start_;  // the string's size before this writer
+  std::size_t used_;   // bytes of the string that hold output
+  std::size_t size_;   // bytes of the string ready to be written
+  bool committed_ = false;
 };
 
 // 1 for the bytes that the escaping replaces (and the terminating zero), 0 for bytes copied as is.
 constexpr std::array<unsigned char, 256> kNeedsEscape = [] {
-    std::array<unsigned char, 256> table{};
-    for (int byte = 0; byte < 0x20; ++byte) table[static_cast<std::size_t>(byte)] = 1;
-    for (unsigned char byte : {'&', '<', '>', '"', '\''}) table[byte] = 1;
-    return table;
+  std::array<unsigned char, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[static_cast<std::size_t>(byte)] = 1;
+  for (unsigned char byte : {'&', '<', '>', '"', '\''}) table[byte] = 1;
+  return table;
 }();
 
 // True when one of the eight bytes of `word` needs escaping (or is the terminating zero). Each
 // test is exact as an "any byte" test: (v - 0x01..) & ~v & 0x80.. is non-zero exactly when some
 // byte of v is zero, and (x - 0x20..) & ~x & 0x80.. exactly when some byte is below 0x20.
 bool HasByteToEscape(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
-    return (((word - kOnes * 0x20) & ~word & kHighBits) | hasZeroByte(word ^ (kOnes * '&')) |
-            hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>')) |
-            hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\''))) != 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+  return (((word - kOnes * 0x20) & ~word & kHighBits) | hasZeroByte(word ^ (kOnes * '&')) |
+          hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>')) | hasZeroByte(word ^ (kOnes * '"')) |
+          hasZeroByte(word ^ (kOnes * '\''))) != 0;
 }
 
 // Escapes the `length` bytes at `text` (up to a zero byte among them) into the writer; answers
 // whether they held a double quote.
 bool Escape(Writer& out, const char* text, std::size_t length) {
-    static const char kHexDigits[] = "0123456789ABCDEF";
-    bool sawDoubleQuote = false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* const end = p + length;
-    for (;;) {
-        const unsigned char* run = p;
-        // Plain bytes eight at a time, then one at a time up to the byte that needs escaping.
-        for (std::uint64_t word; end - p >= 8; p += 8) {
-            std::memcpy(&word, p, sizeof word);
-            if (HasByteToEscape(word)) break;
-        }
-        while (p != end && !kNeedsEscape[*p]) ++p;
-        if (p != run) out.Put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        if (p == end) return sawDoubleQuote;
-        switch (*p) {
-            case 0:
-                return sawDoubleQuote;
-            case '&':
-                if (end - p >= 3 && p[1] == '#' && p[2] == 'x') {
-                    // A hexadecimal character reference the game wrote itself passes through.
-                    const unsigned char* reference = p;
-                    p += 3;
-                    while (p != end && !kNeedsEscape[*p] && *p != ';') ++p;
-                    if (p != end && *p == ';') ++p;
-                    out.Put(reinterpret_cast<const char*>(reference), static_cast<std::size_t>(p - reference));
-                } else {
-                    out.PutLiteral("&amp;");
-                    ++p;
-                }
-                break;
-            case '<':
-                out.PutLiteral("&lt;");
-                ++p;
-                break;
-            case '>':
-                out.PutLiteral("&gt;");
-                ++p;
-                break;
-            case '"':
-                out.PutLiteral("&quot;");
-                sawDoubleQuote = true;
-                ++p;
-                break;
-            case '\'':
-                out.PutLiteral("&apos;");
-                ++p;
-                break;
-            default: {  // 0x01 to 0x1F
-                const char reference[6] = {'&', '#', 'x', kHexDigits[*p >> 4], kHexDigits[*p & 0x0F], ';'};
-                out.Put(reference, sizeof reference);
-                ++p;
-                break;
-            }
-        }
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  bool sawDoubleQuote = false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = p + length;
+  for (;;) {
+    const unsigned char* run = p;
+    // Plain bytes eight at a time, then one at a time up to the byte that needs escaping.
+    for (std::uint64_t word; end - p >= 8; p += 8) {
+      std::memcpy(&word, p, sizeof word);
+      if (HasByteToEscape(word)) break;
     }
+    while (p != end && !kNeedsEscape[*p]) ++p;
+    if (p != run) out.Put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    if (p == end) return sawDoubleQuote;
+    switch (*p) {
+      case 0:
+        return sawDoubleQuote;
+      case '&':
+        if (end - p >= 3 && p[1] == '#' && p[2] == 'x') {
+          // A hexadecimal character reference the game wrote itself passes through.
+          const unsigned char* reference = p;
+          p += 3;
+          while (p != end && !kNeedsEscape[*p] && *p != ';') ++p;
+          if (p != end && *p == ';') ++p;
+          out.Put(reinterpret_cast<const char*>(reference), static_cast<std::size_t>(p - reference));
+        } else {
+          out.PutLiteral("&amp;");
+          ++p;
+        }
+        break;
+      case '<':
+        out.PutLiteral("&lt;");
+        ++p;
+        break;
+      case '>':
+        out.PutLiteral("&gt;");
+        ++p;
+        break;
+      case '"':
+        out.PutLiteral("&quot;");
+        sawDoubleQuote = true;
+        ++p;
+        break;
+      case '\'':
+        out.PutLiteral("&apos;");
+        ++p;
+        break;
+      default: {  // 0x01 to 0x1F
+        const char reference[6] = {'&', '#', 'x', kHexDigits[*p >> 4], kHexDigits[*p & 0x0F], ';'};
+        out.Put(reference, sizeof reference);
+        ++p;
+        break;
+      }
+    }
+  }
 }
 
 // " name="value"", or with single quotes when the value holds a double quote. The value is
 // escaped first behind a placeholder quote, which is then set: an escaped value never holds a
 // raw quote, so the choice can wait until the value has been seen.
 void PutAttribute(Writer& out, const TiXmlAttribute& attribute) {
-    out.Put(' ');
-    Escape(out, attribute.Name(), attribute.NameTStr().size());
-    out.PutLiteral("=\"");
-    const std::size_t openingQuote = out.Used() - 1;
-    const char quote = Escape(out, attribute.Value(), attribute.ValueStr().size()) ? '\'' : '"';
-    out.Patch(openingQuote, quote);
-    out.Put(quote);
+  out.Put(' ');
+  Escape(out, attribute.Name(), attribute.NameTStr().size());
+  out.PutLiteral("=\"");
+  const std::size_t openingQuote = out.Used() - 1;
+  const char quote = Escape(out, attribute.Value(), attribute.ValueStr().size()) ? '\'' : '"';
+  out.Patch(openingQuote, quote);
+  out.Put(quote);
 }
 
 // "<name" and the attributes.
 void PutElementStart(Writer& out, const TiXmlElement& element) {
-    out.Put('<');
-    out.Put(element.ValueTStr());
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
-        PutAttribute(out, *attribute);
-    }
+  out.Put('<');
+  out.Put(element.ValueTStr());
+  for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
+    PutAttribute(out, *attribute);
+  }
 }
 
 void PutElementEnd(Writer& out, const TiXmlNode& element) {
-    out.PutLiteral("</");
-    out.Put(element.ValueTStr());
-    out.Put('>');
+  out.PutLiteral("</");
+  out.Put(element.ValueTStr());
+  out.Put('>');
 }
 
 // '<?xml name="value" ... ?>' for each non-empty value; escaped in the compact form only.
 void PutDeclaration(Writer& out, const TiXmlDeclaration& declaration, bool escapeValues) {
-    out.PutLiteral("<?xml ");
-    const char* const names[] = {"version", "encoding", "standalone"};
-    const char* const values[] = {declaration.Version(), declaration.Encoding(), declaration.Standalone()};
-    for (int i = 0; i < 3; ++i) {
-        if (!values[i] || !*values[i]) continue;
-        out.Put(names[i], std::strlen(names[i]));
-        out.PutLiteral("=\"");
-        if (escapeValues) {
-            Escape(out, values[i], std::strlen(values[i]));
-        } else {
-            out.Put(values[i], std::strlen(values[i]));
-        }
-        out.PutLiteral("\" ");
+  out.PutLiteral("<?xml ");
+  const char* const names[] = {"version", "encoding", "standalone"};
+  const char* const values[] = {declaration.Version(), declaration.Encoding(), declaration.Standalone()};
+  for (int i = 0; i < 3; ++i) {
+    if (!values[i] || !*values[i]) continue;
+    out.Put(names[i], std::strlen(names[i]));
+    out.PutLiteral("=\"");
+    if (escapeValues) {
+      Escape(out, values[i], std::strlen(values[i]));
+    } else {
+      out.Put(values[i], std::strlen(values[i]));
     }
-    out.PutLiteral("?>");
+    out.PutLiteral("\" ");
+  }
+  out.PutLiteral("?>");
 }
 
-const TiXmlElement& AsElement(const TiXmlNode& node) { return static_cast<const TiXmlElement&>(node); }
-const TiXmlDeclaration& AsDeclaration(const TiXmlNode& node) { return static_cast<const TiXmlDeclaration&>(node); }
+const TiXmlElement& AsElement(const TiXmlNode& node) {
+  return static_cast<const TiXmlElement&>(node);
+}
+const TiXmlDeclaration& AsDeclaration(const TiXmlNode& node) {
+  return static_cast<const TiXmlDeclaration&>(node);
+}
 
 // Writes what the compact form puts before a node's children (all of it for a node that prints
 // none) and answers the first child to print, or null.
 const TiXmlNode* OpenCompact(Writer& out, const TiXmlNode& node) {
-    switch (node.Type()) {
-        case TiXmlNode::TINYXML_DOCUMENT:
-            return node.FirstChild();
-        case TiXmlNode::TINYXML_ELEMENT:
-            PutElementStart(out, AsElement(node));
-            if (!node.FirstChild()) {
-                out.PutLiteral(" />");
-                return nullptr;
-            }
-            out.Put('>');
-            return node.FirstChild();
-        case TiXmlNode::TINYXML_COMMENT:
-            out.PutLiteral("<!--");
-            out.Put(node.ValueTStr());
-            out.PutLiteral("-->");
-            return nullptr;
-        case TiXmlNode::TINYXML_UNKNOWN:
-            out.Put('<');
-            out.Put(node.ValueTStr());
-            out.Put('>');
-            return nullptr;
-        case TiXmlNode::TINYXML_TEXT:
-            Escape(out, node.Value(), node.ValueTStr().size());
-            return nullptr;
-        case TiXmlNode::TINYXML_DECLARATION:
-            PutDeclaration(out, AsDeclaration(node), true);
-            return nullptr;
-        default:
-            return nullptr;
-    }
+  switch (node.Type()) {
+    case TiXmlNode::TINYXML_DOCUMENT:
+      return node.FirstChild();
+    case TiXmlNode::TINYXML_ELEMENT:
+      PutElementStart(out, AsElement(node));
+      if (!node.FirstChild()) {
+        out.PutLiteral(" />");
+        return nullptr;
+      }
+      out.Put('>');
+      return node.FirstChild();
+    case TiXmlNode::TINYXML_COMMENT:
+      out.PutLiteral("<!--");
+      out.Put(node.ValueTStr());
+      out.PutLiteral("-->");
+      return nullptr;
+    case TiXmlNode::TINYXML_UNKNOWN:
+      out.Put('<');
+      out.Put(node.ValueTStr());
+      out.Put('>');
+      return nullptr;
+    case TiXmlNode::TINYXML_TEXT:
+      Escape(out, node.Value(), node.ValueTStr().size());
+      return nullptr;
+    case TiXmlNode::TINYXML_DECLARATION:
+      PutDeclaration(out, AsDeclaration(node), true);
+      return nullptr;
+    default:
+      return nullptr;
+  }
 }
 
 // Writes the formatted form of `node` at `depth` up to its children and answers the first child
 // to print on lines of its own, or null when the node is complete.
 const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t depth) {
-    switch (node.Type()) {
-        case TiXmlNode::TINYXML_ELEMENT: {
-            out.PutSpaces(4 * depth);
-            PutElementStart(out, AsElement(node));
-            const TiXmlNode* first = node.FirstChild();
-            if (!first) {
-                out.PutLiteral(" />");
-                return nullptr;
-            }
-            out.Put('>');
-            if (first == node.LastChild() && first->Type() == TiXmlNode::TINYXML_TEXT) {
-                Escape(out, first->Value(), first->ValueTStr().size());
-                PutElementEnd(out, node);
-                return nullptr;
-            }
-            return first;
-        }
-        case TiXmlNode::TINYXML_COMMENT:
-            out.PutSpaces(4 * depth);
-            out.PutLiteral("<!--");
-            out.Put(node.ValueTStr());
-            out.PutLiteral("-->");
-            return nullptr;
-        case TiXmlNode::TINYXML_UNKNOWN:
-            out.PutSpaces(4 * depth);
-            out.Put('<');
-            out.Put(node.ValueTStr());
-            out.Put('>');
-            return nullptr;
-        case TiXmlNode::TINYXML_TEXT:
-            Escape(out, node.Value(), node.ValueTStr().size());
-            return nullptr;
-        case TiXmlNode::TINYXML_DECLARATION:
-            PutDeclaration(out, AsDeclaration(node), false);
-            return nullptr;
-        default:
-            return nullptr;
+  switch (node.Type()) {
+    case TiXmlNode::TINYXML_ELEMENT: {
+      out.PutSpaces(4 * depth);
+      PutElementStart(out, AsElement(node));
+      const TiXmlNode* first = node.FirstChild();
+      if (!first) {
+        out.PutLiteral(" />");
+        return nullptr;
+      }
+      out.Put('>');
+      if (first == node.LastChild() && first->Type() == TiXmlNode::TINYXML_TEXT) {
+        Escape(out, first->Value(), first->ValueTStr().size());
+        PutElementEnd(out, node);
+        return nullptr;
+      }
+      return first;
     }
+    case TiXmlNode::TINYXML_COMMENT:
+      out.PutSpaces(4 * depth);
+      out.PutLiteral("<!--");
+      out.Put(node.ValueTStr());
+      out.PutLiteral("-->");
+      return nullptr;
+    case TiXmlNode::TINYXML_UNKNOWN:
+      out.PutSpaces(4 * depth);
+      out.Put('<');
+      out.Put(node.ValueTStr());
+      out.Put('>');
+      return nullptr;
+    case TiXmlNode::TINYXML_TEXT:
+      Escape(out, node.Value(), node.ValueTStr().size());
+      return nullptr;
+    case TiXmlNode::TINYXML_DECLARATION:
+      PutDeclaration(out, AsDeclaration(node), false);
+      return nullptr;
+    default:
+      return nullptr;
+  }
 }
 
 // A child printed on lines of its own starts a new line, except a text node, which follows on.
 void PutChildBreak(Writer& out, const TiXmlNode& child) {
-    if (child.Type() != TiXmlNode::TINYXML_TEXT) out.Put('\n');
+  if (child.Type() != TiXmlNode::TINYXML_TEXT) out.Put('\n');
 }
 
 void PutCompact(Writer& out, const TiXmlNode& root) {
-    const TiXmlNode* node = &root;
-    for (;;) {
-        if (const TiXmlNode* child = OpenCompact(out, *node)) {
-            node = child;
-            continue;
-        }
-        while (node != &root && !node->NextSibling()) {
-            node = node->Parent();
-            if (node->Type() == TiXmlNode::TINYXML_ELEMENT) PutElementEnd(out, *node);
-        }
-        if (node == &root) return;
-        node = node->NextSibling();
+  const TiXmlNode* node = &root;
+  for (;;) {
+    if (const TiXmlNode* child = OpenCompact(out, *node)) {
+      node = child;
+      continue;
     }
+    while (node != &root && !node->NextSibling()) {
+      node = node->Parent();
+      if (node->Type() == TiXmlNode::TINYXML_ELEMENT) PutElementEnd(out, *node);
+    }
+    if (node == &root) return;
+    node = node->NextSibling();
+  }
 }
 
 // The formatted form of `root` at depth 0.
 void PutFormatted(Writer& out, const TiXmlNode& root) {
-    const TiXmlNode* node = &root;
-    std::size_t depth = 0;
-    for (;;) {
-        if (const TiXmlNode* child = OpenFormatted(out, *node, depth)) {
-            ++depth;
-            node = child;
-            PutChildBreak(out, *node);
-            continue;
-        }
-        while (node != &root && !node->NextSibling()) {
-            node = node->Parent();
-            --depth;
-            out.Put('\n');
-            out.PutSpaces(4 * depth);
-            PutElementEnd(out, *node);
-        }
-        if (node == &root) return;
-        node = node->NextSibling();
-        PutChildBreak(out, *node);
+  const TiXmlNode* node = &root;
+  std::size_t depth = 0;
+  for (;;) {
+    if (const TiXmlNode* child = OpenFormatted(out, *node, depth)) {
+      ++depth;
+      node = child;
+      PutChildBreak(out, *node);
+      continue;
     }
+    while (node != &root && !node->NextSibling()) {
+      node = node->Parent();
+      --depth;
+      out.Put('\n');
+      out.PutSpaces(4 * depth);
+      PutElementEnd(out, *node);
+    }
+    if (node == &root) return;
+    node = node->NextSibling();
+    PutChildBreak(out, *node);
+  }
 }
 
 // A cheap estimate of the printed size of `root`: values as stored plus the markup around them,
 // and for the formatted form its indentation and line feeds; a quarter more for escaping.
 std::size_t EstimatedSize(const TiXmlNode& root, bool formatted) {
-    std::size_t size = 0;
-    std::size_t depth = 0;
-    const TiXmlNode* node = &root;
-    for (;;) {
-        const std::size_t indent = formatted ? 4 * depth + 1 : 0;
-        size += node->ValueTStr().size() + indent + 7;
-        const bool isElement = node->Type() == TiXmlNode::TINYXML_ELEMENT;
-        if (isElement) {
-            size += node->ValueTStr().size() + indent;
-            for (const TiXmlAttribute* attribute = AsElement(*node).FirstAttribute(); attribute;
-                 attribute = attribute->Next()) {
-                size += attribute->NameTStr().size() + attribute->ValueStr().size() + 4;
-            }
-        } else if (node->Type() == TiXmlNode::TINYXML_DECLARATION) {
-            size += 48;
-        }
-        if ((isElement || node->Type() == TiXmlNode::TINYXML_DOCUMENT) && node->FirstChild()) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node != &root && !node->NextSibling()) {
-            node = node->Parent();
-            --depth;
-        }
-        if (node == &root) break;
-        node = node->NextSibling();
+  std::size_t size = 0;
+  std::size_t depth = 0;
+  const TiXmlNode* node = &root;
+  for (;;) {
+    const std::size_t indent = formatted ? 4 * depth + 1 : 0;
+    size += node->ValueTStr().size() + indent + 7;
+    const bool isElement = node->Type() == TiXmlNode::TINYXML_ELEMENT;
+    if (isElement) {
+      size += node->ValueTStr().size() + indent;
+      for (const TiXmlAttribute* attribute = AsElement(*node).FirstAttribute(); attribute;
+           attribute = attribute->Next()) {
+        size += attribute->NameTStr().size() + attribute->ValueStr().size() + 4;
+      }
+    } else if (node->Type() == TiXmlNode::TINYXML_DECLARATION) {
+      size += 48;
     }
-    return size + size / 4;
+    if ((isElement || node->Type() == TiXmlNode::TINYXML_DOCUMENT) && node->FirstChild()) {
+      node = node->FirstChild();
+      ++depth;
+      continue;
+    }
+    while (node != &root && !node->NextSibling()) {
+      node = node->Parent();
+      --depth;
+    }
+    if (node == &root) break;
+    node = node->NextSibling();
+  }
+  return size + size / 4;
 }
 
 }  // namespace
 
 void AppendEscaped(std::string& out, const char* text) {
-    if (!text) return;
-    Writer writer(out, 0);
-    Escape(writer, text, std::strlen(text));
-    writer.Commit();
+  if (!text) return;
+  Writer writer(out, 0);
+  Escape(writer, text, std::strlen(text));
+  writer.Commit();
 }
 
 void AppendCompact(std::string& out, const TiXmlNode* root) {
-    if (!root) return;
-    Writer writer(out, EstimatedSize(*root, false));
-    PutCompact(writer, *root);
-    writer.Commit();
+  if (!root) return;
+  Writer writer(out, EstimatedSize(*root, false));
+  PutCompact(writer, *root);
+  writer.Commit();
 }
 
 std::string NodeText(const TiXmlNode* node) {
-    std::string text;
-    AppendCompact(text, node);
-    return text;
+  std::string text;
+  AppendCompact(text, node);
+  return text;
 }
 
 std::string FormattedText(const TiXmlDocument& document) {
-    std::string text;
-    {
-        Writer writer(text, EstimatedSize(document, true));
-        for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
-            PutFormatted(writer, *node);
-            writer.Put('\n');
-        }
-        writer.Commit();
+  std::string text;
+  {
+    Writer writer(text, EstimatedSize(document, true));
+    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+      PutFormatted(writer, *node);
+      writer.Put('\n');
     }
-    return text;
+    writer.Commit();
+  }
+  return text;
 }
 
 }  // namespace Quillet

@@ -17,8 +17,7 @@
 //
 // Failure: the only one is memory exhaustion, which propagates as std::bad_alloc like any
 // std::string growth; the Append functions then leave `out` exactly as it was.
-#ifndef QUILLET_XML_OBJECT_XML_PRINTER_H
-#define QUILLET_XML_OBJECT_XML_PRINTER_H
+#pragma once
 
 #include <string>
 
@@ -46,5 +45,3 @@ std::string NodeText(const TiXmlNode* node);
 std::string FormattedText(const TiXmlDocument& document);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_XML_PRINTER_H

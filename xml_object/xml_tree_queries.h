@@ -10,8 +10,7 @@
 // children of the top-level nodes whatever their kind but, deeper down, only the children of
 // elements. The subtree count of a node counts all of its children and, below them, enters only
 // elements. In a tree read from XML text only elements have children and the two agree.
-#ifndef QUILLET_XML_OBJECT_XML_TREE_QUERIES_H
-#define QUILLET_XML_OBJECT_XML_TREE_QUERIES_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -64,5 +63,3 @@ TiXmlNode* NextSiblingWithValue(TiXmlNode* node, const std::string& value);
 int32_t ReadAttributeInteger(const char* text);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_XML_TREE_QUERIES_H

@@ -4,8 +4,7 @@
 // time. TinyXML's own Clear() and node destructors delete children recursively, one stack frame
 // per level of nesting, so a document nested tens of thousands of levels deep overflows the stack
 // when it is cleared or destroyed; releasing its tree with this first makes both cheap.
-#ifndef QUILLET_XML_OBJECT_XML_TREE_RELEASE_H
-#define QUILLET_XML_OBJECT_XML_TREE_RELEASE_H
+#pragma once
 
 class TiXmlNode;
 
@@ -16,5 +15,3 @@ namespace Quillet {
 void ReleaseTreeIteratively(TiXmlNode* node);
 
 }  // namespace Quillet
-
-#endif  // QUILLET_XML_OBJECT_XML_TREE_RELEASE_H

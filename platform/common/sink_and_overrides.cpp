@@ -1,7 +1,6 @@
 // Storage for the observable sink and the path overrides that both implementations consult.
 #include "platform/platform_internal.h"
 
-
 namespace Kestrune::Platform {
 namespace {
 Sink installedSink{};
@@ -13,10 +12,18 @@ void InstallSink(const Sink& sink) {
   installedSink = sink;
   sinkInstalled = true;
 }
-void RemoveSink() { sinkInstalled = false; }
-void OverrideLibraryPath(const std::u16string& path) { libraryPathOverride = path; }
-void OverrideHostProgramPath(const std::u16string& path) { hostProgramPathOverride = path; }
-void OverrideCommandLine(const std::u16string& commandLine) { commandLineOverride = commandLine; }
+void RemoveSink() {
+  sinkInstalled = false;
+}
+void OverrideLibraryPath(const std::u16string& path) {
+  libraryPathOverride = path;
+}
+void OverrideHostProgramPath(const std::u16string& path) {
+  hostProgramPathOverride = path;
+}
+void OverrideCommandLine(const std::u16string& commandLine) {
+  commandLineOverride = commandLine;
+}
 
 size_t Utf16Length(const char16_t* text) {
   if (!text) return 0;
@@ -24,8 +31,12 @@ size_t Utf16Length(const char16_t* text) {
   while (text[n]) ++n;
   return n;
 }
-std::u16string Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.data(), text.size()); }
-std::string Utf16ToUtf8(const std::u16string& text) { return Utf16ToUtf8(text.data(), text.size()); }
+std::u16string Utf8ToUtf16(const std::string& text) {
+  return Utf8ToUtf16(text.data(), text.size());
+}
+std::string Utf16ToUtf8(const std::u16string& text) {
+  return Utf16ToUtf8(text.data(), text.size());
+}
 
 bool FileExists(const std::u16string& path) {
   uint32_t error = 0;
@@ -33,9 +44,17 @@ bool FileExists(const std::u16string& path) {
 }
 
 namespace detail {
-const Sink* InstalledSink() { return sinkInstalled ? &installedSink : nullptr; }
-const std::u16string& LibraryPathOverride() { return libraryPathOverride; }
-const std::u16string& HostProgramPathOverride() { return hostProgramPathOverride; }
-const std::u16string& CommandLineOverride() { return commandLineOverride; }
+const Sink* InstalledSink() {
+  return sinkInstalled ? &installedSink : nullptr;
+}
+const std::u16string& LibraryPathOverride() {
+  return libraryPathOverride;
+}
+const std::u16string& HostProgramPathOverride() {
+  return hostProgramPathOverride;
+}
+const std::u16string& CommandLineOverride() {
+  return commandLineOverride;
+}
 }  // namespace detail
 }  // namespace Kestrune::Platform

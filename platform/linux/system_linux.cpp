@@ -26,7 +26,9 @@ std::map<std::pair<std::u16string, std::u16string>, std::u16string> registryStor
 std::map<std::pair<std::u16string, unsigned>, std::u16string> moduleStrings;
 InvalidParameterHandler invalidParameterHandler = nullptr;
 
-std::string NarrowPath(const std::u16string& path) { return Utf16ToUtf8(path); }
+std::string NarrowPath(const std::u16string& path) {
+  return Utf16ToUtf8(path);
+}
 }  // namespace
 
 void RememberLibraryModule(ModuleHandle module) {
@@ -67,7 +69,9 @@ std::u16string ProcessCommandLine() {
   return Utf8ToUtf16(all);
 }
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t CurrentThreadId() {
+  return static_cast<uint32_t>(gettid());
+}
 
 void EndProcess(unsigned code) {
   if (const Sink* sink = detail::InstalledSink(); sink && sink->processEnding) sink->processEnding(sink->user, code);
@@ -91,7 +95,9 @@ bool IsNtdllLoaded(uint32_t& errorCode) {
   errorCode = 0;
   return true;
 }
-bool NtdllExports(const char*) { return false; }
+bool NtdllExports(const char*) {
+  return false;
+}
 
 FileQuery QueryFile(const std::u16string& path, uint32_t& systemError) {
   struct stat st {};
@@ -103,8 +109,12 @@ FileQuery QueryFile(const std::u16string& path, uint32_t& systemError) {
   return S_ISDIR(st.st_mode) ? FileQuery::IsDirectory : FileQuery::IsFile;
 }
 
-FILE* OpenFile(const std::u16string& path, const char* mode) { return std::fopen(NarrowPath(path).c_str(), mode); }
-FILE* OpenFileDenyWrite(const std::u16string& path) { return std::fopen(NarrowPath(path).c_str(), "rb"); }
+FILE* OpenFile(const std::u16string& path, const char* mode) {
+  return std::fopen(NarrowPath(path).c_str(), mode);
+}
+FILE* OpenFileDenyWrite(const std::u16string& path) {
+  return std::fopen(NarrowPath(path).c_str(), "rb");
+}
 
 RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name, std::u16string& value,
                                     uint32_t& systemError) {
@@ -160,14 +170,26 @@ bool IsDebuggerAttached() {
     if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
   return false;
 }
-void BreakIntoDebugger() { std::raise(SIGTRAP); }
+void BreakIntoDebugger() {
+  std::raise(SIGTRAP);
+}
 
-InvalidParameterHandler CurrentInvalidParameterHandler() { return invalidParameterHandler; }
-void SetInvalidParameterHandler(InvalidParameterHandler handler) { invalidParameterHandler = handler; }
+InvalidParameterHandler CurrentInvalidParameterHandler() {
+  return invalidParameterHandler;
+}
+void SetInvalidParameterHandler(InvalidParameterHandler handler) {
+  invalidParameterHandler = handler;
+}
 
-void* GlobalMemoryAllocate(size_t size) { return std::calloc(1, size ? size : 1); }
-void* GlobalMemoryLock(void* block) { return block; }
+void* GlobalMemoryAllocate(size_t size) {
+  return std::calloc(1, size ? size : 1);
+}
+void* GlobalMemoryLock(void* block) {
+  return block;
+}
 void GlobalMemoryUnlock(void*) {}
-void GlobalMemoryFree(void* block) { std::free(block); }
+void GlobalMemoryFree(void* block) {
+  std::free(block);
+}
 
 }  // namespace Kestrune::Platform

@@ -49,13 +49,17 @@ size_t Utf8ToUtf16Into(const char* text, size_t length, char16_t* o) {
     size_t need;
     char32_t c;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
-    if (b >= 0xC2 && b <= 0xDF) { need = 1; c = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2; c = b & 0x0F;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      c = b & 0x0F;
       if (b == 0xE0) lo = 0xA0;
       if (b == 0xED) hi = 0x9F;  // no encoded surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3; c = b & 0x07;
+      need = 3;
+      c = b & 0x07;
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {

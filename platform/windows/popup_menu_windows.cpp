@@ -11,12 +11,18 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "host text is UTF-16 on Windo
 namespace Kestrune::Platform {
 namespace {
 
-HMENU AsMenu(MenuHandle menu) { return static_cast<HMENU>(menu); }
-const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+HMENU AsMenu(MenuHandle menu) {
+  return static_cast<HMENU>(menu);
+}
+const wchar_t* W(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 }  // namespace
 
-MenuHandle CreatePopupMenuHandle() { return CreatePopupMenu(); }
+MenuHandle CreatePopupMenuHandle() {
+  return CreatePopupMenu();
+}
 
 bool AppendMenuEntry(MenuHandle menu, int id, const std::u16string& text, bool greyed) {
   if (!menu) return false;

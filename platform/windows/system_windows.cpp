@@ -15,9 +15,15 @@ namespace Kestrune::Platform {
 namespace {
 ModuleHandle rememberedModule = nullptr;
 
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-const wchar_t* W(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
-std::u16string U(const wchar_t* s, size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
+const wchar_t* W(const std::u16string& s) {
+  return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+const wchar_t* W(const char16_t* s) {
+  return reinterpret_cast<const wchar_t*>(s);
+}
+std::u16string U(const wchar_t* s, size_t n) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s), n);
+}
 
 std::u16string ModulePath(HMODULE module) {
   std::wstring buffer(MAX_PATH, L'\0');
@@ -40,7 +46,9 @@ HMODULE ThisModule() {
 void RememberLibraryModule(ModuleHandle module) {
   if (!rememberedModule && module) rememberedModule = module;
 }
-ModuleHandle LibraryModule() { return rememberedModule ? rememberedModule : ThisModule(); }
+ModuleHandle LibraryModule() {
+  return rememberedModule ? rememberedModule : ThisModule();
+}
 
 std::u16string LibraryPath() {
   if (!detail::LibraryPathOverride().empty()) return detail::LibraryPathOverride();
@@ -64,7 +72,9 @@ std::u16string ProcessCommandLine() {
   return U(line, wcslen(line));
 }
 
-uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
+uint32_t CurrentThreadId() {
+  return GetCurrentThreadId();
+}
 
 void EndProcess(unsigned code) {
   if (const Sink* sink = detail::InstalledSink(); sink && sink->processEnding) sink->processEnding(sink->user, code);
@@ -101,7 +111,7 @@ FileQuery QueryFile(const std::u16string& path, uint32_t& systemError) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     systemError = GetLastError();
     return systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND ? FileQuery::NotFound
-                                                                                       : FileQuery::Error;
+                                                                                      : FileQuery::Error;
   }
   systemError = 0;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileQuery::IsDirectory : FileQuery::IsFile;
@@ -111,7 +121,9 @@ FILE* OpenFile(const std::u16string& path, const char* mode) {
   std::wstring wideMode(mode, mode + strlen(mode));
   return _wfopen(W(path), wideMode.c_str());
 }
-FILE* OpenFileDenyWrite(const std::u16string& path) { return _wfsopen(W(path), L"rb", _SH_DENYWR); }
+FILE* OpenFileDenyWrite(const std::u16string& path) {
+  return _wfsopen(W(path), L"rb", _SH_DENYWR);
+}
 
 RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name, std::u16string& value,
                                     uint32_t& systemError) {
@@ -183,8 +195,12 @@ void WriteDebugOutputNarrow(int level, const char* utf8Text) {
   }
   OutputDebugStringA(utf8Text);
 }
-bool IsDebuggerAttached() { return IsDebuggerPresent() != FALSE; }
-void BreakIntoDebugger() { DebugBreak(); }
+bool IsDebuggerAttached() {
+  return IsDebuggerPresent() != FALSE;
+}
+void BreakIntoDebugger() {
+  DebugBreak();
+}
 
 InvalidParameterHandler CurrentInvalidParameterHandler() {
   return reinterpret_cast<InvalidParameterHandler>(_get_invalid_parameter_handler());
@@ -193,9 +209,17 @@ void SetInvalidParameterHandler(InvalidParameterHandler handler) {
   _set_invalid_parameter_handler(reinterpret_cast<_invalid_parameter_handler>(handler));
 }
 
-void* GlobalMemoryAllocate(size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size); }
-void* GlobalMemoryLock(void* block) { return GlobalLock(static_cast<HGLOBAL>(block)); }
-void GlobalMemoryUnlock(void* block) { GlobalUnlock(static_cast<HGLOBAL>(block)); }
-void GlobalMemoryFree(void* block) { GlobalFree(static_cast<HGLOBAL>(block)); }
+void* GlobalMemoryAllocate(size_t size) {
+  return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+}
+void* GlobalMemoryLock(void* block) {
+  return GlobalLock(static_cast<HGLOBAL>(block));
+}
+void GlobalMemoryUnlock(void* block) {
+  GlobalUnlock(static_cast<HGLOBAL>(block));
+}
+void GlobalMemoryFree(void* block) {
+  GlobalFree(static_cast<HGLOBAL>(block));
+}
 
 }  // namespace Kestrune::Platform

@@ -36,9 +36,12 @@ ThreadHandle StartThread(ThreadFunction function, void* argument) {
 
 WaitResult WaitForThread(ThreadHandle thread, uint32_t milliseconds) {
   switch (WaitForSingleObject(static_cast<HANDLE>(thread), milliseconds)) {
-    case WAIT_OBJECT_0: return WaitResult::Finished;
-    case WAIT_TIMEOUT: return WaitResult::TimedOut;
-    default: return WaitResult::Failed;
+    case WAIT_OBJECT_0:
+      return WaitResult::Finished;
+    case WAIT_TIMEOUT:
+      return WaitResult::TimedOut;
+    default:
+      return WaitResult::Failed;
   }
 }
 
@@ -46,7 +49,9 @@ void AbandonThread(ThreadHandle thread, unsigned exitCode) {
   TerminateThread(static_cast<HANDLE>(thread), exitCode);
   CloseHandle(static_cast<HANDLE>(thread));
 }
-void ReleaseThread(ThreadHandle thread) { CloseHandle(static_cast<HANDLE>(thread)); }
+void ReleaseThread(ThreadHandle thread) {
+  CloseHandle(static_cast<HANDLE>(thread));
+}
 
 Socket TcpConnect(const char* host, uint16_t port, uint32_t& systemError) {
   if (!EnsureWinsock()) {

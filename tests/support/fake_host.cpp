@@ -16,13 +16,19 @@ namespace QuilletTest {
 namespace {
 FakeHost* current = nullptr;
 
-uint32_t KESTRUNE_HOSTCALL Version(mV*) { return 0x02050000u | 295; }
-HostWord KESTRUNE_HOSTCALL Request(mV*, int, void*, HostWord, HostWord, HostWord) { return 0; }
+uint32_t KESTRUNE_HOSTCALL Version(mV*) {
+  return 0x02050000u | 295;
+}
+HostWord KESTRUNE_HOSTCALL Request(mV*, int, void*, HostWord, HostWord, HostWord) {
+  return 0;
+}
 int KESTRUNE_HOSTCALL ImageInformation(void*, uint16_t, uint8_t* record) {
   record[17] = 0;
   return 1;
 }
-int KESTRUNE_HOSTCALL ImageBank(void*) { return 0; }
+int KESTRUNE_HOSTCALL ImageBank(void*) {
+  return 0;
+}
 const Host::HostLibrary kLibrary{ImageInformation, ImageBank};
 }  // namespace
 
@@ -73,19 +79,22 @@ void FakeHost::Create(const std::string& xml) {
   std::memcpy(editData_.data(), &size, 4);
   if (CreateObject(FakeHostDescriptor(), nullptr, reinterpret_cast<EDITDATA*>(editData_.data())) != 0)
     throw std::runtime_error("CreateObject failed");
-  Properties::BuiltBlock block = Properties::ReplaceRecordValueByName(
-      editData_.data(), editData_.size(), "XML", std::vector<uint8_t>(xml.begin(), xml.end()));
+  Properties::BuiltBlock block = Properties::ReplaceRecordValueByName(editData_.data(), editData_.size(), "XML",
+                                                                      std::vector<uint8_t>(xml.begin(), xml.end()));
   if (block.status != Properties::BuildStatus::Ok) throw std::runtime_error("cannot write the XML property");
   editData_ = block.bytes;
   texts_.clear();
   CreateRunObject(rundata(), reinterpret_cast<EDITDATA*>(editData_.data()), nullptr);
 }
 
-void FakeHost::Destroy() { DestroyRunObject(rundata(), 0); }
+void FakeHost::Destroy() {
+  DestroyRunObject(rundata(), 0);
+}
 
 HostWord FakeHost::ValueOf(const Param& p) {
   switch (p.kind) {
-    case Param::Kind::Integer: return p.integer;
+    case Param::Kind::Integer:
+      return p.integer;
     case Param::Kind::Float: {
       uint32_t bits;
       std::memcpy(&bits, &p.number, 4);
@@ -94,7 +103,8 @@ HostWord FakeHost::ValueOf(const Param& p) {
     case Param::Kind::Text:
       texts_.push_back(p.text);
       return reinterpret_cast<HostWord>(texts_.back().c_str());
-    case Param::Kind::NullText: return 0;
+    case Param::Kind::NullText:
+      return 0;
   }
   return 0;
 }
@@ -153,9 +163,13 @@ std::u16string FakeHost::TextExpression(int id, const std::vector<Param>& args) 
   return text ? std::u16string(text) : std::u16string(u"<null>");
 }
 
-std::string FakeHost::Text8Expression(int id, const std::vector<Param>& args) { return U8(TextExpression(id, args)); }
+std::string FakeHost::Text8Expression(int id, const std::vector<Param>& args) {
+  return U8(TextExpression(id, args));
+}
 
-short FakeHost::Frame() { return HandleRunObject(rundata()); }
+short FakeHost::Frame() {
+  return HandleRunObject(rundata());
+}
 
 HostWord FakeHost::Routine(int number, Host::ObjectHeader*, HostWord a, HostWord b) {
   return current ? current->Answer(number, a, b) : 0;

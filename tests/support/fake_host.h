@@ -73,10 +73,10 @@ class FakeHost {
 
  private:
   static Kestrune::Host::HostWord KESTRUNE_HOSTCALL Routine(int number, Kestrune::Host::ObjectHeader* object,
-                                                          Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
+                                                            Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
   template <int N>
   static Kestrune::Host::HostWord KESTRUNE_HOSTCALL RoutineN(Kestrune::Host::ObjectHeader* o,
-                                                           Kestrune::Host::HostWord a, Kestrune::Host::HostWord b) {
+                                                             Kestrune::Host::HostWord a, Kestrune::Host::HostWord b) {
     return Routine(N, o, a, b);
   }
   Kestrune::Host::HostWord Answer(int number, Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
@@ -89,10 +89,10 @@ class FakeHost {
   Kestrune::Host::ApplicationHeader application_{};
   uint8_t objectInfoList_[2 * 146] = {};
   std::vector<uint8_t> editData_;
-  std::vector<uint8_t> records_;          // parameter records of the current call
+  std::vector<uint8_t> records_;  // parameter records of the current call
   std::vector<Param> callParams_;
   size_t nextParam_ = 0;
-  std::deque<std::u16string> texts_;      // parameter texts kept alive during a call
+  std::deque<std::u16string> texts_;  // parameter texts kept alive during a call
   std::deque<std::vector<uint8_t>> textSpace_;
 };
 

@@ -29,16 +29,18 @@ int RecordBox(void* user, void*, const char16_t* text, const char16_t* caption, 
 void RecordLog(void* user, int level, const char16_t* text) {
   static_cast<Recorder*>(user)->logs.push_back({level, U8(text)});
 }
-void RecordEnd(void* user, unsigned) { static_cast<Recorder*>(user)->processEnded = true; }
+void RecordEnd(void* user, unsigned) {
+  static_cast<Recorder*>(user)->processEnded = true;
+}
 }  // namespace
 
 void InstallStderrSink() {
-  Kestrune::Platform::Sink sink{
-      [](void*, void*, const char16_t* text, const char16_t* caption, unsigned) {
-        std::fprintf(stderr, "[box] %s: %s\n", U8(caption).c_str(), U8(text).c_str());
-        return 1;
-      },
-      [](void*, int, const char16_t* text) { std::fprintf(stderr, "%s", U8(text).c_str()); }, nullptr, nullptr};
+  Kestrune::Platform::Sink sink{[](void*, void*, const char16_t* text, const char16_t* caption, unsigned) {
+                                  std::fprintf(stderr, "[box] %s: %s\n", U8(caption).c_str(), U8(text).c_str());
+                                  return 1;
+                                },
+                                [](void*, int, const char16_t* text) { std::fprintf(stderr, "%s", U8(text).c_str()); },
+                                nullptr, nullptr};
   Kestrune::Platform::InstallSink(sink);
 }
 
@@ -57,8 +59,12 @@ void Recorder::Reset() {
   processEnded = false;
 }
 
-std::u16string U16(const std::string& utf8) { return Kestrune::Platform::Utf8ToUtf16(utf8); }
-std::string U8(const std::u16string& utf16) { return Kestrune::Platform::Utf16ToUtf8(utf16); }
+std::u16string U16(const std::string& utf8) {
+  return Kestrune::Platform::Utf8ToUtf16(utf8);
+}
+std::string U8(const std::u16string& utf16) {
+  return Kestrune::Platform::Utf16ToUtf8(utf16);
+}
 std::string U8(const char16_t* utf16) {
   return Kestrune::Platform::Utf16ToUtf8(utf16, Kestrune::Platform::Utf16Length(utf16));
 }

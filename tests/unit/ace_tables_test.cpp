@@ -16,7 +16,9 @@ using QuilletTest::U16;
 
 namespace {
 
-uint32_t KESTRUNE_HOSTCALL Version25(mV*) { return 0x02050000u | 295; }
+uint32_t KESTRUNE_HOSTCALL Version25(mV*) {
+  return 0x02050000u | 295;
+}
 
 class AceTablesTest : public ::testing::Test {
  protected:
@@ -45,11 +47,24 @@ TEST(AceTypeNames, ParamsCodesIgnoreCaseAndMatchWholeNames) {
     const char* name;
     uint16_t code;
     bool isFloat;
-  } cases[] = {{"Text", 45, false},     {"string", 45, false},   {"FILENAME", 40, false}, {"Filename2", 63, false},
-               {"Float", 22, true},     {"float", 22, true},     {"Integer", 22, false},  {"Unsigned Integer", 22, false},
-               {"Object", 1, false},    {"Comparison", 23, false}, {"StringComparison", 46, false},
-               {"Colour", 24, false},   {"NewDirection", 29, false}, {"Effect", 64, false}, {"Runtime", 65, false},
-               {"Custom5", 1005, false}, {"custom", 1000, false}, {"CUSTOM12", 1012, false}};
+  } cases[] = {{"Text", 45, false},
+               {"string", 45, false},
+               {"FILENAME", 40, false},
+               {"Filename2", 63, false},
+               {"Float", 22, true},
+               {"float", 22, true},
+               {"Integer", 22, false},
+               {"Unsigned Integer", 22, false},
+               {"Object", 1, false},
+               {"Comparison", 23, false},
+               {"StringComparison", 46, false},
+               {"Colour", 24, false},
+               {"NewDirection", 29, false},
+               {"Effect", 64, false},
+               {"Runtime", 65, false},
+               {"Custom5", 1005, false},
+               {"custom", 1000, false},
+               {"CUSTOM12", 1012, false}};
   for (const Case& c : cases) {
     bool isFloat = !c.isFloat;
     EXPECT_EQ(ParamsCode(c.name, std::strlen(c.name), isFloat), c.code) << c.name;

@@ -24,29 +24,29 @@ using Quillet::BlowfishStatus;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes FromHex(const char* hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex + i, 2), nullptr, 16)));
-    }
-    return bytes;
+  Bytes bytes;
+  for (std::size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(std::string(hex + i, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 Blowfish KeyedCipher(const Bytes& key) {
-    Blowfish cipher;
-    EXPECT_EQ(cipher.Initialise(key.data(), key.size()), BlowfishStatus::Ok);
-    return cipher;
+  Blowfish cipher;
+  EXPECT_EQ(cipher.Initialise(key.data(), key.size()), BlowfishStatus::Ok);
+  return cipher;
 }
 
 Bytes RandomBytes(std::mt19937& random, std::size_t count) {
-    Bytes bytes(count);
-    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
-    return bytes;
+  Bytes bytes(count);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
+  return bytes;
 }
 
 struct EcbVector {
-    const char* key;
-    const char* plaintext;
-    const char* ciphertext;
+  const char* key;
+  const char* plaintext;
+  const char* ciphertext;
 };
 
 // Eric Young's published Blowfish ECB test set (8-byte keys).
@@ -90,203 +90,207 @@ const EcbVector kEcbVectors[] = {
 // Enciphers and deciphers each vector's block repeated five times, so the vectors go through
 // both the four-block group and the one-block tail.
 TEST(BlowfishTest, PublishedEcbVectors) {
-    ASSERT_EQ(sizeof kEcbVectors / sizeof kEcbVectors[0], 34u);
-    for (const EcbVector& vector : kEcbVectors) {
-        SCOPED_TRACE(vector.key);
-        const Blowfish cipher = KeyedCipher(FromHex(vector.key));
-        const Bytes plaintext = FromHex(vector.plaintext);
-        const Bytes ciphertext = FromHex(vector.ciphertext);
-        Bytes buffer;
-        for (int i = 0; i < 5; ++i) buffer.insert(buffer.end(), plaintext.begin(), plaintext.end());
+  ASSERT_EQ(sizeof kEcbVectors / sizeof kEcbVectors[0], 34u);
+  for (const EcbVector& vector : kEcbVectors) {
+    SCOPED_TRACE(vector.key);
+    const Blowfish cipher = KeyedCipher(FromHex(vector.key));
+    const Bytes plaintext = FromHex(vector.plaintext);
+    const Bytes ciphertext = FromHex(vector.ciphertext);
+    Bytes buffer;
+    for (int i = 0; i < 5; ++i) buffer.insert(buffer.end(), plaintext.begin(), plaintext.end());
 
-        ASSERT_EQ(cipher.EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), ciphertext) << "block " << i;
-        }
-        ASSERT_EQ(cipher.DecipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), plaintext) << "block " << i;
-        }
+    ASSERT_EQ(cipher.EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), ciphertext) << "block " << i;
     }
+    ASSERT_EQ(cipher.DecipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), plaintext) << "block " << i;
+    }
+  }
 }
 
 // Eric Young's published variable-key-length set: plaintext FEDCBA9876543210 under the first
 // 1..24 bytes of one key, so short keys and keys that wrap mid-word are covered.
 TEST(BlowfishTest, PublishedVariableKeyLengthVectors) {
-    const Bytes fullKey = FromHex("F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677");
-    const char* const ciphertexts[] = {
-        "F9AD597C49DB005E", "E91D21C1D961A6D6", "E9C2B70A1BC65CF3", "BE1E639408640F05",
-        "B39E44481BDB1E6E", "9457AA83B1928C0D", "8BB77032F960629D", "E87A244E2CC85E82",
-        "15750E7A4F4EC577", "122BA70B3AB64AE0", "3A833C9AFFC537F6", "9409DA87A90F6BF2",
-        "884F80625060B8B4", "1F85031C19E11968", "79D9373A714CA34F", "93142887EE3BE15C",
-        "03429E838CE2D14B", "A4299E27469FF67B", "AFD5AED1C1BC96A8", "10851C0E3858DA9F",
-        "E6F51ED79B9DB21F", "64A6E14AFD36B46F", "80C7D7D45A5479AD", "05044B62FA52D080",
-    };
-    ASSERT_EQ(sizeof ciphertexts / sizeof ciphertexts[0], fullKey.size());
-    for (std::size_t length = 1; length <= fullKey.size(); ++length) {
-        SCOPED_TRACE(length);
-        const Blowfish cipher = KeyedCipher(Bytes(fullKey.begin(), fullKey.begin() + length));
-        Bytes block = FromHex("FEDCBA9876543210");
-        ASSERT_EQ(cipher.EncipherEcb(block.data(), block.size()), BlowfishStatus::Ok);
-        EXPECT_EQ(block, FromHex(ciphertexts[length - 1]));
-    }
+  const Bytes fullKey = FromHex("F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677");
+  const char* const ciphertexts[] = {
+      "F9AD597C49DB005E", "E91D21C1D961A6D6", "E9C2B70A1BC65CF3", "BE1E639408640F05", "B39E44481BDB1E6E",
+      "9457AA83B1928C0D", "8BB77032F960629D", "E87A244E2CC85E82", "15750E7A4F4EC577", "122BA70B3AB64AE0",
+      "3A833C9AFFC537F6", "9409DA87A90F6BF2", "884F80625060B8B4", "1F85031C19E11968", "79D9373A714CA34F",
+      "93142887EE3BE15C", "03429E838CE2D14B", "A4299E27469FF67B", "AFD5AED1C1BC96A8", "10851C0E3858DA9F",
+      "E6F51ED79B9DB21F", "64A6E14AFD36B46F", "80C7D7D45A5479AD", "05044B62FA52D080",
+  };
+  ASSERT_EQ(sizeof ciphertexts / sizeof ciphertexts[0], fullKey.size());
+  for (std::size_t length = 1; length <= fullKey.size(); ++length) {
+    SCOPED_TRACE(length);
+    const Blowfish cipher = KeyedCipher(Bytes(fullKey.begin(), fullKey.begin() + length));
+    Bytes block = FromHex("FEDCBA9876543210");
+    ASSERT_EQ(cipher.EncipherEcb(block.data(), block.size()), BlowfishStatus::Ok);
+    EXPECT_EQ(block, FromHex(ciphertexts[length - 1]));
+  }
 }
 
 // Bytes past the 56th do not reach the schedule, but the 56th does.
 TEST(BlowfishTest, KeyBytesPastTheFiftySixthAreIgnored) {
-    std::mt19937 random(56);
-    const Bytes key56 = RandomBytes(random, 56);
-    const Bytes sample = RandomBytes(random, 64);
+  std::mt19937 random(56);
+  const Bytes key56 = RandomBytes(random, 56);
+  const Bytes sample = RandomBytes(random, 64);
 
-    auto encipherWith = [&sample](const Bytes& key) {
-        Bytes buffer = sample;
-        EXPECT_EQ(KeyedCipher(key).EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-        return buffer;
-    };
-    const Bytes reference = encipherWith(key56);
+  auto encipherWith = [&sample](const Bytes& key) {
+    Bytes buffer = sample;
+    EXPECT_EQ(KeyedCipher(key).EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
+    return buffer;
+  };
+  const Bytes reference = encipherWith(key56);
 
-    for (std::size_t length : {57u, 58u, 72u, 73u, 200u}) {
-        SCOPED_TRACE(length);
-        Bytes longKey = key56;
-        const Bytes extra = RandomBytes(random, length - 56);
-        longKey.insert(longKey.end(), extra.begin(), extra.end());
-        EXPECT_EQ(encipherWith(longKey), reference);
-    }
+  for (std::size_t length : {57u, 58u, 72u, 73u, 200u}) {
+    SCOPED_TRACE(length);
+    Bytes longKey = key56;
+    const Bytes extra = RandomBytes(random, length - 56);
+    longKey.insert(longKey.end(), extra.begin(), extra.end());
+    EXPECT_EQ(encipherWith(longKey), reference);
+  }
 
-    Bytes lastByteChanged = key56;
-    lastByteChanged[55] ^= 0x01;
-    EXPECT_NE(encipherWith(lastByteChanged), reference);
+  Bytes lastByteChanged = key56;
+  lastByteChanged[55] ^= 0x01;
+  EXPECT_NE(encipherWith(lastByteChanged), reference);
 }
 
 TEST(BlowfishTest, EmptyKeyFailsAndKeepsTheCipherAsItWas) {
-    Blowfish cipher;
-    EXPECT_FALSE(cipher.IsKeyed());
-    const std::uint8_t unused = 0x55;
-    EXPECT_EQ(cipher.Initialise(&unused, 0), BlowfishStatus::IncorrectKeyLength);
-    EXPECT_EQ(cipher.Initialise(nullptr, 0), BlowfishStatus::IncorrectKeyLength);
-    EXPECT_FALSE(cipher.IsKeyed());
+  Blowfish cipher;
+  EXPECT_FALSE(cipher.IsKeyed());
+  const std::uint8_t unused = 0x55;
+  EXPECT_EQ(cipher.Initialise(&unused, 0), BlowfishStatus::IncorrectKeyLength);
+  EXPECT_EQ(cipher.Initialise(nullptr, 0), BlowfishStatus::IncorrectKeyLength);
+  EXPECT_FALSE(cipher.IsKeyed());
 
-    // A keyed cipher keeps its key through a failed Initialise.
-    const EcbVector& vector = kEcbVectors[7];
-    const Bytes key = FromHex(vector.key);
-    ASSERT_EQ(cipher.Initialise(key.data(), key.size()), BlowfishStatus::Ok);
-    EXPECT_EQ(cipher.Initialise(key.data(), 0), BlowfishStatus::IncorrectKeyLength);
-    EXPECT_TRUE(cipher.IsKeyed());
-    Bytes block = FromHex(vector.plaintext);
-    ASSERT_EQ(cipher.EncipherEcb(block.data(), block.size()), BlowfishStatus::Ok);
-    EXPECT_EQ(block, FromHex(vector.ciphertext));
+  // A keyed cipher keeps its key through a failed Initialise.
+  const EcbVector& vector = kEcbVectors[7];
+  const Bytes key = FromHex(vector.key);
+  ASSERT_EQ(cipher.Initialise(key.data(), key.size()), BlowfishStatus::Ok);
+  EXPECT_EQ(cipher.Initialise(key.data(), 0), BlowfishStatus::IncorrectKeyLength);
+  EXPECT_TRUE(cipher.IsKeyed());
+  Bytes block = FromHex(vector.plaintext);
+  ASSERT_EQ(cipher.EncipherEcb(block.data(), block.size()), BlowfishStatus::Ok);
+  EXPECT_EQ(block, FromHex(vector.ciphertext));
 }
 
 // Bad lengths are refused before any byte is touched, in both directions; so is an unkeyed cipher.
 TEST(BlowfishTest, BadBufferLengthsAndMissingKeyAreRefusedUntouched) {
-    const Blowfish keyed = KeyedCipher(FromHex("0123456789ABCDEF"));
-    const Blowfish unkeyed;
-    std::mt19937 random(8);
-    const Bytes original = RandomBytes(random, 48);
+  const Blowfish keyed = KeyedCipher(FromHex("0123456789ABCDEF"));
+  const Blowfish unkeyed;
+  std::mt19937 random(8);
+  const Bytes original = RandomBytes(random, 48);
 
-    struct Case {
-        const Blowfish* cipher;
-        std::size_t length;
-        BlowfishStatus expected;
-    };
-    const Case cases[] = {
-        {&keyed, 0, BlowfishStatus::IncorrectBufferLength},  {&keyed, 1, BlowfishStatus::IncorrectBufferLength},
-        {&keyed, 7, BlowfishStatus::IncorrectBufferLength},  {&keyed, 9, BlowfishStatus::IncorrectBufferLength},
-        {&keyed, 33, BlowfishStatus::IncorrectBufferLength}, {&keyed, 47, BlowfishStatus::IncorrectBufferLength},
-        {&unkeyed, 0, BlowfishStatus::IncorrectBufferLength}, {&unkeyed, 13, BlowfishStatus::IncorrectBufferLength},
-        {&unkeyed, 8, BlowfishStatus::KeyNotSet},             {&unkeyed, 48, BlowfishStatus::KeyNotSet},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "length " << c.length << (c.cipher == &keyed ? " keyed" : " unkeyed"));
-        Bytes buffer = original;
-        EXPECT_EQ(c.cipher->EncipherEcb(buffer.data(), c.length), c.expected);
-        EXPECT_EQ(c.cipher->DecipherEcb(buffer.data(), c.length), c.expected);
-        EXPECT_EQ(buffer, original);
-    }
-    EXPECT_EQ(keyed.EncipherEcb(nullptr, 0), BlowfishStatus::IncorrectBufferLength);
+  struct Case {
+    const Blowfish* cipher;
+    std::size_t length;
+    BlowfishStatus expected;
+  };
+  const Case cases[] = {
+      {&keyed, 0, BlowfishStatus::IncorrectBufferLength},
+      {&keyed, 1, BlowfishStatus::IncorrectBufferLength},
+      {&keyed, 7, BlowfishStatus::IncorrectBufferLength},
+      {&keyed, 9, BlowfishStatus::IncorrectBufferLength},
+      {&keyed, 33, BlowfishStatus::IncorrectBufferLength},
+      {&keyed, 47, BlowfishStatus::IncorrectBufferLength},
+      {&unkeyed, 0, BlowfishStatus::IncorrectBufferLength},
+      {&unkeyed, 13, BlowfishStatus::IncorrectBufferLength},
+      {&unkeyed, 8, BlowfishStatus::KeyNotSet},
+      {&unkeyed, 48, BlowfishStatus::KeyNotSet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length " << c.length << (c.cipher == &keyed ? " keyed" : " unkeyed"));
+    Bytes buffer = original;
+    EXPECT_EQ(c.cipher->EncipherEcb(buffer.data(), c.length), c.expected);
+    EXPECT_EQ(c.cipher->DecipherEcb(buffer.data(), c.length), c.expected);
+    EXPECT_EQ(buffer, original);
+  }
+  EXPECT_EQ(keyed.EncipherEcb(nullptr, 0), BlowfishStatus::IncorrectBufferLength);
 }
 
 TEST(BlowfishTest, StatusNamesAndMessages) {
-    struct Case {
-        BlowfishStatus status;
-        const char* name;
-        const char* message;
-    };
-    const Case cases[] = {
-        {BlowfishStatus::Ok, "Ok", ""},
-        {BlowfishStatus::IncorrectKeyLength, "IncorrectKeyLength", "Incorrect key length"},
-        {BlowfishStatus::IncorrectBufferLength, "IncorrectBufferLength", "Incorrect buffer length"},
-        {BlowfishStatus::KeyNotSet, "KeyNotSet", "Key not set"},
-        {static_cast<BlowfishStatus>(-1), "Unknown", "Unknown Blowfish status"},
-        {static_cast<BlowfishStatus>(4), "Unknown", "Unknown Blowfish status"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_STREQ(Quillet::BlowfishStatusName(c.status), c.name);
-        EXPECT_STREQ(Quillet::BlowfishStatusMessage(c.status), c.message);
-    }
+  struct Case {
+    BlowfishStatus status;
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {BlowfishStatus::Ok, "Ok", ""},
+      {BlowfishStatus::IncorrectKeyLength, "IncorrectKeyLength", "Incorrect key length"},
+      {BlowfishStatus::IncorrectBufferLength, "IncorrectBufferLength", "Incorrect buffer length"},
+      {BlowfishStatus::KeyNotSet, "KeyNotSet", "Key not set"},
+      {static_cast<BlowfishStatus>(-1), "Unknown", "Unknown Blowfish status"},
+      {static_cast<BlowfishStatus>(4), "Unknown", "Unknown Blowfish status"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(Quillet::BlowfishStatusName(c.status), c.name);
+    EXPECT_STREQ(Quillet::BlowfishStatusMessage(c.status), c.message);
+  }
 }
 
 // Whole-buffer ECB equals enciphering each block on its own, for lengths on both sides of the
 // four-block grouping, on a buffer that starts at an odd address; deciphering restores it.
 TEST(BlowfishTest, InPlaceRoundTripMatchesBlockByBlock) {
-    std::mt19937 random(2024);
-    const Blowfish cipher = KeyedCipher(RandomBytes(random, 13));
-    for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 131u}) {
-        SCOPED_TRACE(blocks);
-        const std::size_t length = blocks * Blowfish::kBlockSize;
-        Bytes storage = RandomBytes(random, length + 1);
-        std::uint8_t* buffer = storage.data() + 1;
-        const Bytes plaintext(buffer, buffer + length);
+  std::mt19937 random(2024);
+  const Blowfish cipher = KeyedCipher(RandomBytes(random, 13));
+  for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 131u}) {
+    SCOPED_TRACE(blocks);
+    const std::size_t length = blocks * Blowfish::kBlockSize;
+    Bytes storage = RandomBytes(random, length + 1);
+    std::uint8_t* buffer = storage.data() + 1;
+    const Bytes plaintext(buffer, buffer + length);
 
-        Bytes blockByBlock = plaintext;
-        for (std::size_t offset = 0; offset < length; offset += Blowfish::kBlockSize) {
-            ASSERT_EQ(cipher.EncipherEcb(blockByBlock.data() + offset, Blowfish::kBlockSize), BlowfishStatus::Ok);
-        }
-
-        ASSERT_EQ(cipher.EncipherEcb(buffer, length), BlowfishStatus::Ok);
-        EXPECT_EQ(Bytes(buffer, buffer + length), blockByBlock);
-        EXPECT_NE(Bytes(buffer, buffer + length), plaintext);
-        ASSERT_EQ(cipher.DecipherEcb(buffer, length), BlowfishStatus::Ok);
-        EXPECT_EQ(Bytes(buffer, buffer + length), plaintext);
+    Bytes blockByBlock = plaintext;
+    for (std::size_t offset = 0; offset < length; offset += Blowfish::kBlockSize) {
+      ASSERT_EQ(cipher.EncipherEcb(blockByBlock.data() + offset, Blowfish::kBlockSize), BlowfishStatus::Ok);
     }
+
+    ASSERT_EQ(cipher.EncipherEcb(buffer, length), BlowfishStatus::Ok);
+    EXPECT_EQ(Bytes(buffer, buffer + length), blockByBlock);
+    EXPECT_NE(Bytes(buffer, buffer + length), plaintext);
+    ASSERT_EQ(cipher.DecipherEcb(buffer, length), BlowfishStatus::Ok);
+    EXPECT_EQ(Bytes(buffer, buffer + length), plaintext);
+  }
 }
 
 #if QUILLET_HAVE_OPENSSL
 // Random keys of 1..56 bytes (OpenSSL reads up to 72, so longer keys differ on purpose) and
 // random multiple-of-8 data, fixed seed; both directions must agree byte for byte.
 TEST(BlowfishTest, MatchesOpenSslOnRandomKeysAndData) {
-    std::mt19937 random(0x5EED);
-    constexpr int kIterations = 2000;
-    for (int iteration = 0; iteration < kIterations; ++iteration) {
-        const std::size_t keyLength = 1 + random() % Blowfish::kMaxKeyLength;
-        const std::size_t dataLength = Blowfish::kBlockSize * (1 + random() % 64);
-        const Bytes key = RandomBytes(random, keyLength);
-        const Bytes plaintext = RandomBytes(random, dataLength);
-        SCOPED_TRACE(testing::Message() << "iteration " << iteration << " key " << keyLength << " data " << dataLength);
+  std::mt19937 random(0x5EED);
+  constexpr int kIterations = 2000;
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    const std::size_t keyLength = 1 + random() % Blowfish::kMaxKeyLength;
+    const std::size_t dataLength = Blowfish::kBlockSize * (1 + random() % 64);
+    const Bytes key = RandomBytes(random, keyLength);
+    const Bytes plaintext = RandomBytes(random, dataLength);
+    SCOPED_TRACE(testing::Message() << "iteration " << iteration << " key " << keyLength << " data " << dataLength);
 
-        BF_KEY reference;
-        BF_set_key(&reference, static_cast<int>(keyLength), key.data());
-        Bytes expected(dataLength);
-        for (std::size_t offset = 0; offset < dataLength; offset += 8) {
-            BF_ecb_encrypt(plaintext.data() + offset, expected.data() + offset, &reference, BF_ENCRYPT);
-        }
-
-        const Blowfish cipher = KeyedCipher(key);
-        Bytes buffer = plaintext;
-        ASSERT_EQ(cipher.EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-        ASSERT_EQ(buffer, expected);
-        ASSERT_EQ(cipher.DecipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-        ASSERT_EQ(buffer, plaintext);
-
-        // And OpenSSL deciphers what we enciphered of a fresh random block group.
-        Bytes ours = RandomBytes(random, 32);
-        const Bytes original = ours;
-        ASSERT_EQ(cipher.EncipherEcb(ours.data(), ours.size()), BlowfishStatus::Ok);
-        for (std::size_t offset = 0; offset < ours.size(); offset += 8) {
-            BF_ecb_encrypt(ours.data() + offset, ours.data() + offset, &reference, BF_DECRYPT);
-        }
-        ASSERT_EQ(ours, original);
+    BF_KEY reference;
+    BF_set_key(&reference, static_cast<int>(keyLength), key.data());
+    Bytes expected(dataLength);
+    for (std::size_t offset = 0; offset < dataLength; offset += 8) {
+      BF_ecb_encrypt(plaintext.data() + offset, expected.data() + offset, &reference, BF_ENCRYPT);
     }
+
+    const Blowfish cipher = KeyedCipher(key);
+    Bytes buffer = plaintext;
+    ASSERT_EQ(cipher.EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
+    ASSERT_EQ(buffer, expected);
+    ASSERT_EQ(cipher.DecipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
+    ASSERT_EQ(buffer, plaintext);
+
+    // And OpenSSL deciphers what we enciphered of a fresh random block group.
+    Bytes ours = RandomBytes(random, 32);
+    const Bytes original = ours;
+    ASSERT_EQ(cipher.EncipherEcb(ours.data(), ours.size()), BlowfishStatus::Ok);
+    for (std::size_t offset = 0; offset < ours.size(); offset += 8) {
+      BF_ecb_encrypt(ours.data() + offset, ours.data() + offset, &reference, BF_DECRYPT);
+    }
+    ASSERT_EQ(ours, original);
+  }
 }
 #endif
 

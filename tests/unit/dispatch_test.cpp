@@ -100,12 +100,14 @@ TEST_F(DispatchTest, UnlinkedConditionsShowTheLinkingBoxThenTheFallback) {
   EXPECT_EQ(Tavi::Condition(host->rundata(), 0, 0), 0) << "a number beyond the routine table";
   ASSERT_EQ(rec.boxes.size(), 4u);
   EXPECT_EQ(rec.boxes[0].caption, "Condition linking error - Quillet");
-  EXPECT_EQ(rec.boxes[0].text,
-            "Missing condition ID 8 in extension Quillet. Condition existed in vector, but was NULL. Might not be linked.");
+  EXPECT_EQ(
+      rec.boxes[0].text,
+      "Missing condition ID 8 in extension Quillet. Condition existed in vector, but was NULL. Might not be linked.");
   EXPECT_EQ(rec.boxes[1].caption, "Extension::UnlinkedCondition() called - Quillet");
   EXPECT_EQ(rec.boxes[1].text, "Running a fallback for condition ID 8. Make sure you ran LinkCondition().");
-  EXPECT_EQ(rec.boxes[2].text,
-            "Missing condition ID 20 in extension Quillet. This ID was not linked in Extension ctor with LinkCondition().");
+  EXPECT_EQ(
+      rec.boxes[2].text,
+      "Missing condition ID 20 in extension Quillet. This ID was not linked in Extension ctor with LinkCondition().");
 }
 
 TEST_F(DispatchTest, ExpressionsSetTheResultFlagsAndCopyTextIntoHostMemory) {
@@ -129,7 +131,8 @@ TEST_F(DispatchTest, ExpressionParameterFaultsEndTheCallWithANeutralResult) {
   EXPECT_EQ(rec.boxes[0].text,
             "Error calling expression \"text(\" (ID 0); parameter index 0 was given a null string pointer.\n"
             "Was the parameter type different when the expression was created in the MFA?");
-  EXPECT_EQ(rec.boxes[1].text, "Error calling expression \"bad(\" (ID 2); parameter index 0 has unrecognised ExpParams 0.");
+  EXPECT_EQ(rec.boxes[1].text,
+            "Error calling expression \"bad(\" (ID 2); parameter index 0 has unrecognised ExpParams 0.");
 }
 
 TEST_F(DispatchTest, UnlinkedActionsAndExpressionsRunTheirFallbacks) {

@@ -42,7 +42,9 @@ struct RecordedRequest {
 uint32_t hostVersionWord = 0x020500FEu;  // 2.5, build 254
 std::vector<RecordedRequest> requests;
 
-uint32_t KESTRUNE_HOSTCALL QueryVersion(Host::mV*) { return hostVersionWord; }
+uint32_t KESTRUNE_HOSTCALL QueryVersion(Host::mV*) {
+  return hostVersionWord;
+}
 HostWord KESTRUNE_HOSTCALL RecordRequest(Host::mV*, int number, void* editData, HostWord a, HostWord b, HostWord c) {
   requests.push_back({number, editData, a, b, c});
   return 0;
@@ -50,7 +52,9 @@ HostWord KESTRUNE_HOSTCALL RecordRequest(Host::mV*, int number, void* editData, 
 
 int editorWindowStandIn;
 
-Host::mV MakeHost() { return Host::mV{QueryVersion, RecordRequest, &editorWindowStandIn, nullptr, nullptr}; }
+Host::mV MakeHost() {
+  return Host::mV{QueryVersion, RecordRequest, &editorWindowStandIn, nullptr, nullptr};
+}
 
 // ---------------------------------------------------------------------------------------------
 // The descriptor of the fixture: one language block with menus, entries and About texts.
@@ -61,8 +65,8 @@ std::string FixtureDescriptor() {
   return R"({
   "Identifier": "TEST",
   "Test Language": {
-    "About": {"Name": "Test Object", "Author": "Ann \u00c9crivain", "Copyright": ")" + copyright259 +
-         R"(", "Comment": ")" + comment260 + R"(", "Help": "Help/Test.chm"},
+    "About": {"Name": "Test Object", "Author": "Ann \u00c9crivain", "Copyright": ")" +
+         copyright259 + R"(", "Comment": ")" + comment260 + R"(", "Help": "Help/Test.chm"},
     "ActionMenu": [
       [0, "Load File"], "separator", [1, "Save File", true], "---", "ignored text",
       ["BlowFish", [3, "Set Key"], [4, "Load Encrypted File"], [5, "Save Encrypted File"]],
@@ -229,7 +233,8 @@ TEST_F(EdittimeExports, ActionMenuCopiesTheDescriptorMenu) {
   EXPECT_EQ(DescribeAndRelease(GetActionMenu(&host, nullptr, nullptr)),
             "25000 Load File | --- | 25001 Save File(g) | --- | "
             "BlowFish>[25003 Set Key | 25004 Load Encrypted File | 25005 Save Encrypted File] | "
-            "Nested>[Inner>[25006 Deep] | ---] | ---" ">[--- | 25008 Under a separator title] | "
+            "Nested>[Inner>[25006 Deep] | ---] | ---"
+            ">[--- | 25008 Under a separator title] | "
             "25007  | 25028 Node from index");
   // Each call hands over a new copy.
   void* first = GetActionMenu(&host, nullptr, nullptr);
@@ -276,8 +281,8 @@ TEST_F(EdittimeExports, MenuIdentifiersMapToEntryNumbersWithoutAHostTest) {
     short menuId;
     short number;
   } cases[] = {
-      {GetActionCodeFromMenu, 25028, 28},   {GetActionCodeFromMenu, 25000, 0},
-      {GetConditionCodeFromMenu, 26005, 5}, {GetConditionCodeFromMenu, 26007, 7},
+      {GetActionCodeFromMenu, 25028, 28},    {GetActionCodeFromMenu, 25000, 0},
+      {GetConditionCodeFromMenu, 26005, 5},  {GetConditionCodeFromMenu, 26007, 7},
       {GetExpressionCodeFromMenu, 27000, 0}, {GetExpressionCodeFromMenu, 27027, 27},
   };
   hostVersionWord = 0;  // a host that fails the test
@@ -346,21 +351,21 @@ TEST_F(EdittimeExports, TitlesFollowTheBufferSizeRule) {
       {GetActionString, 0, 13, "Load File %0"},  // 12 characters and the terminator fit
       {GetActionString, 0, 12, ""},              // the terminator does not: nothing is copied
       {GetActionString, 0, 1, ""},
-      {GetActionString, 0, 0, "<untouched>"},    // no room at all
+      {GetActionString, 0, 0, "<untouched>"},  // no room at all
       {GetActionString, 0, -5, "<untouched>"},
-      {GetActionString, 3, 100, ""},             // Title not a string
-      {GetActionString, 4, 100, ""},             // no such action
+      {GetActionString, 3, 100, ""},  // Title not a string
+      {GetActionString, 4, 100, ""},  // no such action
       {GetActionString, -1, 100, ""},
       {GetConditionString, 1, 100, "%o: Has %0"},
       {GetExpressionString, 0, 100, "XmlFileName("},
-      {GetExpressionString, 1, 100, "Count"},    // the string export adds no parenthesis
+      {GetExpressionString, 1, 100, "Count"},  // the string export adds no parenthesis
       {GetExpressionString, 4, 100, "Caf\xc3\xa9"},
       {GetExpressionTitle, 0, 100, "XmlFileName("},
       {GetExpressionTitle, 1, 100, "Count("},
       {GetExpressionTitle, 1, 7, "Count("},
-      {GetExpressionTitle, 1, 6, ""},            // fits only without the parenthesis
-      {GetExpressionTitle, 2, 100, "("},         // empty title
-      {GetExpressionTitle, 3, 100, "("},         // no title
+      {GetExpressionTitle, 1, 6, ""},     // fits only without the parenthesis
+      {GetExpressionTitle, 2, 100, "("},  // empty title
+      {GetExpressionTitle, 3, 100, "("},  // no title
       {GetExpressionTitle, 4, 100, "Caf\xc3\xa9("},
   };
   for (const Case& c : cases) {
@@ -376,21 +381,16 @@ TEST_F(EdittimeExports, ParameterNamesComeFromTheParameterPairs) {
     short size;
     const char* expected;
   } cases[] = {
-      {GetActionTitle, 0, 0, 100, "File name"},
-      {GetActionTitle, 1, 1, 100, "Mode"},
-      {GetActionTitle, 1, 1, 5, "Mode"},
-      {GetActionTitle, 1, 1, 4, ""},
-      {GetActionTitle, 0, 1, 100, ""},   // index beyond Parameters
-      {GetActionTitle, 0, -1, 100, ""},
-      {GetActionTitle, 2, 0, 100, ""},   // no Parameters at all
-      {GetActionTitle, 3, 0, 100, ""},   // a pair without a name
-      {GetActionTitle, 3, 1, 100, ""},   // not a pair
-      {GetActionTitle, 3, 2, 100, ""},   // a name that is not a string
-      {GetActionTitle, 9, 0, 100, ""},   // no such action
-      {GetActionTitle, 0, 0, 0, "<untouched>"},
-      {GetConditionTitle, 1, 0, 100, "Child name"},
-      {GetConditionTitle, 0, 0, 100, ""},
-      {GetExpressionParam, 1, 0, 100, "Depth"},
+      {GetActionTitle, 0, 0, 100, "File name"}, {GetActionTitle, 1, 1, 100, "Mode"},
+      {GetActionTitle, 1, 1, 5, "Mode"},        {GetActionTitle, 1, 1, 4, ""},
+      {GetActionTitle, 0, 1, 100, ""},                                            // index beyond Parameters
+      {GetActionTitle, 0, -1, 100, ""},         {GetActionTitle, 2, 0, 100, ""},  // no Parameters at all
+      {GetActionTitle, 3, 0, 100, ""},                                            // a pair without a name
+      {GetActionTitle, 3, 1, 100, ""},                                            // not a pair
+      {GetActionTitle, 3, 2, 100, ""},                                            // a name that is not a string
+      {GetActionTitle, 9, 0, 100, ""},                                            // no such action
+      {GetActionTitle, 0, 0, 0, "<untouched>"}, {GetConditionTitle, 1, 0, 100, "Child name"},
+      {GetConditionTitle, 0, 0, 100, ""},       {GetExpressionParam, 1, 0, 100, "Depth"},
       {GetExpressionParam, 0, 0, 100, ""},
   };
   for (const Case& c : cases) {
@@ -408,10 +408,12 @@ TEST_F(EdittimeExports, ObjInfosCopiesAboutTextsThatFit) {
   for (char16_t* b : {name, author, copyright, comment, www}) std::fill(b, b + 260, u'#');
   EXPECT_EQ(GetObjInfos(&host, nullptr, name, author, copyright, comment, www), comment);
   EXPECT_EQ(U8(name), "Test Object");
-  EXPECT_EQ(U8(author), "Ann \xc3\x89" "crivain");
+  EXPECT_EQ(U8(author),
+            "Ann \xc3\x89"
+            "crivain");
   EXPECT_EQ(U8(copyright), std::string(259, 'c'));  // 259 characters and the terminator fit
-  EXPECT_EQ(U8(comment), "");                        // 260 characters do not
-  EXPECT_EQ(U8(www), "");                            // URL missing
+  EXPECT_EQ(U8(comment), "");                       // 260 characters do not
+  EXPECT_EQ(U8(www), "");                           // URL missing
   EXPECT_EQ(U8(GetHelpFileName()), "Help/Test.chm");
 }
 

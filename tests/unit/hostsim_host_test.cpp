@@ -120,8 +120,12 @@ short KESTRUNE_HOSTCALL RaiseUnknownCondition(RUNDATA* rd, HostWord, HostWord) {
   return 0;
 }
 
-HostWord KESTRUNE_HOSTCALL AnswerFalse(RUNDATA*, HostWord, HostWord) { return 0; }
-HostWord KESTRUNE_HOSTCALL AnswerFirst(RUNDATA*, HostWord first, HostWord) { return first; }
+HostWord KESTRUNE_HOSTCALL AnswerFalse(RUNDATA*, HostWord, HostWord) {
+  return 0;
+}
+HostWord KESTRUNE_HOSTCALL AnswerFirst(RUNDATA*, HostWord first, HostWord) {
+  return first;
+}
 
 // Expression 0 (text) -> text: the parameter with "!" appended, in text space.
 HostWord KESTRUNE_HOSTCALL Exclaim(RUNDATA* rd, HostWord) {
@@ -150,7 +154,9 @@ HostWord KESTRUNE_HOSTCALL TextWithoutTerminator(RUNDATA* rd, HostWord) {
   rd->rHo.resultFlags |= ResultText;
   return CopyToTextSpace(rd, u"open", false);
 }
-HostWord KESTRUNE_HOSTCALL TextWithoutFlag(RUNDATA* rd, HostWord) { return CopyToTextSpace(rd, u"x", true); }
+HostWord KESTRUNE_HOSTCALL TextWithoutFlag(RUNDATA* rd, HostWord) {
+  return CopyToTextSpace(rd, u"x", true);
+}
 HostWord KESTRUNE_HOSTCALL NumberReadAsText(RUNDATA* rd, HostWord) {
   CallRoutine(rd, RoutineExpressionFirst, ExpressionText, 0);
   return 0;
@@ -161,17 +167,22 @@ HostWord KESTRUNE_HOSTCALL ReadsTooMany(RUNDATA* rd, HostWord) {
   return 0;
 }
 
-ActionRoutine fakeActions[] = {TwoParameterAction,       ThreeParameterAction,  TextAsNumberAction,
-                               RaiseProperly,            RaiseWithoutClearingFlag, RaiseWithoutRestoring,
-                               RaiseUnknownCondition,    nullptr};
+ActionRoutine fakeActions[] = {TwoParameterAction,       ThreeParameterAction,  TextAsNumberAction,    RaiseProperly,
+                               RaiseWithoutClearingFlag, RaiseWithoutRestoring, RaiseUnknownCondition, nullptr};
 ConditionRoutine fakeConditions[] = {AnswerFalse, AnswerFirst, nullptr};
-ExpressionRoutine fakeExpressions[] = {Exclaim,           OneAndAHalfTimes, Sum,          TextOutsideTextSpace,
-                                       TextWithoutTerminator, TextWithoutFlag, NumberReadAsText, ReadsTooMany,
-                                       nullptr};
+ExpressionRoutine fakeExpressions[] = {
+    Exclaim,          OneAndAHalfTimes, Sum,    TextOutsideTextSpace, TextWithoutTerminator, TextWithoutFlag,
+    NumberReadAsText, ReadsTooMany,     nullptr};
 
-short KESTRUNE_HOSTCALL FakeDataSize(RunHeader*, EDITDATA*) { return fake.runDataSize; }
-short KESTRUNE_HOSTCALL FakeCreate(RUNDATA*, EDITDATA*, CreateObjectInfo*) { return 0; }
-short KESTRUNE_HOSTCALL FakeDestroy(RUNDATA*, long) { return 0; }
+short KESTRUNE_HOSTCALL FakeDataSize(RunHeader*, EDITDATA*) {
+  return fake.runDataSize;
+}
+short KESTRUNE_HOSTCALL FakeCreate(RUNDATA*, EDITDATA*, CreateObjectInfo*) {
+  return 0;
+}
+short KESTRUNE_HOSTCALL FakeDestroy(RUNDATA*, long) {
+  return 0;
+}
 short KESTRUNE_HOSTCALL FakeHandle(RUNDATA* rd) {
   Raise(rd, 1, true, true);
   return 0;
@@ -208,7 +219,9 @@ HostArgument Text(const std::u16string& text) {
   a.text = text;
   return a;
 }
-HostArgument Integer(int32_t v) { return EventLog::Number(v); }
+HostArgument Integer(int32_t v) {
+  return EventLog::Number(v);
+}
 HostArgument Float(float v) {
   HostArgument a;
   a.type = ValueType::Float;
@@ -231,13 +244,13 @@ class HostsimObjectHost : public ::testing::Test {
     infos.numConditions = 2;
     infos.numExpressions = 8;
     infos.oeFlags = kObjectOeFlags;
-    catalog.actions = {Entry(0, {45, 22}), Entry(1, {45, 22, 22}), Entry(2, {45}), Entry(3, {}), Entry(4, {}),
-                       Entry(5, {}), Entry(6, {})};
+    catalog.actions = {Entry(0, {45, 22}), Entry(1, {45, 22, 22}), Entry(2, {45}), Entry(3, {}),
+                       Entry(4, {}),       Entry(5, {}),           Entry(6, {})};
     catalog.conditions = {Entry(0, {}, 0x220), Entry(1, {22}, 0)};
-    catalog.expressions = {Entry(0, {3}, ResultCodeText),   Entry(1, {1}, ResultCodeFloat),
+    catalog.expressions = {Entry(0, {3}, ResultCodeText),       Entry(1, {1}, ResultCodeFloat),
                            Entry(2, {1, 1}, ResultCodeInteger), Entry(3, {}, ResultCodeText),
-                           Entry(4, {}, ResultCodeText),    Entry(5, {}, ResultCodeText),
-                           Entry(6, {1}, ResultCodeInteger), Entry(7, {1}, ResultCodeInteger)};
+                           Entry(4, {}, ResultCodeText),        Entry(5, {}, ResultCodeText),
+                           Entry(6, {1}, ResultCodeInteger),    Entry(7, {1}, ResultCodeInteger)};
   }
   ExtensionApi api;
   HostProcess process;
@@ -447,8 +460,11 @@ TEST(HostsimParameterRecords, NumbersConvertWithoutOverflow) {
   struct Case {
     float value;
     int32_t integer;
-  } cases[] = {{2.9f, 2},   {-2.9f, -2}, {1e10f, std::numeric_limits<int32_t>::max()},
-               {-1e10f, std::numeric_limits<int32_t>::min()},   {std::nanf(""), 0}};
+  } cases[] = {{2.9f, 2},
+               {-2.9f, -2},
+               {1e10f, std::numeric_limits<int32_t>::max()},
+               {-1e10f, std::numeric_limits<int32_t>::min()},
+               {std::nanf(""), 0}};
   for (const Case& c : cases) {
     HostArgument a;
     a.type = ValueType::Float;
@@ -472,7 +488,8 @@ TEST(HostsimSink, BoxesAndLogLinesAreOneLineEachAndYesNoIsAnsweredAsTold) {
   const std::string lines = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(yes, 6);
   EXPECT_EQ(ok, 1);
-  EXPECT_EQ(lines, "[box:yesno] Ask - Quillet: Go\\non?\n[box:error] Oops - Quillet: a\\\\b\n[log:6] bad value 5\\r\\n\n");
+  EXPECT_EQ(lines,
+            "[box:yesno] Ask - Quillet: Go\\non?\n[box:error] Oops - Quillet: a\\\\b\n[log:6] bad value 5\\r\\n\n");
 
   state.answerYes = false;
   ::testing::internal::CaptureStderr();

@@ -102,9 +102,9 @@ TEST(HostsimLexer, HashFollowedByDigitIsAnEntryOtherwiseAComment) {
   EXPECT_EQ(Kinds("do #12 # the twelfth"), (std::vector<K>{K::Word, K::EntryNumber, K::EndOfLine, K::EndOfFile}));
   EXPECT_EQ(Kinds("print 1 #x(2)"), (std::vector<K>{K::Word, K::Integer, K::EndOfLine, K::EndOfFile}));
   EXPECT_EQ(Kinds("print 1 # 12"), (std::vector<K>{K::Word, K::Integer, K::EndOfLine, K::EndOfFile}));
-  EXPECT_EQ(Kinds("print #3(#0())"), (std::vector<K>{K::Word, K::EntryNumber, K::LeftParen, K::EntryNumber,
-                                                     K::LeftParen, K::RightParen, K::RightParen, K::EndOfLine,
-                                                     K::EndOfFile}));
+  EXPECT_EQ(Kinds("print #3(#0())"),
+            (std::vector<K>{K::Word, K::EntryNumber, K::LeftParen, K::EntryNumber, K::LeftParen, K::RightParen,
+                            K::RightParen, K::EndOfLine, K::EndOfFile}));
   EXPECT_EQ(Kinds("#!comment only\n   # indented comment\n"), (std::vector<K>{K::EndOfLine, K::EndOfFile}));
   const LexResult r = Tokenize("check #7");
   ASSERT_TRUE(r.ok);
@@ -125,7 +125,9 @@ TEST(HostsimLexer, NumbersAndTheirLimits) {
 }
 
 TEST(HostsimLexer, LinesCountAcrossCrLfBlankAndCommentLines) {
-  const LexResult r = Tokenize("\xEF\xBB\xBF" "create\r\n\r\n# note\r\n  print 1\r\n");
+  const LexResult r = Tokenize(
+      "\xEF\xBB\xBF"
+      "create\r\n\r\n# note\r\n  print 1\r\n");
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_GE(r.tokens.size(), 4u);
   EXPECT_EQ(r.tokens[0].text, "create");  // the byte-order mark is skipped
@@ -193,8 +195,9 @@ TEST(HostsimParser, StatementShapes) {
       "cat \"out.txt\"\n"
       "destroy\n");
   using K = StatementKind;
-  const std::vector<K> kinds = {K::Property, K::On, K::Create, K::Do, K::Check, K::ExpectCompare, K::ExpectCondition,
-                                K::ExpectCondition, K::Frame, K::Frame, K::Write, K::Dump, K::Cat, K::Destroy};
+  const std::vector<K> kinds = {
+      K::Property,        K::On,    K::Create, K::Do,    K::Check, K::ExpectCompare, K::ExpectCondition,
+      K::ExpectCondition, K::Frame, K::Frame,  K::Write, K::Dump,  K::Cat,           K::Destroy};
   ASSERT_EQ(s.statements.size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(s.statements[i].kind, kinds[i]) << i;
 
@@ -300,8 +303,8 @@ Catalog SmallCatalog() {
   c.actions = {Entry(0, {"Load File"}, {40}), Entry(1, {"Set Attribute value"}, {45, 22}), Entry(2, {"Pick"}, {1})};
   c.conditions = {Entry(0, {"Load Successful?"}, {}, 0x220), Entry(1, {"On Element"}, {}, 0)};
   c.expressions = {Entry(0, {"XmlFileName"}, {}, ResultCodeText), Entry(1, {"Count"}, {1}, ResultCodeInteger),
-                   Entry(2, {"Ratio"}, {}, ResultCodeFloat), Entry(3, {"Twice"}, {}, ResultCodeInteger),
-                   Entry(4, {"Twice"}, {}, ResultCodeInteger), Entry(5, {"Name"}, {3}, ResultCodeText)};
+                   Entry(2, {"Ratio"}, {}, ResultCodeFloat),      Entry(3, {"Twice"}, {}, ResultCodeInteger),
+                   Entry(4, {"Twice"}, {}, ResultCodeInteger),    Entry(5, {"Name"}, {3}, ResultCodeText)};
   c.actions.push_back(CatalogEntry{});  // number 3: no information from the library
   c.actions.back().number = 3;
   return c;
@@ -371,8 +374,15 @@ TEST(HostsimFormat, FloatsInShortestRoundTripForm) {
     float value;
     const char* text;
   } cases[] = {
-      {0.1f, "0.1"}, {3.0f, "3"}, {-2.5f, "-2.5"}, {0.0f, "0"}, {1e20f, "1e+20"}, {16777216.0f, "16777216"},
-      {1.0f / 3.0f, "0.33333334"}, {123456.789f, "123456.79"}, {std::numeric_limits<float>::infinity(), "inf"},
+      {0.1f, "0.1"},
+      {3.0f, "3"},
+      {-2.5f, "-2.5"},
+      {0.0f, "0"},
+      {1e20f, "1e+20"},
+      {16777216.0f, "16777216"},
+      {1.0f / 3.0f, "0.33333334"},
+      {123456.789f, "123456.79"},
+      {std::numeric_limits<float>::infinity(), "inf"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatFloat(c.value), c.text);
@@ -388,7 +398,10 @@ TEST(HostsimFormat, ValuesLinesAndBytes) {
   EXPECT_EQ(FormatQuoted(Value::Text("a \"b\"\\\n\x01")), "\"a \\\"b\\\"\\\\\\n\\u{1}\"");
   EXPECT_EQ(FormatQuoted(Value::Float(0.5f)), "0.5");
   EXPECT_EQ(EscapeLineBreaks("one\r\ntwo\\three"), "one\\r\\ntwo\\\\three");
-  EXPECT_EQ(HexBytes(std::string("\x00\x7f\xff" "A", 4)), "007fff41");
+  EXPECT_EQ(HexBytes(std::string("\x00\x7f\xff"
+                                 "A",
+                                 4)),
+            "007fff41");
   EXPECT_EQ(HexBytes(""), "");
   EXPECT_EQ(LocatedMessage("s.qscript", 12, "boom"), "s.qscript:12: boom");
 }

@@ -27,7 +27,10 @@ TEST(PlatformText, ConvertsWellFormedTextBothWays) {
                {"caf\xc3\xa9", u"caf\u00e9"},
                {"\xe2\x82\xac 5", u"\u20ac 5"},
                {"\xf0\x9f\x98\x80", u"\U0001F600"},
-               {"a\xf4\x8f\xbf\xbf" "b", u"a\U0010FFFF" u"b"}};
+               {"a\xf4\x8f\xbf\xbf"
+                "b",
+                u"a\U0010FFFF"
+                u"b"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8, std::char_traits<char>::length(c.utf8)), c.utf16) << c.utf8;
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
@@ -36,10 +39,15 @@ TEST(PlatformText, ConvertsWellFormedTextBothWays) {
 
 TEST(PlatformText, ReplacesIllFormedInputInsteadOfRejectingIt) {
   EXPECT_EQ(Utf8ToUtf16(std::string("\xff")), u"\ufffd");
-  EXPECT_EQ(Utf8ToUtf16(std::string("a\x80" "b")), u"a\ufffd" u"b");
+  EXPECT_EQ(Utf8ToUtf16(std::string("a\x80"
+                                    "b")),
+            u"a\ufffd"
+            u"b");
   EXPECT_EQ(Utf8ToUtf16(std::string("x\xc0\xafy")).front(), u'x');
   const char16_t loneHigh[] = {u'a', 0xD800, u'b'};
-  EXPECT_EQ(Utf16ToUtf8(loneHigh, 3), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(Utf16ToUtf8(loneHigh, 3),
+            "a\xef\xbf\xbd"
+            "b");
   const char16_t loneLow[] = {0xDC00};
   EXPECT_EQ(Utf16ToUtf8(loneLow, 1), "\xef\xbf\xbd");
   EXPECT_EQ(Utf8ToUtf16(nullptr, 5), u"");

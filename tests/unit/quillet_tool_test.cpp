@@ -20,208 +20,231 @@ using QuilletTest::WriteFile;
 using QuilletXmlTest::XmlObjectHost;
 
 struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
+  int status;
+  std::string out;
+  std::string err;
 };
 
 Outcome RunTool(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = QuilletTool::Run(arguments, out, err);
-    return {status, out.str(), err.str()};
+  std::ostringstream out, err;
+  const int status = QuilletTool::Run(arguments, out, err);
+  return {status, out.str(), err.str()};
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class QuilletToolTest : public ::testing::Test {
  protected:
-    QuilletToolTest() : dir_(MakeTempDir("quillet-tool")) {}
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string dir_;
+  QuilletToolTest() : dir_(MakeTempDir("quillet-tool")) {}
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
 };
 
 TEST_F(QuilletToolTest, HelpForTheToolAndEveryCommand) {
-    const Outcome overview = RunTool({"--help"});
-    EXPECT_EQ(overview.status, 0);
-    for (const char* command : {"encrypt", "decrypt", "print", "descriptor"}) {
-        EXPECT_TRUE(Contains(overview.out, std::string("  ") + command)) << command;
-        for (const std::vector<std::string>& line :
-             {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
-            const Outcome help = RunTool(line);
-            EXPECT_EQ(help.status, 0) << command;
-            EXPECT_TRUE(Contains(help.out, std::string("Usage: quillet ") + command)) << command;
-            EXPECT_EQ(help.err, "") << command;
-        }
+  const Outcome overview = RunTool({"--help"});
+  EXPECT_EQ(overview.status, 0);
+  for (const char* command : {"encrypt", "decrypt", "print", "descriptor"}) {
+    EXPECT_TRUE(Contains(overview.out, std::string("  ") + command)) << command;
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
+      const Outcome help = RunTool(line);
+      EXPECT_EQ(help.status, 0) << command;
+      EXPECT_TRUE(Contains(help.out, std::string("Usage: quillet ") + command)) << command;
+      EXPECT_EQ(help.err, "") << command;
     }
-    EXPECT_TRUE(Contains(RunTool({"descriptor", "check", "--help"}).out, "Usage: quillet descriptor check FILE"));
-    EXPECT_EQ(RunTool({}).status, 2);  // no command: the overview on the error stream
+  }
+  EXPECT_TRUE(Contains(RunTool({"descriptor", "check", "--help"}).out, "Usage: quillet descriptor check FILE"));
+  EXPECT_EQ(RunTool({}).status, 2);  // no command: the overview on the error stream
 }
 
 TEST_F(QuilletToolTest, WrongCommandLinesAreUsageErrors) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{"frobnicate"}, "quillet: unknown command 'frobnicate'"},
-        {{"help", "frobnicate"}, "quillet: unknown command 'frobnicate'"},
-        {{"encrypt"}, "quillet encrypt: expected IN and OUT"},
-        {{"encrypt", "a", "b", "c"}, "quillet encrypt: expected IN and OUT"},
-        {{"encrypt", "a", "b", "--key"}, "quillet encrypt: option '--key' needs a value"},
-        {{"decrypt", "--compact", "a", "b"}, "quillet decrypt: unknown option '--compact'"},
-        {{"print", "--compact", "--formatted", "f"}, "quillet print: choose one of --compact and --formatted"},
-        {{"print", "--compact=yes", "f"}, "quillet print: option '--compact' takes no value"},
-        {{"print"}, "quillet print: expected one FILE"},
-        {{"descriptor"}, "quillet descriptor: expected a subcommand: check"},
-        {{"descriptor", "lint", "f"}, "quillet descriptor: unknown subcommand 'lint'"},
-        {{"descriptor", "check"}, "quillet descriptor: expected one FILE"},
-    };
-    for (const Case& c : cases) {
-        const Outcome outcome = RunTool(c.arguments);
-        EXPECT_EQ(outcome.status, 2) << c.message;
-        EXPECT_TRUE(Contains(outcome.err, c.message + "\nTry 'quillet ")) << outcome.err;
-        EXPECT_EQ(outcome.out, "") << c.message;
-    }
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "quillet: unknown command 'frobnicate'"},
+      {{"help", "frobnicate"}, "quillet: unknown command 'frobnicate'"},
+      {{"encrypt"}, "quillet encrypt: expected IN and OUT"},
+      {{"encrypt", "a", "b", "c"}, "quillet encrypt: expected IN and OUT"},
+      {{"encrypt", "a", "b", "--key"}, "quillet encrypt: option '--key' needs a value"},
+      {{"decrypt", "--compact", "a", "b"}, "quillet decrypt: unknown option '--compact'"},
+      {{"print", "--compact", "--formatted", "f"}, "quillet print: choose one of --compact and --formatted"},
+      {{"print", "--compact=yes", "f"}, "quillet print: option '--compact' takes no value"},
+      {{"print"}, "quillet print: expected one FILE"},
+      {{"descriptor"}, "quillet descriptor: expected a subcommand: check"},
+      {{"descriptor", "lint", "f"}, "quillet descriptor: unknown subcommand 'lint'"},
+      {{"descriptor", "check"}, "quillet descriptor: expected one FILE"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunTool(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_TRUE(Contains(outcome.err, c.message + "\nTry 'quillet ")) << outcome.err;
+    EXPECT_EQ(outcome.out, "") << c.message;
+  }
 }
 
 // encrypt writes what the object's Save Encrypted File writes; decrypt reads it back to the
 // compact text; both with the key completed as Set Key completes it.
 TEST_F(QuilletToolTest, EncryptAndDecryptAgreeWithTheObject) {
-    const std::string formatted = "<?xml version=\"1.0\"?>\r\n<save>\r\n    <item n=\"1\">sword</item>\r\n</save>\r\n";
-    WriteFile(Path("save.xml"), formatted);
-    struct Case {
-        const char16_t* setKey;          // null: no Set Key
-        std::vector<std::string> keyOption;
-    };
-    const Case cases[] = {{nullptr, {}}, {u"", {"--key", ""}}, {u"ab", {"--key=ab"}}, {u"a long key", {"--key", "a long key"}}};
-    for (const Case& c : cases) {
-        XmlObjectHost host(formatted);
-        if (c.setKey) host->SetKey(c.setKey);
-        host->SaveEncryptedFile(XmlObjectHost::U16(Path("object.dat")).c_str());
-        const std::string compact = XmlObjectHost::U8(host->GetDocText());
+  const std::string formatted = "<?xml version=\"1.0\"?>\r\n<save>\r\n    <item n=\"1\">sword</item>\r\n</save>\r\n";
+  WriteFile(Path("save.xml"), formatted);
+  struct Case {
+    const char16_t* setKey;  // null: no Set Key
+    std::vector<std::string> keyOption;
+  };
+  const Case cases[] = {
+      {nullptr, {}}, {u"", {"--key", ""}}, {u"ab", {"--key=ab"}}, {u"a long key", {"--key", "a long key"}}};
+  for (const Case& c : cases) {
+    XmlObjectHost host(formatted);
+    if (c.setKey) host->SetKey(c.setKey);
+    host->SaveEncryptedFile(XmlObjectHost::U16(Path("object.dat")).c_str());
+    const std::string compact = XmlObjectHost::U8(host->GetDocText());
 
-        std::vector<std::string> encrypt = {"encrypt", "--compact"};
-        encrypt.insert(encrypt.end(), c.keyOption.begin(), c.keyOption.end());
-        encrypt.insert(encrypt.end(), {Path("save.xml"), Path("tool.dat")});
-        const Outcome encrypted = RunTool(encrypt);
-        EXPECT_EQ(encrypted.status, 0) << encrypted.err;
-        EXPECT_EQ(ReadFile(Path("tool.dat")), ReadFile(Path("object.dat")));
+    std::vector<std::string> encrypt = {"encrypt", "--compact"};
+    encrypt.insert(encrypt.end(), c.keyOption.begin(), c.keyOption.end());
+    encrypt.insert(encrypt.end(), {Path("save.xml"), Path("tool.dat")});
+    const Outcome encrypted = RunTool(encrypt);
+    EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(ReadFile(Path("tool.dat")), ReadFile(Path("object.dat")));
 
-        std::vector<std::string> decrypt = {"decrypt"};
-        decrypt.insert(decrypt.end(), c.keyOption.begin(), c.keyOption.end());
-        decrypt.insert(decrypt.end(), {Path("object.dat"), Path("back.xml")});
-        const Outcome decrypted = RunTool(decrypt);
-        EXPECT_EQ(decrypted.status, 0) << decrypted.err;
-        EXPECT_EQ(ReadFile(Path("back.xml")), compact);
-    }
+    std::vector<std::string> decrypt = {"decrypt"};
+    decrypt.insert(decrypt.end(), c.keyOption.begin(), c.keyOption.end());
+    decrypt.insert(decrypt.end(), {Path("object.dat"), Path("back.xml")});
+    const Outcome decrypted = RunTool(decrypt);
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(ReadFile(Path("back.xml")), compact);
+  }
 
-    // Without --compact the bytes of IN are enciphered as they are.
-    EXPECT_EQ(RunTool({"encrypt", Path("save.xml"), Path("raw.dat")}).status, 0);
-    const std::vector<std::uint8_t> raw = Quillet::EncipherText(formatted, "9605");
-    EXPECT_EQ(ReadFile(Path("raw.dat")), std::string(raw.begin(), raw.end()));
+  // Without --compact the bytes of IN are enciphered as they are.
+  EXPECT_EQ(RunTool({"encrypt", Path("save.xml"), Path("raw.dat")}).status, 0);
+  const std::vector<std::uint8_t> raw = Quillet::EncipherText(formatted, "9605");
+  EXPECT_EQ(ReadFile(Path("raw.dat")), std::string(raw.begin(), raw.end()));
 }
 
 TEST_F(QuilletToolTest, CipherCommandsReportBadInputAndStillDoWhatTheObjectDoes) {
-    const std::vector<std::uint8_t> good = Quillet::EncipherText("<a>sixteen bytes!</a>", "9605");
-    WriteFile(Path("good.dat"), std::string(good.begin(), good.end()));
-    WriteFile(Path("odd.dat"), std::string(good.begin(), good.begin() + 9));
-    WriteFile(Path("empty"), "");
-    WriteFile(Path("zero.xml"), std::string("<a/>\0<b/>", 9));
-    WriteFile(Path("broken.xml"), "<a><b></a>");
+  const std::vector<std::uint8_t> good = Quillet::EncipherText("<a>sixteen bytes!</a>", "9605");
+  WriteFile(Path("good.dat"), std::string(good.begin(), good.end()));
+  WriteFile(Path("odd.dat"), std::string(good.begin(), good.begin() + 9));
+  WriteFile(Path("empty"), "");
+  WriteFile(Path("zero.xml"), std::string("<a/>\0<b/>", 9));
+  WriteFile(Path("broken.xml"), "<a><b></a>");
 
-    struct Case {
-        std::vector<std::string> arguments;
-        int status;
-        std::string message;  // part of the error stream
-        std::string output;   // the file written ("-" when none is)
-    };
-    const Case cases[] = {
-        {{"decrypt", "--key", "wrong", Path("good.dat"), Path("out")}, 1, "does not decipher to a well-formed document", "-"},
-        {{"decrypt", Path("odd.dat"), Path("out")}, 1, "is 9 bytes long, not a multiple of 8", "-"},
-        {{"decrypt", Path("empty"), Path("out")}, 0, "is empty; \"Load Encrypted File\" leaves the document unchanged", ""},
-        {{"decrypt", Path("missing"), Path("out")}, 1, "missing' cannot be opened", "-"},
-        {{"decrypt", dir_, Path("out")}, 1, "is a folder, not a file", "-"},
-        {{"decrypt", Path("good.dat"), Path("no folder/out")}, 1, "no folder/out' cannot be opened", "-"},
-        {{"encrypt", Path("empty"), Path("out")}, 0, "is empty too", ""},
-        {{"encrypt", Path("zero.xml"), Path("out")}, 0, "holds a zero byte at offset 4", "-"},
-        {{"encrypt", Path("broken.xml"), Path("out")}, 0, "will record error 9 \"Error reading end tag.\" at row 1, column 7", "-"},
-        {{"encrypt", "--compact", Path("broken.xml"), Path("out")}, 1, "is not a well-formed document", "-"},
-        {{"encrypt", "--compact", Path("missing"), Path("out")}, 1, "cannot be opened", "-"},
-    };
-    for (const Case& c : cases) {
-        WriteFile(Path("out"), "previous");
-        const Outcome outcome = RunTool(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.message;
-        EXPECT_TRUE(Contains(outcome.err, c.message)) << outcome.err;
-        if (c.output != "-") {
-            EXPECT_EQ(ReadFile(Path("out")), c.output) << c.message;
-        }
-    }
-    // A failed --compact encrypt writes nothing; a wrong-key decrypt still writes what it got.
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // part of the error stream
+    std::string output;   // the file written ("-" when none is)
+  };
+  const Case cases[] = {
+      {{"decrypt", "--key", "wrong", Path("good.dat"), Path("out")},
+       1,
+       "does not decipher to a well-formed document",
+       "-"},
+      {{"decrypt", Path("odd.dat"), Path("out")}, 1, "is 9 bytes long, not a multiple of 8", "-"},
+      {{"decrypt", Path("empty"), Path("out")},
+       0,
+       "is empty; \"Load Encrypted File\" leaves the document unchanged",
+       ""},
+      {{"decrypt", Path("missing"), Path("out")}, 1, "missing' cannot be opened", "-"},
+      {{"decrypt", dir_, Path("out")}, 1, "is a folder, not a file", "-"},
+      {{"decrypt", Path("good.dat"), Path("no folder/out")}, 1, "no folder/out' cannot be opened", "-"},
+      {{"encrypt", Path("empty"), Path("out")}, 0, "is empty too", ""},
+      {{"encrypt", Path("zero.xml"), Path("out")}, 0, "holds a zero byte at offset 4", "-"},
+      {{"encrypt", Path("broken.xml"), Path("out")},
+       0,
+       "will record error 9 \"Error reading end tag.\" at row 1, column 7",
+       "-"},
+      {{"encrypt", "--compact", Path("broken.xml"), Path("out")}, 1, "is not a well-formed document", "-"},
+      {{"encrypt", "--compact", Path("missing"), Path("out")}, 1, "cannot be opened", "-"},
+  };
+  for (const Case& c : cases) {
     WriteFile(Path("out"), "previous");
-    RunTool({"encrypt", "--compact", Path("broken.xml"), Path("out")});
-    EXPECT_EQ(ReadFile(Path("out")), "previous");
-    RunTool({"decrypt", "--key", "wrong", Path("good.dat"), Path("out")});
-    EXPECT_EQ(ReadFile(Path("out")), Quillet::DecipherToText(good, "wrong"));
+    const Outcome outcome = RunTool(c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << c.message;
+    EXPECT_TRUE(Contains(outcome.err, c.message)) << outcome.err;
+    if (c.output != "-") {
+      EXPECT_EQ(ReadFile(Path("out")), c.output) << c.message;
+    }
+  }
+  // A failed --compact encrypt writes nothing; a wrong-key decrypt still writes what it got.
+  WriteFile(Path("out"), "previous");
+  RunTool({"encrypt", "--compact", Path("broken.xml"), Path("out")});
+  EXPECT_EQ(ReadFile(Path("out")), "previous");
+  RunTool({"decrypt", "--key", "wrong", Path("good.dat"), Path("out")});
+  EXPECT_EQ(ReadFile(Path("out")), Quillet::DecipherToText(good, "wrong"));
 }
 
 TEST_F(QuilletToolTest, PrintShowsTheObjectsFormsAndErrors) {
-    WriteFile(Path("doc.xml"), "<?xml version=\"1.0\"?>\r\n<r a=\"x&amp;y\">\r\n  <b>t</b><!--c-->\r<e/></r>");
-    const Outcome formatted = RunTool({"print", Path("doc.xml")});
-    EXPECT_EQ(formatted.status, 0);
-    EXPECT_EQ(formatted.out, "<?xml version=\"1.0\" ?>\n<r a=\"x&amp;y\">\n    <b>t</b>\n    <!--c-->\n    <e />\n</r>\n");
-    EXPECT_EQ(RunTool({"print", "--formatted", Path("doc.xml")}).out, formatted.out);
-    const Outcome compact = RunTool({"print", "--compact", Path("doc.xml")});
-    EXPECT_EQ(compact.status, 0);
-    EXPECT_EQ(compact.out, "<?xml version=\"1.0\" ?><r a=\"x&amp;y\"><b>t</b><!--c--><e /></r>\n");
+  WriteFile(Path("doc.xml"), "<?xml version=\"1.0\"?>\r\n<r a=\"x&amp;y\">\r\n  <b>t</b><!--c-->\r<e/></r>");
+  const Outcome formatted = RunTool({"print", Path("doc.xml")});
+  EXPECT_EQ(formatted.status, 0);
+  EXPECT_EQ(formatted.out,
+            "<?xml version=\"1.0\" ?>\n<r a=\"x&amp;y\">\n    <b>t</b>\n    <!--c-->\n    <e />\n</r>\n");
+  EXPECT_EQ(RunTool({"print", "--formatted", Path("doc.xml")}).out, formatted.out);
+  const Outcome compact = RunTool({"print", "--compact", Path("doc.xml")});
+  EXPECT_EQ(compact.status, 0);
+  EXPECT_EQ(compact.out, "<?xml version=\"1.0\" ?><r a=\"x&amp;y\"><b>t</b><!--c--><e /></r>\n");
 
-    WriteFile(Path("broken.xml"), "<a>\n<b>text</b><c></a>");
-    const Outcome broken = RunTool({"print", "--compact", Path("broken.xml")});
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.out, "<a><b>text</b><c /></a>\n");  // what the object keeps
-    EXPECT_TRUE(Contains(broken.err, "error 9 \"Error reading end tag.\" at row 2, column 15")) << broken.err;
+  WriteFile(Path("broken.xml"), "<a>\n<b>text</b><c></a>");
+  const Outcome broken = RunTool({"print", "--compact", Path("broken.xml")});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out, "<a><b>text</b><c /></a>\n");  // what the object keeps
+  EXPECT_TRUE(Contains(broken.err, "error 9 \"Error reading end tag.\" at row 2, column 15")) << broken.err;
 
-    WriteFile(Path("empty.xml"), "");
-    const Outcome empty = RunTool({"print", Path("empty.xml")});
-    EXPECT_EQ(empty.status, 1);
-    EXPECT_TRUE(Contains(empty.err, "error 13 \"Error document empty.\"\n")) << empty.err;
-    EXPECT_EQ(RunTool({"print", Path("missing.xml")}).status, 1);
+  WriteFile(Path("empty.xml"), "");
+  const Outcome empty = RunTool({"print", Path("empty.xml")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(Contains(empty.err, "error 13 \"Error document empty.\"\n")) << empty.err;
+  EXPECT_EQ(RunTool({"print", Path("missing.xml")}).status, 1);
 }
 
 // The check runs the framework's real start-up on the file and prints what it would show.
 TEST_F(QuilletToolTest, DescriptorCheckPrintsTheStartupMessages) {
-    struct Case {
-        const char* name;
-        std::string json;
-        int status;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"clean", "{\"EN\":{\"About\":{\"Name\":\"X\"},\"Actions\":[{\"Parameters\":[[\"Text\",\"t\"]]}],\"Conditions\":[],"
-                  "\"Expressions\":[{\"Returns\":\"Integer\"}]}}",
-         0, {}},
-        {"unparsable", "", 1,
-         {"[box:error] Error parsing JSON - Quillet: JSON file for Quillet couldn't be parsed:\\nLine 1, char 0: "
-          "Unrecognised start; not a UTF-8 BOM or brace. Is the JSON not in UTF-8 encoding?"}},
-        {"faulty entries", "{\"EN\":{\"About\":{\"Name\":\"X\"},\"Actions\":[{\"Parameters\":[[\"Bogus\",\"x\"]]}, 5],"
-                           "\"Expressions\":[{\"Returns\":\"Nope\"}]}}",
-         1,
-         {"[box:error] Kestrune Params error - Quillet: Error reading parameter type \"Bogus\", couldn't match it to a Params value.",
-          "[box:error] Error reading action JSON - Quillet: Invalid JSON reference for action ID 1, expected object.",
-          "[box:error] Kestrune ExpReturnType error - Quillet: Error reading expression return type \"Nope\", couldn't match "
-          "it to a ExpReturnType value."}},
-        {"no language block", "{\"Identifier\":\"ABCD\"}", 1,
-         {"[box:error] Internal JSON error - Quillet: The JSON parser could not find a JSON object to use for current language."}},
-    };
-    for (const Case& c : cases) {
-        WriteFile(Path("descriptor.json"), c.json);
-        const Outcome outcome = RunTool({"descriptor", "check", Path("descriptor.json")});
-        EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.err;
-        std::string expected;
-        for (const std::string& line : c.lines) expected += line + "\n";
-        EXPECT_EQ(outcome.out, expected) << c.name;
-    }
-    EXPECT_EQ(RunTool({"descriptor", "check", Path("missing.json")}).status, 1);
+  struct Case {
+    const char* name;
+    std::string json;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"clean",
+       "{\"EN\":{\"About\":{\"Name\":\"X\"},\"Actions\":[{\"Parameters\":[[\"Text\",\"t\"]]}],\"Conditions\":[],"
+       "\"Expressions\":[{\"Returns\":\"Integer\"}]}}",
+       0,
+       {}},
+      {"unparsable",
+       "",
+       1,
+       {"[box:error] Error parsing JSON - Quillet: JSON file for Quillet couldn't be parsed:\\nLine 1, char 0: "
+        "Unrecognised start; not a UTF-8 BOM or brace. Is the JSON not in UTF-8 encoding?"}},
+      {"faulty entries",
+       "{\"EN\":{\"About\":{\"Name\":\"X\"},\"Actions\":[{\"Parameters\":[[\"Bogus\",\"x\"]]}, 5],"
+       "\"Expressions\":[{\"Returns\":\"Nope\"}]}}",
+       1,
+       {"[box:error] Kestrune Params error - Quillet: Error reading parameter type \"Bogus\", couldn't match it to a "
+        "Params value.",
+        "[box:error] Error reading action JSON - Quillet: Invalid JSON reference for action ID 1, expected object.",
+        "[box:error] Kestrune ExpReturnType error - Quillet: Error reading expression return type \"Nope\", couldn't "
+        "match "
+        "it to a ExpReturnType value."}},
+      {"no language block",
+       "{\"Identifier\":\"ABCD\"}",
+       1,
+       {"[box:error] Internal JSON error - Quillet: The JSON parser could not find a JSON object to use for current "
+        "language."}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("descriptor.json"), c.json);
+    const Outcome outcome = RunTool({"descriptor", "check", Path("descriptor.json")});
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.err;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(outcome.out, expected) << c.name;
+  }
+  EXPECT_EQ(RunTool({"descriptor", "check", Path("missing.json")}).status, 1);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ class RuntimeExportsTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeExportsTest, InfoAnswersComeFromTheFixedTable) {
-  const std::pair<int, uint32_t> cases[] = {{0, 0x300}, {1, 0}, {2, 0x100}, {3, 0}, {4, 0}, {5, 0},
-                                            {6, 2},     {7, 254}, {8, 1},   {9, 0}, {-1, 0}};
+  const std::pair<int, uint32_t> cases[] = {{0, 0x300}, {1, 0},   {2, 0x100}, {3, 0}, {4, 0}, {5, 0},
+                                            {6, 2},     {7, 254}, {8, 1},     {9, 0}, {-1, 0}};
   for (auto [code, answer] : cases) EXPECT_EQ(GetInfos(code), answer) << code;
   const char16_t** dependencies = GetDependencies();
   ASSERT_NE(dependencies, nullptr);

@@ -41,7 +41,9 @@ Tree ParseJson(const std::string& text) {
   return tree;
 }
 
-Bytes Utf8Bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Utf8Bytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 const char* kDescriptor = R"({"Properties": [
   {"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "},

@@ -54,14 +54,14 @@ TEST(SettingsNormalise, RemovesOneSpaceOnEachSideOfEveryEquals) {
     const char* expected;
   } cases[] = {
       {"a = b", "a=b"},
-      {"a  =  b", "a = b"},          // only one space on each side
+      {"a  =  b", "a = b"},  // only one space on each side
       {"a==b", "a==b"},
-      {"a = = b", "a==b"},           // the space after the first "=" goes, then none is before the second
-      {"a =  = b", "a==b"},          // one after the first, one before the second
+      {"a = = b", "a==b"},   // the space after the first "=" goes, then none is before the second
+      {"a =  = b", "a==b"},  // one after the first, one before the second
       {" = ", "="},
       {"=", "="},
       {"", ""},
-      {"a\t=\tb", "a\t=\tb"},        // tabs are not spaces
+      {"a\t=\tb", "a\t=\tb"},  // tabs are not spaces
       {"a =\nb = c\r\n", "a=\nb=c\r\n"},
       {"no equals here ", "no equals here "},
   };

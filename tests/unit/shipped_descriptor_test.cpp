@@ -14,7 +14,9 @@ using namespace Kestrune;
 
 namespace {
 
-uint32_t KESTRUNE_HOSTCALL Version25(mV*) { return 0x02050000u | 295; }
+uint32_t KESTRUNE_HOSTCALL Version25(mV*) {
+  return 0x02050000u | 295;
+}
 
 struct Entry {
   const char* title;
@@ -26,36 +28,74 @@ const char* T = "Text";
 const char* I = "Integer";
 
 const std::vector<Entry> kActions = {
-    {"Load File %0", {{T, "Filename"}}, ""}, {"Save File to %0", {{T, "Filename"}}, ""}, {"Parse %0", {{T, "Data"}}, ""},
-    {"Set Key to %0", {{T, "Key"}}, ""}, {"Load Encrypted File %0", {{T, "Filename"}}, ""},
-    {"Save Encrypted File to %0", {{T, "Filename"}}, ""}, {"Start Parsing", {}, ""}, {"Stop Parsing", {}, ""},
-    {"Set Value to %0", {{T, "Value"}}, ""}, {"Root Node", {}, ""}, {"First Child", {}, ""},
-    {"Find Child with value %0", {{T, "Value"}}, ""}, {"Last Child", {}, ""}, {"Next Sibling", {}, ""},
-    {"Find Sibling with value %0", {{T, "Value"}}, ""}, {"Previous Sibling", {}, ""}, {"Parent Node", {}, ""},
-    {"Delete Children", {}, ""}, {"Delete Child with value %0", {{T, "Value"}}, ""},
-    {"Add Element with name %0", {{T, "Name"}}, ""}, {"Set Name of element to %0", {{T, "Name"}}, ""},
+    {"Load File %0", {{T, "Filename"}}, ""},
+    {"Save File to %0", {{T, "Filename"}}, ""},
+    {"Parse %0", {{T, "Data"}}, ""},
+    {"Set Key to %0", {{T, "Key"}}, ""},
+    {"Load Encrypted File %0", {{T, "Filename"}}, ""},
+    {"Save Encrypted File to %0", {{T, "Filename"}}, ""},
+    {"Start Parsing", {}, ""},
+    {"Stop Parsing", {}, ""},
+    {"Set Value to %0", {{T, "Value"}}, ""},
+    {"Root Node", {}, ""},
+    {"First Child", {}, ""},
+    {"Find Child with value %0", {{T, "Value"}}, ""},
+    {"Last Child", {}, ""},
+    {"Next Sibling", {}, ""},
+    {"Find Sibling with value %0", {{T, "Value"}}, ""},
+    {"Previous Sibling", {}, ""},
+    {"Parent Node", {}, ""},
+    {"Delete Children", {}, ""},
+    {"Delete Child with value %0", {{T, "Value"}}, ""},
+    {"Add Element with name %0", {{T, "Name"}}, ""},
+    {"Set Name of element to %0", {{T, "Name"}}, ""},
     {"Set Attribute %0 to %1", {{T, "Attribute name"}, {T, "Value"}}, ""},
     {"Set Attribute %0 to %1", {{T, "Attribute name"}, {I, "Value"}}, ""},
-    {"Add Comment with text %0", {{T, "Comment Text"}}, ""}, {"Set Comment text to %0", {{T, "Comment Text"}}, ""},
-    {"Add Text with text %0", {{T, "Text"}}, ""}, {"Set Text to text %0", {{T, "Text"}}, ""}, {"Clear Error", {}, ""},
-    {"Node from index %0", {{I, "Index"}}, ""}, {"Sibling from index %0", {{I, "Index"}}, ""},
-    {"Child from index %0", {{I, "Index"}}, ""}, {"Remove Attribute %0", {{T, "Attribute"}}, ""}, {"Delete Node", {}, ""},
+    {"Add Comment with text %0", {{T, "Comment Text"}}, ""},
+    {"Set Comment text to %0", {{T, "Comment Text"}}, ""},
+    {"Add Text with text %0", {{T, "Text"}}, ""},
+    {"Set Text to text %0", {{T, "Text"}}, ""},
+    {"Clear Error", {}, ""},
+    {"Node from index %0", {{I, "Index"}}, ""},
+    {"Sibling from index %0", {{I, "Index"}}, ""},
+    {"Child from index %0", {{I, "Index"}}, ""},
+    {"Remove Attribute %0", {{T, "Attribute"}}, ""},
+    {"Delete Node", {}, ""},
 };
 const std::vector<Entry> kConditions = {
-    {"%o Load Successful", {}, ""}, {"%o On Element", {}, "triggered"}, {"%o On Comment", {}, "triggered"},
-    {"%o On Unknown", {}, "triggered"}, {"%o On Text", {}, "triggered"}, {"%o Node Has Children", {}, ""},
-    {"%o On Error", {}, "triggered"}, {"%o On Attribute", {}, "triggered"},
+    {"%o Load Successful", {}, ""},     {"%o On Element", {}, "triggered"},   {"%o On Comment", {}, "triggered"},
+    {"%o On Unknown", {}, "triggered"}, {"%o On Text", {}, "triggered"},      {"%o Node Has Children", {}, ""},
+    {"%o On Error", {}, "triggered"},   {"%o On Attribute", {}, "triggered"},
 };
 const std::vector<Entry> kExpressions = {
-    {"XmlFileName(", {}, T}, {"XmlAutoNodeIndex(", {}, I}, {"XmlNodeValue(", {}, T}, {"XmlNodeType(", {}, I},
-    {"XmlElemName(", {}, T}, {"XmlElemAttribStr(", {{T, "Attribute name"}}, T},
-    {"XmlElemAttribVal(", {{T, "Attribute name"}}, I}, {"XmlParentName(", {}, T},
-    {"XmlParentAttribStr(", {{T, "Attribute name"}}, T}, {"XmlParentAttribVal(", {{T, "Attribute name"}}, I},
-    {"GetComStr(", {}, T}, {"GetTextVal(", {}, T}, {"GetUnknownText(", {}, T}, {"GetErrorStr(", {}, T},
-    {"GetErrorID(", {}, I}, {"GetErrorRow(", {}, I}, {"GetErrorColumn(", {}, I}, {"GetDocText(", {}, T},
-    {"GetChildText(", {}, T}, {"GetChildNum(", {}, I}, {"GetParChildNum(", {}, I}, {"GetTotalNodes(", {}, I},
-    {"XmlNodeIndex(", {}, I}, {"XmlNodeRelIndex(", {}, I}, {"XmlNodeDepth(", {}, I}, {"XmlAttribIndex(", {}, I},
-    {"XmlAttribName(", {{I, "Index"}}, T}, {"XmlAttribTotal(", {}, I},
+    {"XmlFileName(", {}, T},
+    {"XmlAutoNodeIndex(", {}, I},
+    {"XmlNodeValue(", {}, T},
+    {"XmlNodeType(", {}, I},
+    {"XmlElemName(", {}, T},
+    {"XmlElemAttribStr(", {{T, "Attribute name"}}, T},
+    {"XmlElemAttribVal(", {{T, "Attribute name"}}, I},
+    {"XmlParentName(", {}, T},
+    {"XmlParentAttribStr(", {{T, "Attribute name"}}, T},
+    {"XmlParentAttribVal(", {{T, "Attribute name"}}, I},
+    {"GetComStr(", {}, T},
+    {"GetTextVal(", {}, T},
+    {"GetUnknownText(", {}, T},
+    {"GetErrorStr(", {}, T},
+    {"GetErrorID(", {}, I},
+    {"GetErrorRow(", {}, I},
+    {"GetErrorColumn(", {}, I},
+    {"GetDocText(", {}, T},
+    {"GetChildText(", {}, T},
+    {"GetChildNum(", {}, I},
+    {"GetParChildNum(", {}, I},
+    {"GetTotalNodes(", {}, I},
+    {"XmlNodeIndex(", {}, I},
+    {"XmlNodeRelIndex(", {}, I},
+    {"XmlNodeDepth(", {}, I},
+    {"XmlAttribIndex(", {}, I},
+    {"XmlAttribName(", {{I, "Index"}}, T},
+    {"XmlAttribTotal(", {}, I},
 };
 
 class ShippedDescriptorTest : public ::testing::Test {
@@ -125,8 +165,10 @@ TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
 // Flattens a menu into "id:text" entries, "-" separators and "[title" ... "]" submenus.
 void Flatten(const EditorMenu& menu, std::vector<std::string>& out) {
   for (const MenuItem& item : menu) {
-    if (item.kind == MenuItem::Kind::Separator) out.push_back("-");
-    else if (item.kind == MenuItem::Kind::Entry) out.push_back(std::to_string(item.id) + ":" + QuilletTest::U8(item.text));
+    if (item.kind == MenuItem::Kind::Separator)
+      out.push_back("-");
+    else if (item.kind == MenuItem::Kind::Entry)
+      out.push_back(std::to_string(item.id) + ":" + QuilletTest::U8(item.text));
     else {
       out.push_back("[" + QuilletTest::U8(item.text));
       Flatten(item.children, out);
@@ -138,10 +180,10 @@ void Flatten(const EditorMenu& menu, std::vector<std::string>& out) {
 TEST_F(ShippedDescriptorTest, MenusFollowTheDesignedOrder) {
   std::vector<std::string> conditions;
   Flatten(SDK->conditionMenu, conditions);
-  EXPECT_EQ(conditions, (std::vector<std::string>{"26000:Load Successful?", "[Auto Parse", "26001:On Element",
-                                                  "26002:On Comment", "26003:On Unknown", "26004:On Text",
-                                                  "26007:On Attribute", "]", "[Node", "26005:Node Has Children?", "]",
-                                                  "[Error", "26006:On Error", "]"}));
+  EXPECT_EQ(conditions,
+            (std::vector<std::string>{"26000:Load Successful?", "[Auto Parse", "26001:On Element", "26002:On Comment",
+                                      "26003:On Unknown", "26004:On Text", "26007:On Attribute", "]", "[Node",
+                                      "26005:Node Has Children?", "]", "[Error", "26006:On Error", "]"}));
   std::vector<std::string> actions;
   Flatten(SDK->actionMenu, actions);
   ASSERT_GE(actions.size(), 8u);

@@ -23,9 +23,15 @@ using QuilletTest::WriteFile;
 
 namespace {
 
-uint32_t KESTRUNE_HOSTCALL Version25(mV*) { return 0x02050000u | 295; }
-uint32_t KESTRUNE_HOSTCALL VersionDeveloper25(mV*) { return 0x02050000u | 0x4000 | 295; }
-Host::HostWord KESTRUNE_HOSTCALL NoRequest(mV*, int, void*, Host::HostWord, Host::HostWord, Host::HostWord) { return 0; }
+uint32_t KESTRUNE_HOSTCALL Version25(mV*) {
+  return 0x02050000u | 295;
+}
+uint32_t KESTRUNE_HOSTCALL VersionDeveloper25(mV*) {
+  return 0x02050000u | 0x4000 | 295;
+}
+Host::HostWord KESTRUNE_HOSTCALL NoRequest(mV*, int, void*, Host::HostWord, Host::HostWord, Host::HostWord) {
+  return 0;
+}
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -107,7 +113,8 @@ struct FailureCase {
 TEST_F(StartupTest, DescriptorFaultsShowOneBoxAndFail) {
   const FailureCase cases[] = {
       {"empty file", "", "Error parsing JSON - Quillet",
-       "JSON file for Quillet couldn't be parsed:\nLine 1, char 0: Unrecognised start; not a UTF-8 BOM or brace. Is the "
+       "JSON file for Quillet couldn't be parsed:\nLine 1, char 0: Unrecognised start; not a UTF-8 BOM or brace. Is "
+       "the "
        "JSON not in UTF-8 encoding?"},
       {"trailing garbage", "{} x", "Error parsing JSON - Quillet",
        "JSON file for Quillet couldn't be parsed:\nLine 1, char 3: Trailing garbage: `x`"},
@@ -166,7 +173,8 @@ TEST_F(StartupTest, TheEditorsTestRunIsRecognisedByItsFolders) {
 }
 
 TEST_F(StartupTest, EditorLanguageComesFromTheRegistryAndPicksTheSibling) {
-  Platform::WriteUserRegistryTextForTesting(u"Software\\Clickteam\\Fusion Developer 2.5\\General", u"language", u"1036");
+  Platform::WriteUserRegistryTextForTesting(u"Software\\Clickteam\\Fusion Developer 2.5\\General", u"language",
+                                            u"1036");
   Platform::WriteUserRegistryTextForTesting(u"Software\\Clickteam\\Fusion 2.5\\General", u"language", u"1041");
   WriteFile(dir + "/Quillet.FR.json", Tiny("FREN"));
   WriteFile(dir + "/Quillet.JP.json", Tiny("JAPN"));

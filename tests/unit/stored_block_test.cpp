@@ -43,9 +43,13 @@ Tree ParseJson(const std::string& text) {
 }
 
 // A descriptor {"Properties": [entries]}.
-Tree Descriptor(const std::string& entries) { return ParseJson("{\"Properties\": [" + entries + "]}"); }
+Tree Descriptor(const std::string& entries) {
+  return ParseJson("{\"Properties\": [" + entries + "]}");
+}
 
-Bytes Utf8Bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Utf8Bytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 // The value of a RuntimePropSet.
 Bytes SetValue(uint16_t entryCount, uint16_t last, uint16_t first, uint16_t nameJson, uint16_t selected,
@@ -97,13 +101,14 @@ TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheSixtyTwoByteBlock) {
   const Json::Value& properties = (*root)["UK English"]["Properties"];
   ASSERT_EQ(properties.length(), 1u);
 
-  const Bytes expected = {
-      62, 0, 0, 0,  62, 0, 0, 0,  0x02, 0x01, 0, 0,  0x44, 0x33, 0x22, 0x11,  20, 0, 0, 0,  // host header
-      '2', 'T', 'S', 'K',                                                                  // versionTag
-      0xF5, 0x8C, 0x1A, 0xE0,  0x64, 0x16, 0x13, 0x8C,  // ~FNV-1a("xml|22 | "), ~FNV-1a("22|")
-      1, 0,  0, 0,  62, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  // propCount, zero, sizeBytes, slot, reserved
-      0x00,                                                 // checkbox bits
-      13, 0, 0, 0,  22, 0,  0, 0,  3,  'X', 'M', 'L',  0x20};
+  const Bytes expected = {62,   0,    0,    0,    62,   0,    0,    0,    0x02, 0x01, 0,   0,   0x44,
+                          0x33, 0x22, 0x11, 20,   0,    0,    0,           // host header
+                          '2',  'T',  'S',  'K',                           // versionTag
+                          0xF5, 0x8C, 0x1A, 0xE0, 0x64, 0x16, 0x13, 0x8C,  // ~FNV-1a("xml|22 | "), ~FNV-1a("22|")
+                          1,    0,    0,    0,    62,   0,    0,    0,    0,    0,    0,   0,   0,
+                          0,    0,    0,  // propCount, zero, sizeBytes, slot, reserved
+                          0x00,           // checkbox bits
+                          13,   0,    0,    0,    22,   0,    0,    0,    3,    'X',  'M', 'L', 0x20};
   ASSERT_EQ(expected.size(), 62u);
   BuiltBlock built = BuildDefaultBlock(properties, 0x11223344);
   ASSERT_EQ(built.status, BuildStatus::Ok);
@@ -133,12 +138,14 @@ struct SizeCase {
 TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
   const std::string title300(300, 't');
   std::string nine;
-  for (int i = 0; i < 9; ++i) nine += std::string(i ? "," : "") + R"({"Title":"C)" + std::to_string(i) + R"(","Type":"Checkbox"})";
+  for (int i = 0; i < 9; ++i)
+    nine += std::string(i ? "," : "") + R"({"Title":"C)" + std::to_string(i) + R"(","Type":"Checkbox"})";
   const SizeCase cases[] = {
       {"no properties", "", 48, nullptr},
       {"Text costs 9", R"({"Title":"Shown","Type":"Text","DefaultState":"hello"})", 48 + 1 + 9, nullptr},
       {"Folder and FolderEnd cost 9", R"({"Title":"F","Type":"Folder"},{"Type":"FolderEnd"})", 48 + 1 + 18, nullptr},
-      {"Checkbox Enabled costs 16", R"({"Title":"Enabled","Type":"Checkbox","DefaultState":true})", 48 + 1 + 16, nullptr},
+      {"Checkbox Enabled costs 16", R"({"Title":"Enabled","Type":"Checkbox","DefaultState":true})", 48 + 1 + 16,
+       nullptr},
       {"combo without default", R"({"Title":"Q","Type":"Combo Box","Items":["a"]})", 48 + 1 + 9 + 1 + 1, nullptr},
       {"combo with default", R"({"Title":"Q","Type":"combo box icons","DefaultState":"Medium"})", 48 + 1 + 9 + 1 + 7,
        nullptr},
@@ -147,8 +154,8 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
        48 + 1 + 9 + 3 + 6, nullptr},
       {"Image List NumImages negative", R"({"Title":"Img","Type":"Image List","NumImages":-4})", 48 + 1 + 9 + 3 + 2,
        nullptr},
-      {"title of 300 bytes counts 254", R"({"Title":")" + title300 + R"(","Type":"Editbox String","DefaultState":"ab"})",
-       48 + 1 + 9 + 254 + 2, nullptr},
+      {"title of 300 bytes counts 254",
+       R"({"Title":")" + title300 + R"(","Type":"Editbox String","DefaultState":"ab"})", 48 + 1 + 9 + 254 + 2, nullptr},
       {"string prefix type and non-string default",
        R"({"Title":"S","Type":"EDITBOX STRING MULTILINE","DefaultState":5})", 48 + 1 + 9 + 1, nullptr},
       {"numbers, reals and size", R"({"Title":"N","Type":"Editbox Number","DefaultState":5},
@@ -185,15 +192,18 @@ TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
   Tree font = Descriptor(R"({"Title":"Face","Type":"Font"})");
   GetEDITDATASizeFromProperties((*font)["Properties"]);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, "Calculation of edittime property size can't understand property type \"Font\". (<default>)");
+  EXPECT_EQ(Boxes()[0].text,
+            "Calculation of edittime property size can't understand property type \"Font\". (<default>)");
 
   Recorder::Instance().Reset();
-  Tree large = Descriptor(R"({"Title":"Big","Type":"Editbox String","DefaultState":")" + std::string(70000, 'x') + "\"}");
+  Tree large =
+      Descriptor(R"({"Title":"Big","Type":"Editbox String","DefaultState":")" + std::string(70000, 'x') + "\"}");
   EXPECT_EQ(GetEDITDATASizeFromProperties((*large)["Properties"]), (48 + 1 + 9 + 3 + 70000) % 65536);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "EDITDATA too large! - Quillet");
-  EXPECT_EQ(Boxes()[0].text,
-            "The JSON extension properties use more than 65535 bytes to store, and are too large for Fusion. (<default>)");
+  EXPECT_EQ(
+      Boxes()[0].text,
+      "The JSON extension properties use more than 65535 bytes to store, and are too large for Fusion. (<default>)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,7 +220,8 @@ TEST_F(StoredBlockTest, DefaultRecordsEncodeEachTypeAsStored) {
     {"Title":"Quality","Type":"Combo Box","Items":["Low","High"]},
     {"Title":"Frames","Type":"Image List","NumImages":3},
     {"Title":"Path","Type":"Editbox File","DefaultState":"C:\\x","CheckboxDefaultState":true},
-    {"Title":")" + title300 + R"(","Type":"Editbox String"},
+    {"Title":")" + title300 +
+                         R"(","Type":"Editbox String"},
     {"Title":"Enabled","Type":"Checkbox","DefaultState":true})");
   ASSERT_TRUE(root);
   BuiltBlock built = BuildDefaultBlock((*root)["Properties"], 0);
@@ -297,7 +308,8 @@ TEST(PropertyTypes, HashesSkipStaticEntriesAndIgnoreTitleCase) {
   PropertyHashes xml = hashes(R"({"Title":"XML","Type":"Editbox String Multiline"})");
   EXPECT_EQ(xml.propertyListHash, 0x1FE5730Au);  // over "xml|22 | "
   EXPECT_EQ(xml.typeListHash, 0x73ECE99Bu);      // over "22|"
-  PropertyHashes withStatic = hashes(R"({"Title":"Heading","Type":"Text"},{"Title":"xml","Type":"Editbox String Multiline"},
+  PropertyHashes withStatic =
+      hashes(R"({"Title":"Heading","Type":"Text"},{"Title":"xml","Type":"Editbox String Multiline"},
                                         {"Title":"Box","Type":"Group"})");
   EXPECT_EQ(withStatic.propertyListHash, xml.propertyListHash);
   EXPECT_EQ(withStatic.typeListHash, xml.typeListHash);
@@ -637,9 +649,10 @@ TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
     EXPECT_EQ(fake.third, 0);
     ASSERT_GE(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "EDITDATA size mismatch - Quillet");
-    EXPECT_EQ(Boxes()[0].text,
-              "Fusion provided an EDITDATA of 70 bytes, Props sizeBytes is 62, but GetEDITDATASizeFromJSON calculation was "
-              "62 bytes expected.\nThis is a Kestrune bug!");
+    EXPECT_EQ(
+        Boxes()[0].text,
+        "Fusion provided an EDITDATA of 70 bytes, Props sizeBytes is 62, but GetEDITDATASizeFromJSON calculation was "
+        "62 bytes expected.\nThis is a Kestrune bug!");
     if (refuse) {
       ASSERT_EQ(Boxes().size(), 2u);
       EXPECT_EQ(Boxes()[1].caption, "Initialisation failure - Quillet");

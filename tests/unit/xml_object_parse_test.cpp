@@ -26,341 +26,350 @@ namespace {
 
 using QuilletXmlTest::XmlObjectHost;
 
-std::u16string U16(const std::string& text) { return XmlObjectHost::U16(text); }
-std::string U8(const char16_t* text) { return XmlObjectHost::U8(text); }
+std::u16string U16(const std::string& text) {
+  return XmlObjectHost::U16(text);
+}
+std::string U8(const char16_t* text) {
+  return XmlObjectHost::U8(text);
+}
 
 // The deepest element nesting of a parsed tree. TinyXML links every element whose parse it
 // began, the failing ones included, so this is the depth its parser's recursion reached.
 size_t DeepestElement(const TiXmlDocument& document) {
-    size_t deepest = 0;
-    size_t depth = 0;
-    const TiXmlNode* node = document.FirstChild();
-    while (node) {
-        const size_t here = depth + (node->ToElement() ? 1 : 0);
-        if (node->ToElement() && here > deepest) deepest = here;
-        if (node->FirstChild()) {
-            depth += 1;
-            node = node->FirstChild();
-            continue;
-        }
-        while (node && !node->NextSibling()) {
-            node = node->Parent();
-            if (node == &document) node = nullptr;
-            else depth -= 1;
-        }
-        if (node) node = node->NextSibling();
+  size_t deepest = 0;
+  size_t depth = 0;
+  const TiXmlNode* node = document.FirstChild();
+  while (node) {
+    const size_t here = depth + (node->ToElement() ? 1 : 0);
+    if (node->ToElement() && here > deepest) deepest = here;
+    if (node->FirstChild()) {
+      depth += 1;
+      node = node->FirstChild();
+      continue;
     }
-    return deepest;
+    while (node && !node->NextSibling()) {
+      node = node->Parent();
+      if (node == &document)
+        node = nullptr;
+      else
+        depth -= 1;
+    }
+    if (node) node = node->NextSibling();
+  }
+  return deepest;
 }
 
 size_t ParsedDepth(const std::string& text) {
-    TiXmlBase::SetCondenseWhiteSpace(true);
-    TiXmlDocument document;
-    std::vector<char> padded(text.begin(), text.end());
-    padded.resize(padded.size() + 8, '\0');  // the library may read past the text in UTF-8 mode
-    document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
-    const size_t deepest = DeepestElement(document);
-    Quillet::ReleaseTreeIteratively(&document);
-    return deepest;
+  TiXmlBase::SetCondenseWhiteSpace(true);
+  TiXmlDocument document;
+  std::vector<char> padded(text.begin(), text.end());
+  padded.resize(padded.size() + 8, '\0');  // the library may read past the text in UTF-8 mode
+  document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+  const size_t deepest = DeepestElement(document);
+  Quillet::ReleaseTreeIteratively(&document);
+  return deepest;
 }
 
 TEST(XmlObjectParse, NestingBoundMatchesTheDepthTheParserReaches) {
-    struct Case {
-        const char* text;
-        size_t depth;  // what the parser reaches, checked by hand
-    };
-    const std::vector<Case> cases = {
-        {"", 0},
-        {"   ", 0},
-        {"<a/>", 1},
-        {"<a><b/><c><d/></c></a>", 3},
-        {"<a x='/>' y=\"</a>\"><b/></a>", 2},                    // markup inside attribute values
-        {"<a><!-- </a> <b> --><b><c/></b></a>", 3},              // ... inside comments
-        {"<a><![CDATA[</a><b>]]><b/></a>", 2},                   // ... inside CDATA
-        {"<a>/><b>t/></b></a>", 2},                                // "/>" in text closes nothing
-        {"<a><b><c>", 3},                                         // unclosed: every level was opened
-        {"<a><b></a>", 2},                                        // wrong end tag
-        {"<a><b x=1/><c/></a>", 2},                               // unquoted attribute value
-        {"<a><b x=1'/><c><d/></c></a>", 2},                       // a quote inside an unquoted value
-        {"< a><b><c/></b>", 2},                                   // "< a" is an unknown node
-        {"<a><!DOCTYPE x [<!ELEMENT y>]><b/></a>", 2},            // an unknown ends at the first '>'
-        {"<a>&#xZZ;<b><c/></b></a>", 1},                          // a bad character reference stops the parser
-        {"<a>&#x41;<b><c/></b></a>", 3},
-        {"<?xml version='1>'?><a><b/></a>", 2},                   // '>' inside a declaration's quotes
-        {"<a><?xml version='1.0'?><b/></a>", 2},                  // a declaration inside an element
-        // UTF-8 mode (a declaration without encoding, or a byte-order mark): a lead byte makes
-        // the parser take the next bytes with it, markup included.
-        {"<?xml version='1.0'?><a>\xE0<b/></a>", 1},
-        {"\xEF\xBB\xBF<a>\xE0<b/></a>", 1},
-        {"<?xml version='1.0'?><a x=\"\xE0\"><b/></a><c><d/></c>", 1},
-        {"<?xml version='1.0' encoding='UTF&#45;8'?><a>\xE0<b/></a>", 1},
-        // Legacy encodings keep every byte on its own.
-        {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE0<b/></a>", 2},
-        {"<a>\xE0<b/></a>", 2},                                    // no declaration: unknown encoding
-        {"<a>\xEF\xBB\xBF<b/></a>", 2},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.text);
-        const size_t parsed = ParsedDepth(row.text);
-        EXPECT_EQ(parsed, row.depth);
-        EXPECT_EQ(Quillet::ParseNestingBound(row.text, std::char_traits<char>::length(row.text)), parsed);
-    }
-    // A duplicated attribute stops the parser; the bound, not following it there, may only be higher.
-    EXPECT_GE(Quillet::ParseNestingBound("<a x='1' x='2'><b/></a>", 24), ParsedDepth("<a x='1' x='2'><b/></a>"));
+  struct Case {
+    const char* text;
+    size_t depth;  // what the parser reaches, checked by hand
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"   ", 0},
+      {"<a/>", 1},
+      {"<a><b/><c><d/></c></a>", 3},
+      {"<a x='/>' y=\"</a>\"><b/></a>", 2},           // markup inside attribute values
+      {"<a><!-- </a> <b> --><b><c/></b></a>", 3},     // ... inside comments
+      {"<a><![CDATA[</a><b>]]><b/></a>", 2},          // ... inside CDATA
+      {"<a>/><b>t/></b></a>", 2},                     // "/>" in text closes nothing
+      {"<a><b><c>", 3},                               // unclosed: every level was opened
+      {"<a><b></a>", 2},                              // wrong end tag
+      {"<a><b x=1/><c/></a>", 2},                     // unquoted attribute value
+      {"<a><b x=1'/><c><d/></c></a>", 2},             // a quote inside an unquoted value
+      {"< a><b><c/></b>", 2},                         // "< a" is an unknown node
+      {"<a><!DOCTYPE x [<!ELEMENT y>]><b/></a>", 2},  // an unknown ends at the first '>'
+      {"<a>&#xZZ;<b><c/></b></a>", 1},                // a bad character reference stops the parser
+      {"<a>&#x41;<b><c/></b></a>", 3},
+      {"<?xml version='1>'?><a><b/></a>", 2},   // '>' inside a declaration's quotes
+      {"<a><?xml version='1.0'?><b/></a>", 2},  // a declaration inside an element
+      // UTF-8 mode (a declaration without encoding, or a byte-order mark): a lead byte makes
+      // the parser take the next bytes with it, markup included.
+      {"<?xml version='1.0'?><a>\xE0<b/></a>", 1},
+      {"\xEF\xBB\xBF<a>\xE0<b/></a>", 1},
+      {"<?xml version='1.0'?><a x=\"\xE0\"><b/></a><c><d/></c>", 1},
+      {"<?xml version='1.0' encoding='UTF&#45;8'?><a>\xE0<b/></a>", 1},
+      // Legacy encodings keep every byte on its own.
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE0<b/></a>", 2},
+      {"<a>\xE0<b/></a>", 2},  // no declaration: unknown encoding
+      {"<a>\xEF\xBB\xBF<b/></a>", 2},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text);
+    const size_t parsed = ParsedDepth(row.text);
+    EXPECT_EQ(parsed, row.depth);
+    EXPECT_EQ(Quillet::ParseNestingBound(row.text, std::char_traits<char>::length(row.text)), parsed);
+  }
+  // A duplicated attribute stops the parser; the bound, not following it there, may only be higher.
+  EXPECT_GE(Quillet::ParseNestingBound("<a x='1' x='2'><b/></a>", 24), ParsedDepth("<a x='1' x='2'><b/></a>"));
 }
 
 // Runs `body` on a thread with a 512 KB stack, far too small for TinyXML's parser to recurse
 // through thousands of levels on it.
 struct SmallStackCall {
-    void (*body)(void*);
-    void* argument;
+  void (*body)(void*);
+  void* argument;
 };
 #if defined(_WIN32)
 DWORD WINAPI SmallStackMain(LPVOID raw) {
-    auto* call = static_cast<SmallStackCall*>(raw);
-    call->body(call->argument);
-    return 0;
+  auto* call = static_cast<SmallStackCall*>(raw);
+  call->body(call->argument);
+  return 0;
 }
 void RunOnSmallStack(void (*body)(void*), void* argument) {
-    SmallStackCall call{body, argument};
-    HANDLE thread = CreateThread(nullptr, 512 * 1024, SmallStackMain, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+  SmallStackCall call{body, argument};
+  HANDLE thread = CreateThread(nullptr, 512 * 1024, SmallStackMain, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
 }
 #else
 void* SmallStackMain(void* raw) {
-    auto* call = static_cast<SmallStackCall*>(raw);
-    call->body(call->argument);
-    return nullptr;
+  auto* call = static_cast<SmallStackCall*>(raw);
+  call->body(call->argument);
+  return nullptr;
 }
 void RunOnSmallStack(void (*body)(void*), void* argument) {
-    SmallStackCall call{body, argument};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, SmallStackMain, &call);
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(started, 0);
-    pthread_join(thread, nullptr);
+  SmallStackCall call{body, argument};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 512 * 1024);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attributes, SmallStackMain, &call);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(started, 0);
+  pthread_join(thread, nullptr);
 }
 #endif
 
 TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
-    // 10 000 levels need some 2 MB of stack in TinyXML's parser; the caller has 512 KB. (The
-    // parser's time grows with the square of the depth, which keeps this test at 10 000.)
-    const int depth = 10000;
-    std::string xml = "<?xml version=\"1.0\"?>\n";
-    for (int i = 0; i < depth; ++i) xml += "<d n='" + std::to_string(i) + "'>";
-    xml += "deepest";
-    for (int i = 0; i < depth; ++i) xml += "</d>";
-    EXPECT_EQ(Quillet::ParseNestingBound(xml.c_str(), xml.size()), static_cast<size_t>(depth));
+  // 10 000 levels need some 2 MB of stack in TinyXML's parser; the caller has 512 KB. (The
+  // parser's time grows with the square of the depth, which keeps this test at 10 000.)
+  const int depth = 10000;
+  std::string xml = "<?xml version=\"1.0\"?>\n";
+  for (int i = 0; i < depth; ++i) xml += "<d n='" + std::to_string(i) + "'>";
+  xml += "deepest";
+  for (int i = 0; i < depth; ++i) xml += "</d>";
+  EXPECT_EQ(Quillet::ParseNestingBound(xml.c_str(), xml.size()), static_cast<size_t>(depth));
 
-    XmlObjectHost host;
-    struct Work {
-        Extension* x;
-        std::u16string text;
-        int total, error;
-        std::string compact;
-    } work{&host.object(), U16(xml), 0, -1, {}};
-    RunOnSmallStack(
-        [](void* raw) {
-            auto* w = static_cast<Work*>(raw);
-            w->x->Parse(w->text.c_str());
-            w->error = w->x->GetErrorID();
-            w->total = w->x->GetTotalNodes();
-            w->compact = XmlObjectHost::U8(w->x->GetDocText());
-        },
-        &work);
-    EXPECT_EQ(work.error, 0);
-    EXPECT_EQ(work.total, depth + 2);  // the declaration, the elements, the text
-    // The same markup, less the line feed, plus the space the declaration is printed with.
-    EXPECT_EQ(work.compact.size(), xml.size());
-    host->NodeFromIndex(depth + 1);
-    EXPECT_EQ(U8(host->GetTextVal()), "deepest");
-    EXPECT_EQ(host->XmlNodeDepth(), depth);
+  XmlObjectHost host;
+  struct Work {
+    Extension* x;
+    std::u16string text;
+    int total, error;
+    std::string compact;
+  } work{&host.object(), U16(xml), 0, -1, {}};
+  RunOnSmallStack(
+      [](void* raw) {
+        auto* w = static_cast<Work*>(raw);
+        w->x->Parse(w->text.c_str());
+        w->error = w->x->GetErrorID();
+        w->total = w->x->GetTotalNodes();
+        w->compact = XmlObjectHost::U8(w->x->GetDocText());
+      },
+      &work);
+  EXPECT_EQ(work.error, 0);
+  EXPECT_EQ(work.total, depth + 2);  // the declaration, the elements, the text
+  // The same markup, less the line feed, plus the space the declaration is printed with.
+  EXPECT_EQ(work.compact.size(), xml.size());
+  host->NodeFromIndex(depth + 1);
+  EXPECT_EQ(U8(host->GetTextVal()), "deepest");
+  EXPECT_EQ(host->XmlNodeDepth(), depth);
 
-    // A deep malformed text keeps what was read and reports the fault where the parser stopped.
-    xml.resize(xml.size() - 1);  // the last end tag lacks its '>'
-    host->Parse(U16(xml).c_str());
-    EXPECT_EQ(host->GetErrorID(), 9);
-    EXPECT_EQ(U8(host->GetErrorStr()), "Error reading end tag.");
-    EXPECT_EQ(host->GetTotalNodes(), depth + 2);
+  // A deep malformed text keeps what was read and reports the fault where the parser stopped.
+  xml.resize(xml.size() - 1);  // the last end tag lacks its '>'
+  host->Parse(U16(xml).c_str());
+  EXPECT_EQ(host->GetErrorID(), 9);
+  EXPECT_EQ(U8(host->GetErrorStr()), "Error reading end tag.");
+  EXPECT_EQ(host->GetTotalNodes(), depth + 2);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "xml_object_parse_" + name; }
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "xml_object_parse_" + name;
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(XmlObjectParse, LoadFileReadsEitherPathAndReportsWhatWentWrong) {
-    XmlObjectHost host("<old/>");
-    Extension& x = host.object();
+  XmlObjectHost host("<old/>");
+  Extension& x = host.object();
 
-    // A file with CR LF line ends and a fault on its third line.
-    const std::string broken = TempPath("broken.xml");
-    WriteBytes(broken, "<a>\r\n  <b>\r\n  </c>\r\n</a>");
-    x.LoadFile(U16(broken).c_str());
-    EXPECT_FALSE(x.LoadSuccessful());
-    EXPECT_EQ(x.GetErrorID(), 9);
-    EXPECT_EQ(U8(x.GetErrorStr()), "Error reading end tag.");
-    EXPECT_EQ(x.GetErrorRow(), 3);
-    EXPECT_EQ(U8(x.XmlFileName()), broken);
-    EXPECT_EQ(U8(x.XmlNodeValue()), "a");  // what was read before the fault stays
+  // A file with CR LF line ends and a fault on its third line.
+  const std::string broken = TempPath("broken.xml");
+  WriteBytes(broken, "<a>\r\n  <b>\r\n  </c>\r\n</a>");
+  x.LoadFile(U16(broken).c_str());
+  EXPECT_FALSE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 9);
+  EXPECT_EQ(U8(x.GetErrorStr()), "Error reading end tag.");
+  EXPECT_EQ(x.GetErrorRow(), 3);
+  EXPECT_EQ(U8(x.XmlFileName()), broken);
+  EXPECT_EQ(U8(x.XmlNodeValue()), "a");  // what was read before the fault stays
 
-    // A name outside ASCII (and characters outside the Basic Multilingual Plane inside).
-    const std::string named = TempPath("n\xC3\xA4me \xF0\x9F\x98\x80.xml");
-    WriteBytes(named, "<r v=\"\xF0\x9F\x98\x80\">\xC3\xA4</r>");
-    x.LoadFile(U16(named).c_str());
-    EXPECT_TRUE(x.LoadSuccessful());
-    EXPECT_EQ(x.GetErrorID(), 0);
-    EXPECT_EQ(x.GetErrorRow(), 1);
-    EXPECT_EQ(U8(x.XmlFileName()), named);
-    EXPECT_EQ(U8(x.XmlElemAttribStr(u"v")), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"v")), u"\U0001F600");
+  // A name outside ASCII (and characters outside the Basic Multilingual Plane inside).
+  const std::string named = TempPath("n\xC3\xA4me \xF0\x9F\x98\x80.xml");
+  WriteBytes(named, "<r v=\"\xF0\x9F\x98\x80\">\xC3\xA4</r>");
+  x.LoadFile(U16(named).c_str());
+  EXPECT_TRUE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(x.GetErrorRow(), 1);
+  EXPECT_EQ(U8(x.XmlFileName()), named);
+  EXPECT_EQ(U8(x.XmlElemAttribStr(u"v")), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"v")), u"\U0001F600");
 
-    // A missing file empties the document; the error is 2 unless one was already recorded.
-    x.LoadFile(U16(TempPath("missing/none.xml")).c_str());
-    EXPECT_FALSE(x.LoadSuccessful());
-    EXPECT_EQ(x.GetErrorID(), 2);
-    EXPECT_EQ(U8(x.GetErrorStr()), "Failed to open file");
-    EXPECT_EQ(x.GetErrorRow(), 0);
-    EXPECT_EQ(x.GetErrorColumn(), 0);
-    EXPECT_EQ(x.XmlNodeType(), -1);
-    EXPECT_EQ(x.GetTotalNodes(), 0);
-    x.Parse(u"");
-    EXPECT_EQ(x.GetErrorID(), 13);
-    x.LoadFile(U16(TempPath("missing/none.xml")).c_str());
-    EXPECT_EQ(x.GetErrorID(), 13);
+  // A missing file empties the document; the error is 2 unless one was already recorded.
+  x.LoadFile(U16(TempPath("missing/none.xml")).c_str());
+  EXPECT_FALSE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 2);
+  EXPECT_EQ(U8(x.GetErrorStr()), "Failed to open file");
+  EXPECT_EQ(x.GetErrorRow(), 0);
+  EXPECT_EQ(x.GetErrorColumn(), 0);
+  EXPECT_EQ(x.XmlNodeType(), -1);
+  EXPECT_EQ(x.GetTotalNodes(), 0);
+  x.Parse(u"");
+  EXPECT_EQ(x.GetErrorID(), 13);
+  x.LoadFile(U16(TempPath("missing/none.xml")).c_str());
+  EXPECT_EQ(x.GetErrorID(), 13);
 
-    // An empty file: the parse of no text.
-    const std::string empty = TempPath("empty.xml");
-    WriteBytes(empty, "");
-    x.ClearError();
-    x.LoadFile(U16(empty).c_str());
-    EXPECT_FALSE(x.LoadSuccessful());
-    EXPECT_EQ(x.GetErrorID(), 13);
-    EXPECT_EQ(U8(x.XmlFileName()), empty);
+  // An empty file: the parse of no text.
+  const std::string empty = TempPath("empty.xml");
+  WriteBytes(empty, "");
+  x.ClearError();
+  x.LoadFile(U16(empty).c_str());
+  EXPECT_FALSE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 13);
+  EXPECT_EQ(U8(x.XmlFileName()), empty);
 
-    // A file whose bytes hold a zero: the text ends there.
-    const std::string zero = TempPath("zero.xml");
-    WriteBytes(zero, std::string("<z/>\0<y/>", 9));
-    x.LoadFile(U16(zero).c_str());
-    EXPECT_TRUE(x.LoadSuccessful());
-    EXPECT_EQ(U8(x.GetDocText()), "<z />");
+  // A file whose bytes hold a zero: the text ends there.
+  const std::string zero = TempPath("zero.xml");
+  WriteBytes(zero, std::string("<z/>\0<y/>", 9));
+  x.LoadFile(U16(zero).c_str());
+  EXPECT_TRUE(x.LoadSuccessful());
+  EXPECT_EQ(U8(x.GetDocText()), "<z />");
 }
 
 TEST(XmlObjectParse, SaveFileWritesTheFormattedFormAndLoadsBack) {
-    XmlObjectHost host("<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; &#x41;</b><!--c--><e/></a>");
-    Extension& x = host.object();
-    const std::string path = TempPath("saved.xml");
-    x.SaveFile(U16(path).c_str());
-    std::string expected = "<?xml version=\"1.0\" ?>\n<a x=\"1\">\n    <b>t &amp; A</b>\n    <!--c-->\n    <e />\n</a>\n";
+  XmlObjectHost host("<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; &#x41;</b><!--c--><e/></a>");
+  Extension& x = host.object();
+  const std::string path = TempPath("saved.xml");
+  x.SaveFile(U16(path).c_str());
+  std::string expected = "<?xml version=\"1.0\" ?>\n<a x=\"1\">\n    <b>t &amp; A</b>\n    <!--c-->\n    <e />\n</a>\n";
 #if defined(_WIN32)
-    std::string windows;
-    for (char c : expected) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    expected = windows;
+  std::string windows;
+  for (char c : expected) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  expected = windows;
 #endif
-    EXPECT_EQ(ReadBytes(path), expected);
-    const std::string compact = U8(x.GetDocText());
-    x.LoadFile(U16(path).c_str());
-    EXPECT_TRUE(x.LoadSuccessful());
-    EXPECT_EQ(U8(x.GetDocText()), compact);
+  EXPECT_EQ(ReadBytes(path), expected);
+  const std::string compact = U8(x.GetDocText());
+  x.LoadFile(U16(path).c_str());
+  EXPECT_TRUE(x.LoadSuccessful());
+  EXPECT_EQ(U8(x.GetDocText()), compact);
 
-    // Saving an empty document writes an empty file; saving changes nothing of the object.
-    x.Parse(u"");
-    x.SaveFile(U16(path).c_str());
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(x.GetErrorID(), 13);
-    EXPECT_TRUE(x.LoadSuccessful());
-    EXPECT_EQ(U8(x.XmlFileName()), path);
+  // Saving an empty document writes an empty file; saving changes nothing of the object.
+  x.Parse(u"");
+  x.SaveFile(U16(path).c_str());
+  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(x.GetErrorID(), 13);
+  EXPECT_TRUE(x.LoadSuccessful());
+  EXPECT_EQ(U8(x.XmlFileName()), path);
 }
 
 TEST(XmlObjectParse, HostTextRoundTripsAndIllFormedTextIsReplaced) {
-    XmlObjectHost host;
-    Extension& x = host.object();
-    // Characters outside the BMP in names, values, attributes and text.
-    const std::u16string name = u"n\U0001F600";
-    x.Parse(u"<r/>");
-    x.AddElement(name.c_str());
-    x.SetAttributeString(u"\U00010348", u"v\U0001F600");
-    x.AddText(u"t\U0001D11E");
-    x.ParentNode();
-    EXPECT_EQ(std::u16string(x.XmlElemName()), name);
-    EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"\U00010348")), u"v\U0001F600");
-    EXPECT_EQ(std::u16string(x.XmlAttribName(0)), u"\U00010348");
-    EXPECT_EQ(std::u16string(x.GetChildText()), u"t\U0001D11E");
-    EXPECT_EQ(std::u16string(x.GetDocText()), u"<r><n\U0001F600 \U00010348=\"v\U0001F600\">t\U0001D11E</n\U0001F600></r>");
+  XmlObjectHost host;
+  Extension& x = host.object();
+  // Characters outside the BMP in names, values, attributes and text.
+  const std::u16string name = u"n\U0001F600";
+  x.Parse(u"<r/>");
+  x.AddElement(name.c_str());
+  x.SetAttributeString(u"\U00010348", u"v\U0001F600");
+  x.AddText(u"t\U0001D11E");
+  x.ParentNode();
+  EXPECT_EQ(std::u16string(x.XmlElemName()), name);
+  EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"\U00010348")), u"v\U0001F600");
+  EXPECT_EQ(std::u16string(x.XmlAttribName(0)), u"\U00010348");
+  EXPECT_EQ(std::u16string(x.GetChildText()), u"t\U0001D11E");
+  EXPECT_EQ(std::u16string(x.GetDocText()),
+            u"<r><n\U0001F600 \U00010348=\"v\U0001F600\">t\U0001D11E</n\U0001F600></r>");
 
-    // A lone surrogate from the host becomes U+FFFD, and so does invalid UTF-8 from a text.
-    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    x.SetAttributeString(u"s", lone);
-    EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"s")), u"a\uFFFDb");
-    x.Parse(u"<r/>");
-    const std::string invalid = TempPath("invalid.xml");
-    WriteBytes(invalid, "<r>\xFF\xC3</r>");
-    x.LoadFile(U16(invalid).c_str());
-    x.FirstChild();
-    const std::u16string text = x.GetTextVal();
-    EXPECT_FALSE(text.empty());
-    for (char16_t c : text) EXPECT_TRUE(c == 0xFFFD || c < 0x80) << static_cast<int>(c);
+  // A lone surrogate from the host becomes U+FFFD, and so does invalid UTF-8 from a text.
+  const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+  x.SetAttributeString(u"s", lone);
+  EXPECT_EQ(std::u16string(x.XmlElemAttribStr(u"s")), u"a\uFFFDb");
+  x.Parse(u"<r/>");
+  const std::string invalid = TempPath("invalid.xml");
+  WriteBytes(invalid, "<r>\xFF\xC3</r>");
+  x.LoadFile(U16(invalid).c_str());
+  x.FirstChild();
+  const std::u16string text = x.GetTextVal();
+  EXPECT_FALSE(text.empty());
+  for (char16_t c : text) EXPECT_TRUE(c == 0xFFFD || c < 0x80) << static_cast<int>(c);
 }
 
 TEST(XmlObjectParse, ParseKeepsFileNameAndLoadFlagAndRecordsFaultsWithPositions) {
-    XmlObjectHost host("<a x=\"1\"><b>t</b></a>");
-    Extension& x = host.object();
-    EXPECT_EQ(x.GetErrorID(), 0);
-    EXPECT_EQ(U8(x.XmlNodeValue()), "a");
-    EXPECT_EQ(U8(x.GetDocText()), "<a x=\"1\"><b>t</b></a>");
+  XmlObjectHost host("<a x=\"1\"><b>t</b></a>");
+  Extension& x = host.object();
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(U8(x.XmlNodeValue()), "a");
+  EXPECT_EQ(U8(x.GetDocText()), "<a x=\"1\"><b>t</b></a>");
 
-    struct Case {
-        const char* text;
-        int error, row, column;
-    };
-    const std::vector<Case> cases = {
-        {"<a>", 6, 0, 0},                    // the text ends where an element's content should be
-        {"<a>\n<b x></b></a>", 7, 2, 5},     // the fault on the second line
-        {"<a></b>", 9, 1, 4},
-        {"<a x='1' x='2'/>", 4, 1, 10},
-        {"<a><!-- never closed", 6, 0, 0},
-        {"<a>t</a", 9, 0, 0},                // the end tag runs out before its '>'
-        {"<a/ >", 8, 1, 4},
-        {"<a x=></a>", 0, 1, 1},             // an unquoted empty value is accepted
-        {"\t<a x></a>", 7, 1, 9},            // a tab advances to the next multiple of four
-        {"<?xml version='1.0'?><\xC3\xA4 x></\xC3\xA4>", 7, 1, 26},  // a UTF-8 character is one column
-        {"", 13, 0, 0},
-        {"   ", 13, 0, 0},
-        {"text only", 13, 0, 0},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.text);
-        x.Parse(U16(row.text).c_str());
-        EXPECT_EQ(x.GetErrorID(), row.error);
-        EXPECT_EQ(x.GetErrorRow(), row.row);
-        EXPECT_EQ(x.GetErrorColumn(), row.column);
-    }
-    // A successful parse clears the record; Clear Error does too, and touches nothing else.
-    x.Parse(u"<ok/>");
-    EXPECT_EQ(x.GetErrorID(), 0);
-    EXPECT_EQ(U8(x.GetErrorStr()), "");
-    EXPECT_EQ(x.GetErrorRow(), 1);
-    EXPECT_EQ(x.GetErrorColumn(), 1);
-    x.Parse(u"<bad");
-    x.ClearError();
-    EXPECT_EQ(x.GetErrorID(), 0);
-    EXPECT_EQ(x.GetErrorRow(), 1);
-    EXPECT_EQ(U8(x.XmlNodeValue()), "bad");
-    EXPECT_FALSE(x.LoadSuccessful());
+  struct Case {
+    const char* text;
+    int error, row, column;
+  };
+  const std::vector<Case> cases = {
+      {"<a>", 6, 0, 0},                 // the text ends where an element's content should be
+      {"<a>\n<b x></b></a>", 7, 2, 5},  // the fault on the second line
+      {"<a></b>", 9, 1, 4},
+      {"<a x='1' x='2'/>", 4, 1, 10},
+      {"<a><!-- never closed", 6, 0, 0},
+      {"<a>t</a", 9, 0, 0},  // the end tag runs out before its '>'
+      {"<a/ >", 8, 1, 4},
+      {"<a x=></a>", 0, 1, 1},                                     // an unquoted empty value is accepted
+      {"\t<a x></a>", 7, 1, 9},                                    // a tab advances to the next multiple of four
+      {"<?xml version='1.0'?><\xC3\xA4 x></\xC3\xA4>", 7, 1, 26},  // a UTF-8 character is one column
+      {"", 13, 0, 0},
+      {"   ", 13, 0, 0},
+      {"text only", 13, 0, 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text);
+    x.Parse(U16(row.text).c_str());
+    EXPECT_EQ(x.GetErrorID(), row.error);
+    EXPECT_EQ(x.GetErrorRow(), row.row);
+    EXPECT_EQ(x.GetErrorColumn(), row.column);
+  }
+  // A successful parse clears the record; Clear Error does too, and touches nothing else.
+  x.Parse(u"<ok/>");
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(U8(x.GetErrorStr()), "");
+  EXPECT_EQ(x.GetErrorRow(), 1);
+  EXPECT_EQ(x.GetErrorColumn(), 1);
+  x.Parse(u"<bad");
+  x.ClearError();
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(x.GetErrorRow(), 1);
+  EXPECT_EQ(U8(x.XmlNodeValue()), "bad");
+  EXPECT_FALSE(x.LoadSuccessful());
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ using Quillet::NodeText;
 using Quillet::ReleaseTreeIteratively;
 
 std::string Escaped(const char* text) {
-    std::string out;
-    AppendEscaped(out, text);
-    return out;
+  std::string out;
+  AppendEscaped(out, text);
+  return out;
 }
 
 struct EscapeCase {
-    const char* name;
-    const char* input;
-    const char* expected;
+  const char* name;
+  const char* input;
+  const char* expected;
 };
 
 const EscapeCase kEscapeCases[] = {
@@ -72,57 +72,56 @@ const EscapeCase kEscapeCases[] = {
 };
 
 TEST(Escaping, EveryRowOfTheTable) {
-    for (const EscapeCase& c : kEscapeCases) {
-        EXPECT_EQ(Escaped(c.input), c.expected) << c.name;
-    }
+  for (const EscapeCase& c : kEscapeCases) {
+    EXPECT_EQ(Escaped(c.input), c.expected) << c.name;
+  }
 }
 
 TEST(Escaping, AppendsToWhatIsThereAndIgnoresNull) {
-    std::string out = "pre:";
-    AppendEscaped(out, "<");
-    AppendEscaped(out, nullptr);
-    EXPECT_EQ(out, "pre:&lt;");
+  std::string out = "pre:";
+  AppendEscaped(out, "<");
+  AppendEscaped(out, nullptr);
+  EXPECT_EQ(out, "pre:&lt;");
 }
 
 TEST(Escaping, EveryControlByteBecomesAnUpperCaseHexReference) {
-    static const char kHex[] = "0123456789ABCDEF";
-    for (int byte = 1; byte < 0x20; ++byte) {
-        const char input[2] = {static_cast<char>(byte), 0};
-        const std::string expected = std::string("&#x") + kHex[byte >> 4] + kHex[byte & 15] + ";";
-        EXPECT_EQ(Escaped(input), expected) << "byte " << byte;
-    }
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int byte = 1; byte < 0x20; ++byte) {
+    const char input[2] = {static_cast<char>(byte), 0};
+    const std::string expected = std::string("&#x") + kHex[byte >> 4] + kHex[byte & 15] + ";";
+    EXPECT_EQ(Escaped(input), expected) << "byte " << byte;
+  }
 }
 
 // Whatever a game stores, escaped text holds no markup byte and no control byte, and each "&"
 // starts an entity or a hexadecimal reference: stored text cannot turn into markup in a file.
 TEST(Escaping, HostileTextNeverComesOutAsMarkup) {
-    std::mt19937 random(7);
-    const char* const pieces[] = {"&#x", "&#", "&", ";", "<", ">", "\"", "'", "\n", "\x01", "\x1f", "a", "F0",
-                                  "\xC3\xA9", "\xFF", "x"};
-    for (int round = 0; round < 2000; ++round) {
-        std::string input;
-        for (int i = static_cast<int>(random() % 12); i >= 0; --i) input += pieces[random() % 16];
-        const std::string out = Escaped(input.c_str());
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const unsigned char byte = static_cast<unsigned char>(out[i]);
-            ASSERT_TRUE(byte >= 0x20 && byte != '<' && byte != '>' && byte != '"' && byte != '\'')
-                << "input " << ::testing::PrintToString(input) << " output " << ::testing::PrintToString(out);
-            if (byte != '&') continue;
-            const std::string rest = out.substr(i);
-            const bool known = rest.rfind("&amp;", 0) == 0 || rest.rfind("&lt;", 0) == 0 ||
-                               rest.rfind("&gt;", 0) == 0 || rest.rfind("&quot;", 0) == 0 ||
-                               rest.rfind("&apos;", 0) == 0 || rest.rfind("&#x", 0) == 0;
-            ASSERT_TRUE(known) << "input " << ::testing::PrintToString(input);
-        }
+  std::mt19937 random(7);
+  const char* const pieces[] = {"&#x", "&#",   "&",    ";", "<",  ">",        "\"",   "'",
+                                "\n",  "\x01", "\x1f", "a", "F0", "\xC3\xA9", "\xFF", "x"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string input;
+    for (int i = static_cast<int>(random() % 12); i >= 0; --i) input += pieces[random() % 16];
+    const std::string out = Escaped(input.c_str());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const unsigned char byte = static_cast<unsigned char>(out[i]);
+      ASSERT_TRUE(byte >= 0x20 && byte != '<' && byte != '>' && byte != '"' && byte != '\'')
+          << "input " << ::testing::PrintToString(input) << " output " << ::testing::PrintToString(out);
+      if (byte != '&') continue;
+      const std::string rest = out.substr(i);
+      const bool known = rest.rfind("&amp;", 0) == 0 || rest.rfind("&lt;", 0) == 0 || rest.rfind("&gt;", 0) == 0 ||
+                         rest.rfind("&quot;", 0) == 0 || rest.rfind("&apos;", 0) == 0 || rest.rfind("&#x", 0) == 0;
+      ASSERT_TRUE(known) << "input " << ::testing::PrintToString(input);
     }
+  }
 }
 
 // A fixture parsed from text, with its compact form and its formatted form.
 struct FormCase {
-    const char* name;
-    const char* xml;
-    const char* compact;
-    const char* formatted;
+  const char* name;
+  const char* xml;
+  const char* compact;
+  const char* formatted;
 };
 
 const FormCase kFormCases[] = {
@@ -130,8 +129,7 @@ const FormCase kFormCases[] = {
      "<a x=\"1\">\n    <b>t</b>\n</a>\n"},
     {"empty_element", "<a/>", "<a />", "<a />\n"},
     {"attributes_in_document_order", "<a y=\"2\" x=\"1\"/>", "<a y=\"2\" x=\"1\" />", "<a y=\"2\" x=\"1\" />\n"},
-    {"declaration_with_all_three_values",
-     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><r/>",
+    {"declaration_with_all_three_values", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><r/>",
      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><r />",
      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<r />\n"},
     {"declaration_with_version_only", "<?xml version=\"1.0\"?><r/>", "<?xml version=\"1.0\" ?><r />",
@@ -148,8 +146,8 @@ const FormCase kFormCases[] = {
      "<a>1 &lt; 2 &amp;&amp; &quot;q&quot; &apos;s&apos; &gt;</a>",
      "<a>1 &lt; 2 &amp;&amp; &quot;q&quot; &apos;s&apos; &gt;</a>\n"},
     {"line_feed_in_text", "<a>1&#x0A;2</a>", "<a>1&#x0A;2</a>", "<a>1&#x0A;2</a>\n"},
-    {"attribute_value_with_double_quote_between_single_quotes", "<a q='say \"hi\"'/>",
-     "<a q='say &quot;hi&quot;' />", "<a q='say &quot;hi&quot;' />\n"},
+    {"attribute_value_with_double_quote_between_single_quotes", "<a q='say \"hi\"'/>", "<a q='say &quot;hi&quot;' />",
+     "<a q='say &quot;hi&quot;' />\n"},
     {"attribute_value_with_single_quote_between_double_quotes", "<a q=\"it's\"/>", "<a q=\"it&apos;s\" />",
      "<a q=\"it&apos;s\" />\n"},
     {"attribute_value_entities_escaped", "<a v=\"&lt;&amp;\"/>", "<a v=\"&lt;&amp;\" />", "<a v=\"&lt;&amp;\" />\n"},
@@ -160,181 +158,181 @@ const FormCase kFormCases[] = {
 };
 
 TEST(PrintedForms, CompactAndFormattedFormsOfParsedFixtures) {
-    for (const FormCase& c : kFormCases) {
-        TiXmlDocument document;
-        document.Parse(c.xml, nullptr, TIXML_ENCODING_UNKNOWN);
-        ASSERT_FALSE(document.Error()) << c.name << ": " << document.ErrorDesc();
-        EXPECT_EQ(NodeText(&document), c.compact) << c.name;
-        EXPECT_EQ(FormattedText(document), c.formatted) << c.name;
-    }
+  for (const FormCase& c : kFormCases) {
+    TiXmlDocument document;
+    document.Parse(c.xml, nullptr, TIXML_ENCODING_UNKNOWN);
+    ASSERT_FALSE(document.Error()) << c.name << ": " << document.ErrorDesc();
+    EXPECT_EQ(NodeText(&document), c.compact) << c.name;
+    EXPECT_EQ(FormattedText(document), c.formatted) << c.name;
+  }
 }
 
 TEST(PrintedForms, DeclarationValuesEscapedOnlyInTheCompactForm) {
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1<0", "a&b", "\"q\""));
-    document.LinkEndChild(new TiXmlDeclaration("", "", ""));
-    EXPECT_EQ(NodeText(&document), "<?xml version=\"1&lt;0\" encoding=\"a&amp;b\" standalone=\"&quot;q&quot;\" ?><?xml ?>");
-    EXPECT_EQ(FormattedText(document), "<?xml version=\"1<0\" encoding=\"a&b\" standalone=\"\"q\"\" ?>\n<?xml ?>\n");
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1<0", "a&b", "\"q\""));
+  document.LinkEndChild(new TiXmlDeclaration("", "", ""));
+  EXPECT_EQ(NodeText(&document),
+            "<?xml version=\"1&lt;0\" encoding=\"a&amp;b\" standalone=\"&quot;q&quot;\" ?><?xml ?>");
+  EXPECT_EQ(FormattedText(document), "<?xml version=\"1<0\" encoding=\"a&b\" standalone=\"\"q\"\" ?>\n<?xml ?>\n");
 }
 
 TEST(PrintedForms, NamesCommentsAndUnknownTextWrittenAsStored) {
-    TiXmlDocument document;
-    TiXmlNode* root = document.LinkEndChild(new TiXmlElement("a&b"));
-    root->LinkEndChild(new TiXmlComment("x < y & z"));
-    root->LinkEndChild(new TiXmlUnknown());
-    root->LastChild()->SetValue("!ENTITY e \"&\"");
-    EXPECT_EQ(NodeText(&document), "<a&b><!--x < y & z--><!ENTITY e \"&\"></a&b>");
+  TiXmlDocument document;
+  TiXmlNode* root = document.LinkEndChild(new TiXmlElement("a&b"));
+  root->LinkEndChild(new TiXmlComment("x < y & z"));
+  root->LinkEndChild(new TiXmlUnknown());
+  root->LastChild()->SetValue("!ENTITY e \"&\"");
+  EXPECT_EQ(NodeText(&document), "<a&b><!--x < y & z--><!ENTITY e \"&\"></a&b>");
 }
 
 // Any node kind can be given children through the object's add operations; only elements and
 // the document print theirs.
 TEST(PrintedForms, ChildrenOfNonElementNodesAreNotPrinted) {
-    TiXmlDocument document;
-    TiXmlNode* root = document.LinkEndChild(new TiXmlElement("r"));
-    TiXmlNode* kinds[] = {
-        root->LinkEndChild(new TiXmlComment("c")),
-        root->LinkEndChild(new TiXmlUnknown()),
-        root->LinkEndChild(new TiXmlText("t")),
-        root->LinkEndChild(new TiXmlDeclaration("1.0", "", "")),
-    };
-    kinds[1]->SetValue("!u");
-    for (TiXmlNode* node : kinds) {
-        node->LinkEndChild(new TiXmlElement("hidden"))->LinkEndChild(new TiXmlText("hidden"));
-    }
-    EXPECT_EQ(NodeText(&document), "<r><!--c--><!u>t<?xml version=\"1.0\" ?></r>");
-    EXPECT_EQ(FormattedText(document), "<r>\n    <!--c-->\n    <!u>t\n<?xml version=\"1.0\" ?>\n</r>\n");
-    EXPECT_EQ(NodeText(kinds[0]), "<!--c-->");
-    EXPECT_EQ(NodeText(kinds[2]), "t");
+  TiXmlDocument document;
+  TiXmlNode* root = document.LinkEndChild(new TiXmlElement("r"));
+  TiXmlNode* kinds[] = {
+      root->LinkEndChild(new TiXmlComment("c")),
+      root->LinkEndChild(new TiXmlUnknown()),
+      root->LinkEndChild(new TiXmlText("t")),
+      root->LinkEndChild(new TiXmlDeclaration("1.0", "", "")),
+  };
+  kinds[1]->SetValue("!u");
+  for (TiXmlNode* node : kinds) {
+    node->LinkEndChild(new TiXmlElement("hidden"))->LinkEndChild(new TiXmlText("hidden"));
+  }
+  EXPECT_EQ(NodeText(&document), "<r><!--c--><!u>t<?xml version=\"1.0\" ?></r>");
+  EXPECT_EQ(FormattedText(document), "<r>\n    <!--c-->\n    <!u>t\n<?xml version=\"1.0\" ?>\n</r>\n");
+  EXPECT_EQ(NodeText(kinds[0]), "<!--c-->");
+  EXPECT_EQ(NodeText(kinds[2]), "t");
 
-    // An element whose only child is a text node with children of its own stays on one line.
-    TiXmlDocument single;
-    TiXmlNode* text = single.LinkEndChild(new TiXmlElement("a"))->LinkEndChild(new TiXmlText("t"));
-    text->LinkEndChild(new TiXmlElement("hidden"));
-    EXPECT_EQ(FormattedText(single), "<a>t</a>\n");
+  // An element whose only child is a text node with children of its own stays on one line.
+  TiXmlDocument single;
+  TiXmlNode* text = single.LinkEndChild(new TiXmlElement("a"))->LinkEndChild(new TiXmlText("t"));
+  text->LinkEndChild(new TiXmlElement("hidden"));
+  EXPECT_EQ(FormattedText(single), "<a>t</a>\n");
 }
 
 TEST(PrintedForms, NodeTextCoversTheNodeAndItsSubtreeOnly) {
-    TiXmlDocument document;
-    document.Parse("<?xml version=\"1.0\"?><a><b k=\"v\"><c/></b><d/></a><!--after-->", nullptr,
-                   TIXML_ENCODING_UNKNOWN);
-    ASSERT_FALSE(document.Error());
-    const TiXmlNode* b = document.FirstChildElement("a")->FirstChild("b");
-    EXPECT_EQ(NodeText(b), "<b k=\"v\"><c /></b>");
-    EXPECT_EQ(NodeText(b->FirstChild()), "<c />");
-    EXPECT_EQ(NodeText(nullptr), "");
+  TiXmlDocument document;
+  document.Parse("<?xml version=\"1.0\"?><a><b k=\"v\"><c/></b><d/></a><!--after-->", nullptr, TIXML_ENCODING_UNKNOWN);
+  ASSERT_FALSE(document.Error());
+  const TiXmlNode* b = document.FirstChildElement("a")->FirstChild("b");
+  EXPECT_EQ(NodeText(b), "<b k=\"v\"><c /></b>");
+  EXPECT_EQ(NodeText(b->FirstChild()), "<c />");
+  EXPECT_EQ(NodeText(nullptr), "");
 
-    // The document is every top-level node in order.
-    std::string together;
-    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
-        AppendCompact(together, node);
-    }
-    EXPECT_EQ(NodeText(&document), together);
-    EXPECT_EQ(together, "<?xml version=\"1.0\" ?><a><b k=\"v\"><c /></b><d /></a><!--after-->");
+  // The document is every top-level node in order.
+  std::string together;
+  for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+    AppendCompact(together, node);
+  }
+  EXPECT_EQ(NodeText(&document), together);
+  EXPECT_EQ(together, "<?xml version=\"1.0\" ?><a><b k=\"v\"><c /></b><d /></a><!--after-->");
 
-    TiXmlDocument empty;
-    EXPECT_EQ(NodeText(&empty), "");
-    EXPECT_EQ(FormattedText(empty), "");
+  TiXmlDocument empty;
+  EXPECT_EQ(NodeText(&empty), "");
+  EXPECT_EQ(FormattedText(empty), "");
 }
 
 // The output is sized from the stored values before printing; text that escapes to several times
 // its size must still come out whole, and the quote of an attribute is chosen by a double quote
 // that only appears after the buffer had to grow.
 TEST(PrintedForms, OutputMuchLargerThanTheStoredValues) {
-    TiXmlDocument document;
-    TiXmlElement* element = new TiXmlElement("a");
-    element->SetAttribute("v", (std::string(5000, '\x01') + "\"").c_str());
-    element->LinkEndChild(new TiXmlText(std::string(10000, '<').c_str()));
-    document.LinkEndChild(element);
+  TiXmlDocument document;
+  TiXmlElement* element = new TiXmlElement("a");
+  element->SetAttribute("v", (std::string(5000, '\x01') + "\"").c_str());
+  element->LinkEndChild(new TiXmlText(std::string(10000, '<').c_str()));
+  document.LinkEndChild(element);
 
-    std::string value;
-    for (int i = 0; i < 5000; ++i) value += "&#x01;";
-    std::string text;
-    for (int i = 0; i < 10000; ++i) text += "&lt;";
-    const std::string start = "<a v='" + value + "&quot;'>";
-    EXPECT_EQ(NodeText(&document), start + text + "</a>");
-    EXPECT_EQ(FormattedText(document), start + text + "</a>\n");
+  std::string value;
+  for (int i = 0; i < 5000; ++i) value += "&#x01;";
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "&lt;";
+  const std::string start = "<a v='" + value + "&quot;'>";
+  EXPECT_EQ(NodeText(&document), start + text + "</a>");
+  EXPECT_EQ(FormattedText(document), start + text + "</a>\n");
 
-    // Appending to a long string keeps what was there.
-    std::string out(100000, 'p');
-    for (int i = 0; i < 1000; ++i) AppendEscaped(out, "&\n");
-    EXPECT_EQ(out.size(), 100000u + 1000u * 11u);
-    EXPECT_EQ(out.substr(99998, 15), "pp&amp;&#x0A;&a");
-    AppendCompact(out, &document);
-    EXPECT_EQ(out.substr(out.size() - 4), "</a>");
+  // Appending to a long string keeps what was there.
+  std::string out(100000, 'p');
+  for (int i = 0; i < 1000; ++i) AppendEscaped(out, "&\n");
+  EXPECT_EQ(out.size(), 100000u + 1000u * 11u);
+  EXPECT_EQ(out.substr(99998, 15), "pp&amp;&#x0A;&a");
+  AppendCompact(out, &document);
+  EXPECT_EQ(out.substr(out.size() - 4), "</a>");
 }
 
 // A chain of `depth` elements "d" under the document, with a text leaf "x".
 TiXmlNode* BuildChain(TiXmlDocument& document, int depth) {
-    TiXmlNode* parent = &document;
-    for (int level = 0; level < depth; ++level) parent = parent->LinkEndChild(new TiXmlElement("d"));
-    return parent->LinkEndChild(new TiXmlText("x"));
+  TiXmlNode* parent = &document;
+  for (int level = 0; level < depth; ++level) parent = parent->LinkEndChild(new TiXmlElement("d"));
+  return parent->LinkEndChild(new TiXmlText("x"));
 }
 
 TEST(DeepDocuments, HundredThousandLevelsPrintCompactAndReleaseWithoutRecursion) {
-    constexpr int kDepth = 100000;
-    TiXmlDocument document;
-    BuildChain(document, kDepth);
+  constexpr int kDepth = 100000;
+  TiXmlDocument document;
+  BuildChain(document, kDepth);
 
-    std::string expected;
-    for (int level = 0; level < kDepth; ++level) expected += "<d>";
-    expected += 'x';
-    for (int level = 0; level < kDepth; ++level) expected += "</d>";
+  std::string expected;
+  for (int level = 0; level < kDepth; ++level) expected += "<d>";
+  expected += 'x';
+  for (int level = 0; level < kDepth; ++level) expected += "</d>";
 
-    const std::string text = NodeText(&document);
-    ASSERT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
+  const std::string text = NodeText(&document);
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
 
-    // TinyXML's destructor would recurse once per level; the document must be released first.
-    ReleaseTreeIteratively(&document);
-    EXPECT_EQ(document.FirstChild(), nullptr);
-    EXPECT_EQ(NodeText(&document), "");
+  // TinyXML's destructor would recurse once per level; the document must be released first.
+  ReleaseTreeIteratively(&document);
+  EXPECT_EQ(document.FirstChild(), nullptr);
+  EXPECT_EQ(NodeText(&document), "");
 }
 
 // The formatted form indents 4 spaces per level, so its size grows with the square of the depth;
 // the same loop is checked at a depth whose output stays small.
 TEST(DeepDocuments, FormattedFormOfADeepChainIndentsEveryLevel) {
-    constexpr int kDepth = 1000;
-    TiXmlDocument document;
-    BuildChain(document, kDepth);
+  constexpr int kDepth = 1000;
+  TiXmlDocument document;
+  BuildChain(document, kDepth);
 
-    std::string expected;
-    for (int level = 0; level < kDepth - 1; ++level) expected.append(4 * level, ' ').append("<d>\n");
-    expected.append(4 * (kDepth - 1), ' ').append("<d>x</d>");
-    for (int level = kDepth - 2; level >= 0; --level) expected.append("\n").append(4 * level, ' ').append("</d>");
-    expected += '\n';
+  std::string expected;
+  for (int level = 0; level < kDepth - 1; ++level) expected.append(4 * level, ' ').append("<d>\n");
+  expected.append(4 * (kDepth - 1), ' ').append("<d>x</d>");
+  for (int level = kDepth - 2; level >= 0; --level) expected.append("\n").append(4 * level, ' ').append("</d>");
+  expected += '\n';
 
-    const std::string text = FormattedText(document);
-    ASSERT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
-    ReleaseTreeIteratively(&document);
+  const std::string text = FormattedText(document);
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+  ReleaseTreeIteratively(&document);
 }
 
 TEST(TreeRelease, DeletesDescendantsAndKeepsTheNodeAndItsSiblings) {
-    TiXmlDocument document;
-    document.Parse("<r><keep a=\"1\"><x><y/><z>t</z></x><!--c--><w/></keep><sibling/></r>", nullptr,
-                   TIXML_ENCODING_UNKNOWN);
-    ASSERT_FALSE(document.Error());
-    TiXmlElement* keep = document.RootElement()->FirstChildElement("keep");
-    ReleaseTreeIteratively(keep);
-    EXPECT_EQ(keep->FirstChild(), nullptr);
-    EXPECT_EQ(keep->LastChild(), nullptr);
-    EXPECT_STREQ(keep->Attribute("a"), "1");
-    EXPECT_EQ(NodeText(&document), "<r><keep a=\"1\" /><sibling /></r>");
+  TiXmlDocument document;
+  document.Parse("<r><keep a=\"1\"><x><y/><z>t</z></x><!--c--><w/></keep><sibling/></r>", nullptr,
+                 TIXML_ENCODING_UNKNOWN);
+  ASSERT_FALSE(document.Error());
+  TiXmlElement* keep = document.RootElement()->FirstChildElement("keep");
+  ReleaseTreeIteratively(keep);
+  EXPECT_EQ(keep->FirstChild(), nullptr);
+  EXPECT_EQ(keep->LastChild(), nullptr);
+  EXPECT_STREQ(keep->Attribute("a"), "1");
+  EXPECT_EQ(NodeText(&document), "<r><keep a=\"1\" /><sibling /></r>");
 
-    // A wide and deep tree: many siblings on every level of a long chain (leaks show under LSan).
-    TiXmlNode* parent = document.RootElement();
-    for (int level = 0; level < 2000; ++level) {
-        for (int sibling = 0; sibling < 3; ++sibling) {
-            TiXmlElement* leaf = new TiXmlElement("leaf");
-            leaf->SetAttribute("n", sibling);
-            parent->LinkEndChild(leaf);
-            parent->LinkEndChild(new TiXmlText("t"));
-        }
-        parent = parent->LinkEndChild(new TiXmlElement("level"));
+  // A wide and deep tree: many siblings on every level of a long chain (leaks show under LSan).
+  TiXmlNode* parent = document.RootElement();
+  for (int level = 0; level < 2000; ++level) {
+    for (int sibling = 0; sibling < 3; ++sibling) {
+      TiXmlElement* leaf = new TiXmlElement("leaf");
+      leaf->SetAttribute("n", sibling);
+      parent->LinkEndChild(leaf);
+      parent->LinkEndChild(new TiXmlText("t"));
     }
-    ReleaseTreeIteratively(&document);
-    EXPECT_EQ(document.FirstChild(), nullptr);
-    ReleaseTreeIteratively(nullptr);
+    parent = parent->LinkEndChild(new TiXmlElement("level"));
+  }
+  ReleaseTreeIteratively(&document);
+  EXPECT_EQ(document.FirstChild(), nullptr);
+  ReleaseTreeIteratively(nullptr);
 }
 
 }  // namespace

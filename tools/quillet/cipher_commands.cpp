@@ -23,7 +23,8 @@ const OptionSpec kEncryptOptions[] = {{"--key", true}, {"--compact", false}, {nu
 const OptionSpec kDecryptOptions[] = {{"--key", true}, {nullptr, false}};
 
 // Reads IN whole; an empty file gives no bytes. False (after the complaint) when it cannot be read.
-bool ReadInput(const std::string& command, const std::string& path, std::vector<std::uint8_t>& bytes, std::ostream& err) {
+bool ReadInput(const std::string& command, const std::string& path, std::vector<std::uint8_t>& bytes,
+               std::ostream& err) {
   const Quillet::FileStatus status = Quillet::ReadFileBytes(WidePath(path), bytes);
   if (status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty) return true;
   Complain(err, command, "'" + path + "' " + Quillet::FileStatusMessage(status));
@@ -98,8 +99,9 @@ int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std
       return kExitFailed;
     }
     if (document.tree().Error()) {
-      Complain(err, "encrypt", "'" + inPath + "' is not a well-formed document: " + DescribeError(document.tree()) +
-                                   "; nothing written");
+      Complain(
+          err, "encrypt",
+          "'" + inPath + "' is not a well-formed document: " + DescribeError(document.tree()) + "; nothing written");
       return kExitFailed;
     }
     text = Quillet::NodeText(&document.tree());
@@ -109,14 +111,16 @@ int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std
     text.assign(bytes.begin(), bytes.end());
     const size_t zero = text.find('\0');
     if (zero != std::string::npos)
-      Complain(err, "encrypt", "warning: '" + inPath + "' holds a zero byte at offset " + std::to_string(zero) +
-                                   "; \"Load Encrypted File\" reads the text only up to it");
+      Complain(err, "encrypt",
+               "warning: '" + inPath + "' holds a zero byte at offset " + std::to_string(zero) +
+                   "; \"Load Encrypted File\" reads the text only up to it");
     if (!text.empty()) {
       Document document;
       ParseLikeTheObject(document, text);
       if (document.tree().Error())
-        Complain(err, "encrypt", "warning: '" + inPath + "' is not a well-formed document; \"Load Encrypted File\" of '" +
-                                     outPath + "' will record " + DescribeError(document.tree()));
+        Complain(err, "encrypt",
+                 "warning: '" + inPath + "' is not a well-formed document; \"Load Encrypted File\" of '" + outPath +
+                     "' will record " + DescribeError(document.tree()));
     }
   }
 
@@ -127,8 +131,9 @@ int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std
   }
   if (!WriteOutput("encrypt", outPath, std::string(enciphered.begin(), enciphered.end()), err)) return kExitFailed;
   if (text.empty())
-    Complain(err, "encrypt", "note: '" + inPath + "' is empty, so '" + outPath +
-                                 "' is empty too; \"Load Encrypted File\" leaves the document unchanged for it");
+    Complain(err, "encrypt",
+             "note: '" + inPath + "' is empty, so '" + outPath +
+                 "' is empty too; \"Load Encrypted File\" leaves the document unchanged for it");
   return kExitOk;
 }
 
@@ -148,12 +153,14 @@ int RunDecrypt(const std::vector<std::string>& arguments, std::ostream& out, std
   if (!ReadInput("decrypt", inPath, bytes, err)) return kExitFailed;
   if (bytes.empty()) {
     if (!WriteOutput("decrypt", outPath, std::string(), err)) return kExitFailed;
-    Complain(err, "decrypt", "note: '" + inPath + "' is empty; \"Load Encrypted File\" leaves the document unchanged for it");
+    Complain(err, "decrypt",
+             "note: '" + inPath + "' is empty; \"Load Encrypted File\" leaves the document unchanged for it");
     return kExitOk;
   }
   if (bytes.size() % 8 != 0)
-    Complain(err, "decrypt", "warning: '" + inPath + "' is " + std::to_string(bytes.size()) +
-                                 " bytes long, not a multiple of 8: its last block deciphers to unusable bytes");
+    Complain(err, "decrypt",
+             "warning: '" + inPath + "' is " + std::to_string(bytes.size()) +
+                 " bytes long, not a multiple of 8: its last block deciphers to unusable bytes");
 
   const std::string text = Quillet::DecipherToText(std::move(bytes), key);
   if (!WriteOutput("decrypt", outPath, text, err)) return kExitFailed;
@@ -161,9 +168,9 @@ int RunDecrypt(const std::vector<std::string>& arguments, std::ostream& out, std
   Document document;
   ParseLikeTheObject(document, text);
   if (document.tree().Error()) {
-    Complain(err, "decrypt", "'" + inPath + "' does not decipher to a well-formed document (" +
-                                 DescribeError(document.tree()) + "); is the key right? '" + outPath +
-                                 "' holds the deciphered text");
+    Complain(err, "decrypt",
+             "'" + inPath + "' does not decipher to a well-formed document (" + DescribeError(document.tree()) +
+                 "); is the key right? '" + outPath + "' holds the deciphered text");
     return kExitFailed;
   }
   return kExitOk;

@@ -48,10 +48,14 @@ std::string Escaped(const char16_t* text) {
   const std::string utf8 = text ? Platform::Utf16ToUtf8(text, Platform::Utf16Length(text)) : std::string();
   std::string escaped;
   for (char c : utf8) {
-    if (c == '\n') escaped += "\\n";
-    else if (c == '\r') escaped += "\\r";
-    else if (c == '\\') escaped += "\\\\";
-    else escaped += c;
+    if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else if (c == '\\')
+      escaped += "\\\\";
+    else
+      escaped += c;
   }
   return escaped;
 }
@@ -59,9 +63,12 @@ std::string Escaped(const char16_t* text) {
 const char* BoxKind(unsigned style) {
   if ((style & 0xF) == Platform::BoxYesNo) return "yesno";
   switch (style & 0xF0) {
-    case Platform::BoxIconError: return "error";
-    case Platform::BoxIconWarning: return "warning";
-    default: return "info";
+    case Platform::BoxIconError:
+      return "error";
+    case Platform::BoxIconWarning:
+      return "warning";
+    default:
+      return "info";
   }
 }
 
@@ -90,7 +97,9 @@ void OnProcessEnding(void* user, unsigned code) {
   observed->out->flush();
 }
 
-uint32_t KESTRUNE_HOSTCALL VersionOfFusion25(Host::mV*) { return 0x02050000u; }
+uint32_t KESTRUNE_HOSTCALL VersionOfFusion25(Host::mV*) {
+  return 0x02050000u;
+}
 
 // A new empty folder under the system's temporary folder; empty path when none can be made.
 fs::path MakeScratchFolder() {
@@ -170,7 +179,8 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   }
   if (arguments[0] != "check") return UsageError(err, "descriptor", "unknown subcommand '" + arguments[0] + "'");
 
-  const ParsedOptions options = ParseOptions(std::vector<std::string>(arguments.begin() + 1, arguments.end()), kCheckOptions);
+  const ParsedOptions options =
+      ParseOptions(std::vector<std::string>(arguments.begin() + 1, arguments.end()), kCheckOptions);
   if (!options.ok) return UsageError(err, "descriptor", options.error);
   if (options.help) {
     out << kDescriptorHelp;
@@ -196,14 +206,15 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   }
 
   for (const std::string& line : observed.lines) out << line << '\n';
-  const std::string count = std::to_string(observed.lines.size()) + (observed.lines.size() == 1 ? " message" : " messages");
+  const std::string count =
+      std::to_string(observed.lines.size()) + (observed.lines.size() == 1 ? " message" : " messages");
   if (startupResult != 0) {
     Complain(err, "descriptor check", "'" + path + "': start-up would fail (" + count + ")");
     return kExitFailed;
   }
   if (observed.faults > 0) {
-    Complain(err, "descriptor check", "'" + path + "': start-up would go on after " + count +
-                                          ", with the faulty entries left out or replaced");
+    Complain(err, "descriptor check",
+             "'" + path + "': start-up would go on after " + count + ", with the faulty entries left out or replaced");
     return kExitFailed;
   }
   Complain(err, "descriptor check", "'" + path + "': start-up succeeds (" + count + ")");

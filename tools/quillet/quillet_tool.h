@@ -16,10 +16,10 @@ namespace QuilletTool {
 
 // Exit codes of every command.
 enum ExitCode : int {
-  kExitOk = 0,        // done (a descriptor showed no error or warning box)
-  kExitFailed = 1,    // the work failed: a file could not be read or written, a document has an
-                      // error, a descriptor check found an error or warning, or start-up fails
-  kExitUsage = 2,     // the command line is wrong (unknown command or option, missing operand)
+  kExitOk = 0,      // done (a descriptor showed no error or warning box)
+  kExitFailed = 1,  // the work failed: a file could not be read or written, a document has an
+                    // error, a descriptor check found an error or warning, or start-up fails
+  kExitUsage = 2,   // the command line is wrong (unknown command or option, missing operand)
 };
 
 // Runs the command named by arguments[0] with the rest (program name not included). Output

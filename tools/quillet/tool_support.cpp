@@ -96,7 +96,9 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
 
 Document::Document() = default;
 
-Document::~Document() { Quillet::ReleaseTreeIteratively(&tree_); }
+Document::~Document() {
+  Quillet::ReleaseTreeIteratively(&tree_);
+}
 
 void ParseLikeTheObject(Document& document, const std::string& text) {
   TiXmlBase::SetCondenseWhiteSpace(true);  // the object switches it on in its constructor
@@ -126,6 +128,8 @@ std::string DescribeError(const TiXmlDocument& document) {
   return text;
 }
 
-std::u16string WidePath(const std::string& path) { return Kestrune::Platform::Utf8ToUtf16(path); }
+std::u16string WidePath(const std::string& path) {
+  return Kestrune::Platform::Utf8ToUtf16(path);
+}
 
 }  // namespace QuilletTool

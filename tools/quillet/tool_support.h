@@ -24,11 +24,11 @@ struct OptionSpec {
 // A command line after its options were taken out.
 struct ParsedOptions {
   bool ok = true;
-  bool help = false;                   // --help or -h was given
-  std::string error;                   // what is wrong when !ok
-  std::vector<std::string> operands;   // everything that is not an option, in order
-  std::vector<std::string> names;      // options given, in order
-  std::vector<std::string> values;     // their values ("" for options without one)
+  bool help = false;                  // --help or -h was given
+  std::string error;                  // what is wrong when !ok
+  std::vector<std::string> operands;  // everything that is not an option, in order
+  std::vector<std::string> names;     // options given, in order
+  std::vector<std::string> values;    // their values ("" for options without one)
 
   // True when the option was given.
   bool Has(const char* name) const;

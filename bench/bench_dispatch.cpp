@@ -22,7 +22,7 @@ void BM_ActionThroughRoutine(benchmark::State& state) {
   FakeHost& host = Host();
   auto* rd = host.rundata();
   rd->rHo.eventNumber = 7;
-  auto routine = Kestrune::SDK->actionJumps[7];
+  auto routine = Kestrune::SDK->actions.routines[7];
   for (auto _ : state) benchmark::DoNotOptimize(routine(rd, 0, 0));
 }
 void BM_ActionDirect(benchmark::State& state) {
@@ -38,7 +38,7 @@ void BM_ConditionThroughRoutine(benchmark::State& state) {
   FakeHost& host = Host();
   auto* rd = host.rundata();
   rd->rHo.eventNumber = 0;
-  auto routine = Kestrune::SDK->conditionJumps[0];
+  auto routine = Kestrune::SDK->conditions.routines[0];
   for (auto _ : state) benchmark::DoNotOptimize(routine(rd, 0, 0));
 }
 void BM_ConditionDirect(benchmark::State& state) {
@@ -50,7 +50,7 @@ void BM_ConditionDirect(benchmark::State& state) {
 void BM_TextExpressionThroughRoutine(benchmark::State& state) {
   FakeHost& host = Host();
   auto* rd = host.rundata();
-  auto routine = Kestrune::SDK->expressionJumps[4];
+  auto routine = Kestrune::SDK->expressions.routines[4];
   for (auto _ : state) {
     rd->rHo.eventNumber = 4;
     rd->rHo.resultFlags = 0;

@@ -1,7 +1,7 @@
 // Initialize with the shipped descriptor (reading it from the resource, parsing it, building
 // the tables, properties and menus), next to RapidJSON parsing the same descriptor text.
 #include "core/framework_state.h"
-#include "host/exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
@@ -16,7 +16,7 @@ namespace {
 void BM_InitializeShippedDescriptor(benchmark::State& state) {
   QuilletTest::Recorder::Instance().Install();
   for (auto _ : state) {
-    Kestrune::ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     benchmark::DoNotOptimize(Initialize(QuilletTest::FakeHostDescriptor(), 0));
   }
 }

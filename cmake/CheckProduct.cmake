@@ -1,5 +1,5 @@
 # Post-build check of the Windows library: PE image of the right machine, a DLL, every export
-# of host/exports.txt present by its plain name, and the "TAVI" resources 101 (PNG) and 102.
+# of exports/exports.txt present by its plain name, and the "TAVI" resources 101 (PNG) and 102.
 # Run as a script: -DLIBRARY= -DBITS= -DEXPORTS_FILE= -DDESCRIPTOR=
 if(BITS EQUAL 4)
   set(objdump i686-w64-mingw32-objdump)

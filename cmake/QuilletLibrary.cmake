@@ -1,7 +1,7 @@
 # The extension's code as one OBJECT library, shared by the product library, the command-line
 # tool and every test program; then the product library itself.
 file(GLOB QUILLET_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/host/*.cpp
+  ${CMAKE_SOURCE_DIR}/exports/*.cpp
   ${CMAKE_SOURCE_DIR}/core/*.cpp
   ${CMAKE_SOURCE_DIR}/xml_object/*.cpp
   ${CMAKE_SOURCE_DIR}/properties/*.cpp
@@ -70,7 +70,7 @@ if(WIN32)
   endif()
   add_custom_command(TARGET Quillet POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Quillet> -DBITS=${CMAKE_SIZEOF_VOID_P}
-            -DEXPORTS_FILE=${CMAKE_SOURCE_DIR}/host/exports.txt -DDESCRIPTOR=${QUILLET_DESCRIPTOR}
+            -DEXPORTS_FILE=${CMAKE_SOURCE_DIR}/exports/exports.txt -DDESCRIPTOR=${QUILLET_DESCRIPTOR}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckProduct.cmake
     COMMENT "Checking the PE image, its exports and its resources")
 else()

@@ -29,6 +29,47 @@ struct ACEInfo {
 };
 static_assert(sizeof(ACEInfo) == 8, "ACEInfo's fixed part is 8 bytes");
 
+// Parameter type codes of actions and conditions, as the host reads them from a record; the
+// table builder maps descriptor type names to them and the dispatch decodes by them.
+enum ParamCode : uint16_t {
+  ParamObject = 1,
+  ParamTime = 2,
+  ParamSample = 6,
+  ParamMusic = 7,
+  ParamPosition = 8,
+  ParamCreate = 9,
+  ParamAnimation = 10,
+  ParamNothing = 11,
+  ParamPlayer = 12,
+  ParamEvery = 13,
+  ParamKey = 14,
+  ParamSpeed = 15,
+  ParamJoyDirection = 17,
+  ParamShoot = 18,
+  ParamZone = 19,
+  ParamSysCreate = 20,
+  ParamInteger = 22,  // also a float when the record's float bit is set
+  ParamComparison = 23,
+  ParamColour = 24,
+  ParamFrame = 26,
+  ParamSampleLoop = 27,
+  ParamMusicLoop = 28,
+  ParamNewDirection = 29,
+  ParamTextNumber = 30,
+  ParamClick = 31,
+  ParamProgram = 33,
+  ParamFilename = 40,
+  ParamText = 45,
+  ParamTextComparison = 46,
+  ParamFilename2 = 63,
+  ParamEffect = 64,
+  ParamRuntime = 65,
+  ParamCustomFirst = 1000,  // "CustomN" is 1000 + N
+};
+
+// Parameter type codes of expressions.
+enum ExpParamCode : uint16_t { ExpParamNumber = 1, ExpParamText = 3 };
+
 // Expression return type codes.
 enum ExpressionReturn : uint16_t { ReturnInteger = 0, ReturnText = 1, ReturnFloat = 2 };
 // Condition flags.

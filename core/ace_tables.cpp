@@ -20,49 +20,57 @@ struct NameCode {
 };
 
 // Names match whole, ignoring ASCII case.
-const NameCode kParams[] = {{"Text", 45, false},
-                            {"String", 45, false},
-                            {"Filename", 40, false},
-                            {"File", 40, false},
-                            {"Filename2", 63, false},
-                            {"Float", 22, true},
-                            {"Integer", 22, false},
-                            {"Unsigned Integer", 22, false},
-                            {"Object", 1, false},
-                            {"Time", 2, false},
-                            {"Position", 8, false},
-                            {"Create", 9, false},
-                            {"SysCreate", 20, false},
-                            {"Animation", 10, false},
-                            {"Nop", 11, false},
-                            {"Nothing", 11, false},
-                            {"Player", 12, false},
-                            {"Every", 13, false},
-                            {"Key", 14, false},
-                            {"Speed", 15, false},
-                            {"JoyDirection", 17, false},
-                            {"Shoot", 18, false},
-                            {"Zone", 19, false},
-                            {"Comparison", 23, false},
-                            {"StringComparison", 46, false},
-                            {"Color", 24, false},
-                            {"Colour", 24, false},
-                            {"Frame", 26, false},
-                            {"SampleLoop", 27, false},
-                            {"Sample", 6, false},
-                            {"MusicLoop", 28, false},
-                            {"Music", 7, false},
-                            {"NewDirection", 29, false},
-                            {"TextNumber", 30, false},
-                            {"Click", 31, false},
-                            {"Program", 33, false},
-                            {"Effect", 64, false},
-                            {"Runtime", 65, false},
+const NameCode kParams[] = {{"Text", ParamText, false},
+                            {"String", ParamText, false},
+                            {"Filename", ParamFilename, false},
+                            {"File", ParamFilename, false},
+                            {"Filename2", ParamFilename2, false},
+                            {"Float", ParamInteger, true},
+                            {"Integer", ParamInteger, false},
+                            {"Unsigned Integer", ParamInteger, false},
+                            {"Object", ParamObject, false},
+                            {"Time", ParamTime, false},
+                            {"Position", ParamPosition, false},
+                            {"Create", ParamCreate, false},
+                            {"SysCreate", ParamSysCreate, false},
+                            {"Animation", ParamAnimation, false},
+                            {"Nop", ParamNothing, false},
+                            {"Nothing", ParamNothing, false},
+                            {"Player", ParamPlayer, false},
+                            {"Every", ParamEvery, false},
+                            {"Key", ParamKey, false},
+                            {"Speed", ParamSpeed, false},
+                            {"JoyDirection", ParamJoyDirection, false},
+                            {"Shoot", ParamShoot, false},
+                            {"Zone", ParamZone, false},
+                            {"Comparison", ParamComparison, false},
+                            {"StringComparison", ParamTextComparison, false},
+                            {"Color", ParamColour, false},
+                            {"Colour", ParamColour, false},
+                            {"Frame", ParamFrame, false},
+                            {"SampleLoop", ParamSampleLoop, false},
+                            {"Sample", ParamSample, false},
+                            {"MusicLoop", ParamMusicLoop, false},
+                            {"Music", ParamMusic, false},
+                            {"NewDirection", ParamNewDirection, false},
+                            {"TextNumber", ParamTextNumber, false},
+                            {"Click", ParamClick, false},
+                            {"Program", ParamProgram, false},
+                            {"Effect", ParamEffect, false},
+                            {"Runtime", ParamRuntime, false},
                             {nullptr, 0, false}};
-const NameCode kExpParams[] = {{"Text", 3, false},    {"String", 3, false},           {"Float", 1, true},
-                               {"Integer", 1, false}, {"Unsigned Integer", 1, false}, {nullptr, 0, false}};
-const NameCode kExpReturnTypes[] = {{"Integer", 0, false}, {"Float", 2, false}, {"Text", 1, false},
-                                    {"String", 1, false},  {"Short", 0, false}, {"Unsigned Integer", 0, false},
+const NameCode kExpParams[] = {{"Text", ExpParamText, false},
+                               {"String", ExpParamText, false},
+                               {"Float", ExpParamNumber, true},
+                               {"Integer", ExpParamNumber, false},
+                               {"Unsigned Integer", ExpParamNumber, false},
+                               {nullptr, 0, false}};
+const NameCode kExpReturnTypes[] = {{"Integer", ReturnInteger, false},
+                                    {"Float", ReturnFloat, false},
+                                    {"Text", ReturnText, false},
+                                    {"String", ReturnText, false},
+                                    {"Short", ReturnInteger, false},
+                                    {"Unsigned Integer", ReturnInteger, false},
                                     {nullptr, 0, false}};
 
 bool SameIgnoringCase(const char* a, size_t aLength, const char* b) {
@@ -157,24 +165,22 @@ ACEInfo* BuildInfo(AceKind kind, size_t id, const Json::Value& entry) {
 }
 
 template <typename Routine>
-void BuildKind(AceKind kind, const Json::Value& entries, std::vector<ACEInfo*>& infos, std::vector<Routine>& jumps,
-               std::vector<MemberCall>& functions, std::vector<int>& autoProps, Routine routine) {
+void BuildKind(AceKind kind, const Json::Value& entries, AceTable<Routine>& table, Routine routine) {
   size_t count = entries.type() == Json::Type::Array ? entries.length() : 0;
-  jumps.assign(count + 1, nullptr);
-  functions.clear();
-  autoProps.assign(count, -1);
+  table.routines.assign(count + 1, nullptr);
+  table.functions.assign(count, MemberCall());
+  table.autoProps.assign(count, -1);
   for (size_t n = 0; n < count; ++n) {
-    jumps[n] = routine;
-    functions.emplace_back();
+    table.routines[n] = routine;
     const Json::Value& numAutoProps = entries[n]["NumAutoProps"];
     if (numAutoProps.type() == Json::Type::Integer) {
       int64_t value = numAutoProps.asInteger();
-      autoProps[n] = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
+      table.autoProps[n] = value < 0 ? 0 : value > 16 ? 16 : static_cast<int>(value);
     }
     // The ID is the number of records built so far: after a faulty entry every later entry
     // reads the same failing element again, as the host's numbering would be off otherwise.
-    size_t id = infos.size();
-    if (ACEInfo* info = BuildInfo(kind, id, entries[id])) infos.push_back(info);
+    size_t id = table.infos.size();
+    if (ACEInfo* info = BuildInfo(kind, id, entries[id])) table.infos.push_back(info);
   }
 }
 
@@ -195,7 +201,7 @@ uint16_t ParamsCode(const char* name, size_t length, bool& isFloat) {
   }
   if (length >= 6 && SameIgnoringCase(name, 6, "Custom")) {
     unsigned long number = std::strtoul(std::string(name + 6, length - 6).c_str(), nullptr, 10);
-    return static_cast<uint16_t>(1000 + number);
+    return static_cast<uint16_t>(ParamCustomFirst + number);
   }
   std::u16string wide = Wide(name, length);
   ErrorBox(u"Kestrune Params error", u"Error reading parameter type \"%s\", couldn't match it to a Params value.",
@@ -224,36 +230,126 @@ uint16_t ExpReturnTypeCode(const char* name, size_t length) {
 }
 
 void BuildAceTables(FrameworkState& state, const Json::Value& language) {
-  BuildKind<Host::ActionRoutine>(AceKind::Action, language["Actions"], state.actionInfos, state.actionJumps,
-                                 state.actionFunctions, state.actionAutoProps, &Tavi::Action);
-  BuildKind<Host::ConditionRoutine>(AceKind::Condition, language["Conditions"], state.conditionInfos,
-                                    state.conditionJumps, state.conditionFunctions, state.conditionAutoProps,
-                                    &Tavi::Condition);
-  BuildKind<Host::ExpressionRoutine>(AceKind::Expression, language["Expressions"], state.expressionInfos,
-                                     state.expressionJumps, state.expressionFunctions, state.expressionAutoProps,
+  BuildKind<Host::ActionRoutine>(AceKind::Action, language["Actions"], state.actions, &Tavi::Action);
+  BuildKind<Host::ConditionRoutine>(AceKind::Condition, language["Conditions"], state.conditions, &Tavi::Condition);
+  BuildKind<Host::ExpressionRoutine>(AceKind::Expression, language["Expressions"], state.expressions,
                                      &Tavi::Expression);
 }
 
-namespace {
-void Link(std::vector<MemberCall>& list, int id, const MemberCall& call) {
-  if (id >= 0 && static_cast<size_t>(id) < list.size()) list[static_cast<size_t>(id)] = call;
+bool IsTextParamCode(uint16_t code) {
+  return code == ParamFilename || code == ParamText || code == ParamTextComparison || code == ParamFilename2;
 }
+
+namespace {
+
+const char16_t* KindWord(AceKind kind) {
+  return kind == AceKind::Action ? u"action" : kind == AceKind::Condition ? u"condition" : u"expression";
+}
+
+// What the descriptor says position `i` of entry `info` carries, as far as a member's parameter
+// type can show it; None where any member type is acceptable (object, position and the like).
+ValueKind DescribedParameter(AceKind kind, const ACEInfo& info, int i) {
+  const uint16_t code = i < info.numOfParams ? info.Parameters()[i] : 0;
+  const bool isFloat = (info.floatFlags & (1u << i)) != 0;
+  if (kind == AceKind::Expression) {
+    if (code == ExpParamText) return ValueKind::Text;
+    if (code == ExpParamNumber) return isFloat ? ValueKind::Float : ValueKind::Integer;
+    return ValueKind::None;
+  }
+  if (IsTextParamCode(code)) return ValueKind::Text;
+  switch (code) {
+    case ParamInteger:
+      return isFloat ? ValueKind::Float : ValueKind::Integer;
+    case ParamTime:
+    case ParamZone:
+    case ParamComparison:
+    case ParamNewDirection:
+    case ParamEffect:
+    case ParamRuntime:
+      return ValueKind::Integer;
+    default:
+      return ValueKind::None;
+  }
+}
+
+bool Accepts(ValueKind described, ValueKind member) {
+  if (described == ValueKind::None) return true;
+  if (described == ValueKind::Integer) return member == ValueKind::Integer || member == ValueKind::Bool;
+  return described == member;
+}
+
+const char16_t* KindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Text:
+      return u"text";
+    case ValueKind::Float:
+      return u"a float";
+    case ValueKind::None:
+      return u"nothing";
+    default:
+      return u"an integer";
+  }
+}
+
+// The mismatch between `call` and entry `id`, empty when they agree.
+std::u16string Mismatch(AceKind kind, const AceEntries& entries, int id, const ACEInfo& info, const MemberCall& call) {
+  const int n = entries.ParameterCount(id, info);
+  if (static_cast<int>(call.parameterCount()) != n)
+    return u"the member takes " + Platform::Utf8ToUtf16(std::to_string(call.parameterCount())) +
+           u" parameters, the descriptor gives " + Platform::Utf8ToUtf16(std::to_string(n));
+  for (int i = 0; i < n; ++i) {
+    const ValueKind described = DescribedParameter(kind, info, i);
+    const ValueKind member = call.parameterKind(static_cast<unsigned>(i));
+    if (!Accepts(described, member))
+      return u"parameter index " + Platform::Utf8ToUtf16(std::to_string(i)) + u" is " + KindName(described) +
+             u" in the descriptor but " + KindName(member) + u" in the member";
+  }
+  if (kind == AceKind::Expression) {
+    const ValueKind described = info.flags == ReturnText    ? ValueKind::Text
+                                : info.flags == ReturnFloat ? ValueKind::Float
+                                                            : ValueKind::Integer;
+    if (!Accepts(described, call.resultKind()))
+      return std::u16string(u"the descriptor returns ") + KindName(described) + u", the member " +
+             KindName(call.resultKind());
+  }
+  return {};
+}
+
 }  // namespace
 
-void LinkAction(int id, const MemberCall& call) {
-  Link(SDK->actionFunctions, id, call);
-}
-void LinkCondition(int id, const MemberCall& call) {
-  Link(SDK->conditionFunctions, id, call);
-}
-void LinkExpression(int id, const MemberCall& call) {
-  Link(SDK->expressionFunctions, id, call);
+int LinkOperations(FrameworkState& state, const OperationLink* links, size_t count) {
+  int faults = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const OperationLink& link = links[i];
+    AceEntries& entries = state.Entries(link.kind);
+    // An operation whose entry the descriptor does not have can never be called.
+    if (link.id < 0 || static_cast<size_t>(link.id) >= entries.EntryCount()) continue;
+    const ACEInfo* info = entries.Info(link.id);
+    if (!info) continue;
+    const std::u16string problem = Mismatch(link.kind, entries, link.id, *info, link.call);
+    if (!problem.empty()) {
+      const std::u16string title = AceEntryTitle(state, link.kind, static_cast<size_t>(link.id));
+      ErrorBox(u"Kestrune linking error",
+               u"The member linked to %s \"%s\" (ID %d) does not match its descriptor entry: %s.", KindWord(link.kind),
+               title.c_str(), link.id, problem.c_str());
+      ++faults;
+      continue;
+    }
+    entries.functions[static_cast<size_t>(link.id)] = link.call;
+  }
+  return faults;
 }
 
-const Json::Value& AceEntry(AceKind kind, size_t id) {
-  const Json::Value& language = CurrentLanguage();
+const Json::Value& AceEntry(const FrameworkState& state, AceKind kind, size_t id) {
+  if (!state.language) return Json::NoneValue();
   const char* key = kind == AceKind::Action ? "Actions" : kind == AceKind::Condition ? "Conditions" : "Expressions";
-  return language[key][id];
+  return (*state.language)[key][id];
+}
+
+std::u16string AceEntryTitle(const FrameworkState& state, AceKind kind, size_t id) {
+  const Json::Value& title = AceEntry(state, kind, id)["Title"];
+  if (title.type() != Json::Type::String) return {};
+  return Platform::Utf8ToUtf16(title.asString(), title.stringLength());
 }
 
 }  // namespace Kestrune

@@ -2,10 +2,10 @@
 #include "core/dispatch.h"
 
 #include "core/ace_tables.h"
+#include "core/extension_base.h"
 #include "core/framework_state.h"
 #include "platform/platform.h"
 #include "services/messages.h"
-#include "xml_object/extension.h"
 
 #include <cstring>
 #include <string>
@@ -13,46 +13,21 @@
 namespace Kestrune {
 namespace {
 
-constexpr int kMaxParameters = 16;
-
-const ACEInfo* InfoFor(const std::vector<ACEInfo*>& infos, int id) {
-  return id >= 0 && static_cast<size_t>(id) < infos.size() ? infos[static_cast<size_t>(id)] : nullptr;
-}
-
-const MemberCall* FunctionFor(const std::vector<MemberCall>& functions, int id) {
-  if (id < 0 || static_cast<size_t>(id) >= functions.size()) return nullptr;
-  const MemberCall& call = functions[static_cast<size_t>(id)];
-  return call ? &call : nullptr;
-}
-
-// n: the record's parameter count, or the entry's integer NumAutoProps (kept within what a call
-// can carry). Codes past the record's own count are unknown and read as plain values.
-int ParameterCount(AceKind kind, int id, const ACEInfo& info) {
-  const std::vector<int>& autoProps = kind == AceKind::Action      ? SDK->actionAutoProps
-                                      : kind == AceKind::Condition ? SDK->conditionAutoProps
-                                                                   : SDK->expressionAutoProps;
-  const size_t index = static_cast<size_t>(id);
-  return index < autoProps.size() && autoProps[index] >= 0 ? autoProps[index] : info.numOfParams;
-}
+constexpr int kMaxParameters = static_cast<int>(MemberCall::kMaxParameters);
 
 uint16_t ParameterCode(const ACEInfo& info, int i) {
   return i < info.numOfParams ? info.Parameters()[i] : 0;
 }
 
-std::u16string EntryTitle(AceKind kind, int id) {
-  const Json::Value& title = AceEntry(kind, static_cast<size_t>(id))["Title"];
-  return Platform::Utf8ToUtf16(title.asString(), title.stringLength());
-}
-
 }  // namespace
 
-Extension* LocateExtension(Host::RUNDATA* rdPtr) {
+ExtensionBase* LocateExtension(Host::RUNDATA* rdPtr) {
   uint32_t flags = rdPtr->rHo.oeFlags;
   // Flags other than the object's can place the pointer beyond the block the host allocated
   // for it; such a position holds no pointer and is read as null.
   const size_t offset = Host::ExtensionPointerOffset(flags);
   auto* ext = offset + sizeof(void*) <= Host::kRunDataSize
-                  ? static_cast<Extension*>(Host::ReadExtensionPointer(rdPtr, offset))
+                  ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
                   : nullptr;
   if (!ext) {
     FatalError(
@@ -64,11 +39,10 @@ Extension* LocateExtension(Host::RUNDATA* rdPtr) {
 }
 
 ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool condition, Host::RUNDATA* data,
-                                                                   Extension* owner, const ACEInfo* info,
-                                                                   Host::HostWord first, Host::HostWord second)
-    : rdPtr(data), ext(owner), isTwoOrLess(false), isCondition(condition) {
-  Runtime& runtime = ext->Runtime;
-  runtime.paramsAtStart = rdPtr->rHo.currentParam;
+                                                                   const ACEInfo* info, Host::HostWord firstValue,
+                                                                   Host::HostWord secondValue)
+    : rdPtr(data), isTwoOrLess(false), isCondition(condition), first(firstValue), second(secondValue) {
+  paramsAtStart = rdPtr->rHo.currentParam;
   const int count = info ? info->numOfParams : 0;
   isTwoOrLess = count <= 2;
   if (isTwoOrLess) {
@@ -80,8 +54,6 @@ ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool conditio
       if (rdPtr->rHo.currentParam) rdPtr->rHo.currentParam += Host::EventParamSize(rdPtr->rHo.currentParam);
     }
   }
-  runtime.param1 = first;
-  runtime.param2 = second;
 }
 
 Host::HostWord ConditionOrActionManager_Windows::Next(int kind) {
@@ -89,7 +61,7 @@ Host::HostWord ConditionOrActionManager_Windows::Next(int kind) {
 }
 
 Host::HostWord ConditionOrActionManager_Windows::Pick(int index) const {
-  return index == 0 ? ext->Runtime.param1 : ext->Runtime.param2;
+  return index == 0 ? first : second;
 }
 
 float ConditionOrActionManager_Windows::GetFloat(int index) {
@@ -105,9 +77,9 @@ Host::HostWord ConditionOrActionManager_Windows::GetString(int index) {
 
 int32_t ConditionOrActionManager_Windows::GetInteger(int index, int type) {
   if (isTwoOrLess) return static_cast<int32_t>(Pick(index));
-  if (type == 29) {
+  if (type == ParamNewDirection) {
     const uint8_t* pending = rdPtr->rHo.currentParam;
-    if (pending && Host::EventParamShort(pending, 1) == 29) return Host::EventParamInt(pending);
+    if (pending && Host::EventParamShort(pending, 1) == ParamNewDirection) return Host::EventParamInt(pending);
     int32_t value = static_cast<int32_t>(Next(Host::KindInteger));
     if (value >= 0 && value <= 31) return static_cast<int32_t>(1u << value);
     if (value == -1) return 0;
@@ -118,9 +90,9 @@ int32_t ConditionOrActionManager_Windows::GetInteger(int index, int type) {
 }
 
 int16_t ConditionOrActionManager_Windows::GetOIListIndexFromObjectParam(int index) const {
-  const uint8_t* record = ext->Runtime.paramsAtStart;
+  const uint8_t* record = paramsAtStart;
   for (int i = 0; i < index; ++i) record += Host::EventParamSize(record);
-  if (Host::EventParamShort(record, 1) != 1)
+  if (Host::EventParamShort(record, 1) != ParamObject)
     LogMessage(LogError, u"GetOIListIndexFromObjectParam: Returning a OiList index for a non-Object parameter.\n");
   LogMessage(LogInfo, u"GetOIListIndexFromObjectParam: Returning OiList %hi, oi is %hi.\n",
              static_cast<int>(Host::EventParamShort(record, 2)), static_cast<int>(Host::EventParamShort(record, 3)));
@@ -135,33 +107,33 @@ Host::HostWord ConditionOrActionManager_Windows::GetObject(int index) {
   Host::HostWord record = Next(Host::KindPointer);
   if (!isCondition) return record;
   const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-  if (Host::EventParamShort(bytes, 1) != 1)
+  if (Host::EventParamShort(bytes, 1) != ParamObject)
     LogMessage(LogError,
                u"ConditionOrActionManager::GetObject: Returning a OiList index for a non-Object parameter.\n");
   return Host::EventParamShort(bytes, 2);
 }
 
-Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* ext, const ACEInfo& info,
+Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBase* ext, const ACEInfo& info,
                                  ACEParamReader& reader, bool isCondition) {
   const AceKind kind = isCondition ? AceKind::Condition : AceKind::Action;
-  const int n = ParameterCount(kind, id, info);
+  const int n = SDK->Entries(kind).ParameterCount(id, info);
   ParamWord args[kMaxParameters] = {};
   bool comparison = false;
   for (int i = 0; i < n; ++i) {
     const uint16_t code = ParameterCode(info, i);
     bool textRequired = false;
     switch (code) {
-      case 1:
+      case ParamObject:
         args[i] = reader.GetObject(i);
         break;
-      case 2:
-      case 19:
-      case 29:
-      case 64:
-      case 65:
+      case ParamTime:
+      case ParamZone:
+      case ParamNewDirection:
+      case ParamEffect:
+      case ParamRuntime:
         args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
         break;
-      case 22:
+      case ParamInteger:
         if (info.floatFlags & (1u << i)) {
           float f = reader.GetFloat(i);
           uint32_t bits;
@@ -171,17 +143,17 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* 
           args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
         }
         break;
-      case 23:
+      case ParamComparison:
         args[i] = static_cast<uint32_t>(reader.GetInteger(i, code));
         comparison = true;
         break;
-      case 40:
-      case 45:
-      case 63:
+      case ParamFilename:
+      case ParamText:
+      case ParamFilename2:
         args[i] = reader.GetString(i);
         textRequired = true;
         break;
-      case 46:
+      case ParamTextComparison:
         args[i] = reader.GetString(i);
         textRequired = true;
         comparison = true;
@@ -192,7 +164,7 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* 
     }
     if (textRequired && args[i] == 0) {
       const char16_t* word = isCondition ? u"condition" : u"action";
-      std::u16string title = EntryTitle(kind, id);
+      std::u16string title = AceEntryTitle(*SDK, kind, static_cast<size_t>(id));
       ErrorBox(u"ActionOrCondition() error",
                u"Error calling %s \"%s\" (ID %i); text parameter index %i was given a null string pointer.\n"
                u"Was the parameter type different when the %s was created in the MFA?",
@@ -210,11 +182,11 @@ namespace Tavi {
 using namespace Kestrune;
 
 short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
-  Extension* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
-  const ACEInfo* info = InfoFor(SDK->actionInfos, id);
-  ConditionOrActionManager_Windows reader(false, rdPtr, ext, info, first, second);
-  const MemberCall* function = FunctionFor(SDK->actionFunctions, id);
+  const ACEInfo* info = SDK->actions.Info(id);
+  ConditionOrActionManager_Windows reader(false, rdPtr, info, first, second);
+  const MemberCall* function = SDK->actions.Function(id);
   // Without a record the parameters cannot be decoded: the call is treated as unlinked.
   if (function && info)
     ActionOrCondition(*function, id, ext, *info, reader, false);
@@ -224,13 +196,13 @@ short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host:
 }
 
 Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
-  Extension* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
-  const ACEInfo* info = InfoFor(SDK->conditionInfos, id);
-  ConditionOrActionManager_Windows reader(true, rdPtr, ext, info, first, second);
-  const MemberCall* function = FunctionFor(SDK->conditionFunctions, id);
+  const ACEInfo* info = SDK->conditions.Info(id);
+  ConditionOrActionManager_Windows reader(true, rdPtr, info, first, second);
+  const MemberCall* function = SDK->conditions.Function(id);
   if (function && info) return ActionOrCondition(*function, id, ext, *info, reader, true);
-  if (id < 0 || static_cast<size_t>(id) >= SDK->conditionFunctions.size())
+  if (id < 0 || static_cast<size_t>(id) >= SDK->conditions.functions.size())
     ErrorBox(u"Condition linking error",
              u"Missing condition ID %d in extension %s. This ID was not linked in Extension ctor with LinkCondition().",
              id, u"Quillet");
@@ -243,9 +215,9 @@ Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord 
 }
 
 Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord) {
-  Extension* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
-  const ACEInfo* info = InfoFor(SDK->expressionInfos, id);
+  const ACEInfo* info = SDK->expressions.Info(id);
   const uint16_t returnType = info ? info->flags : static_cast<uint16_t>(ReturnInteger);
   auto finish = [&](Host::HostWord value) {
     if (returnType == ReturnFloat)
@@ -259,21 +231,21 @@ Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord
     return finish(0);
   };
 
-  const MemberCall* function = FunctionFor(SDK->expressionFunctions, id);
+  const MemberCall* function = SDK->expressions.Function(id);
   if (!function || !info) return finish(ext->UnlinkedExpression(id));
 
-  const int n = ParameterCount(AceKind::Expression, id, *info);
+  const int n = SDK->expressions.ParameterCount(id, *info);
   ParamWord args[kMaxParameters] = {};
   for (int i = 0; i < n; ++i) {
     const uint16_t code = ParameterCode(*info, i);
     const int routine = i == 0 ? Host::RoutineExpressionFirst : Host::RoutineExpressionNext;
     auto ask = [&](int kind) { return rdPtr->rHo.rhPtr->routines[routine](&rdPtr->rHo, kind, i); };
-    if (code == 1) {
+    if (code == ExpParamNumber) {
       args[i] = ask((info->floatFlags & (1u << i)) ? Host::ExpressionFloat : Host::ExpressionInteger);
-    } else if (code == 3) {
+    } else if (code == ExpParamText) {
       args[i] = ask(Host::ExpressionText);
       if (args[i] == 0) {
-        std::u16string title = EntryTitle(AceKind::Expression, id);
+        std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
         ErrorBox(u"Tavi::Expression() error",
                  u"Error calling expression \"%s\" (ID %i); parameter index %i was given a null string pointer.\n"
                  u"Was the parameter type different when the expression was created in the MFA?",
@@ -281,7 +253,7 @@ Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord
         return neutral();
       }
     } else {
-      std::u16string title = EntryTitle(AceKind::Expression, id);
+      std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
       ErrorBox(u"Tavi::Expression() error",
                u"Error calling expression \"%s\" (ID %i); parameter index %i has unrecognised ExpParams %hi.",
                title.c_str(), id, i, static_cast<int>(code));

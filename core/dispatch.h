@@ -7,9 +7,9 @@
 #include "core/member_call.h"
 #include "host/host_interface.h"
 
-class Extension;
-
 namespace Kestrune {
+
+class ExtensionBase;
 
 // Reads the parameters of one action or condition call. Slot order of the virtual operations
 // is fixed: GetFloat, GetString, GetInteger, GetObject.
@@ -30,17 +30,19 @@ class ConditionOrActionManager_Windows final : public ACEParamReader {
   // Prepares reading: with at most two parameters, the values come from `first` and `second`
   // (floats from the host's value-of-parameter routine); otherwise from the host's
   // next-parameter routine as they are read. `info` may be null (no record was built).
-  ConditionOrActionManager_Windows(bool isCondition, Host::RUNDATA* rdPtr, Extension* ext, const ACEInfo* info,
-                                   Host::HostWord first, Host::HostWord second);
+  ConditionOrActionManager_Windows(bool isCondition, Host::RUNDATA* rdPtr, const ACEInfo* info, Host::HostWord first,
+                                   Host::HostWord second);
   float GetFloat(int index) override;
   Host::HostWord GetString(int index) override;
   int32_t GetInteger(int index, int type) override;
   Host::HostWord GetObject(int index) override;
 
   Host::RUNDATA* rdPtr;
-  Extension* ext;
   bool isTwoOrLess;
   bool isCondition;
+  Host::HostWord first = 0;  // the call's first and second values (at most two parameters)
+  Host::HostWord second = 0;
+  uint8_t* paramsAtStart = nullptr;  // the host's current-parameter pointer when the call began
 
  private:
   Host::HostWord Next(int kind);
@@ -51,12 +53,12 @@ class ConditionOrActionManager_Windows final : public ACEParamReader {
 // Reads the parameters of entry `id` through `reader` and calls `function`. Answers the
 // function's result: the full 32 bits for a comparison call, else its low 8 bits; 0 (after a
 // box) when a text parameter came as a null pointer.
-Host::HostWord ActionOrCondition(const MemberCall& function, int id, Extension* ext, const ACEInfo& info,
+Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBase* ext, const ACEInfo& info,
                                  ACEParamReader& reader, bool isCondition);
 
 // The Extension of an instance, found at the position its OEFLAGS give; a null pointer there
 // ends the process with the OEFLAGS fatal error.
-Extension* LocateExtension(Host::RUNDATA* rdPtr);
+ExtensionBase* LocateExtension(Host::RUNDATA* rdPtr);
 
 }  // namespace Kestrune
 

@@ -1,6 +1,9 @@
 // The single framework state `SDK`: built once per process by the start-up from the descriptor
 // and kept until the process exits. Everything the host asks about the object type is answered
 // from it: the action/condition/expression tables, the menus, the properties.
+//
+// The state is built whole by the start-up's builder and only then published in `SDK`; nothing
+// reads it while it is being built.
 #pragma once
 
 #include "core/ace_info.h"
@@ -15,27 +18,65 @@
 
 namespace Kestrune {
 
+enum class AceKind { Action, Condition, Expression };
+
+// The first editor menu identifier of each kind: an entry's menu identifier is this plus its number.
+constexpr int kActionMenuFirstId = 25000;
+constexpr int kConditionMenuFirstId = 26000;
+constexpr int kExpressionMenuFirstId = 27000;
+
 // The property data of the edit-time properties (list, hashes), filled at start-up.
 struct PropertyData {
   uint32_t propertyListHash = 0x811C9DC5;
   uint32_t typeListHash = 0x811C9DC5;
 };
 
-struct FrameworkState {
-  // The parsed descriptor (owned).
-  const Json::Value* json = nullptr;
+// What one kind's table knows of each descriptor entry, whatever the routine type.
+struct AceEntries {
+  // One info record per entry that was built (owned). After a faulty entry fewer records than
+  // entries exist; an ID past the records has none.
+  std::vector<ACEInfo*> infos;
+  // Per descriptor entry: its integer "NumAutoProps" (-1 when it has none), read once when the
+  // table is built, since the dispatch needs it on every call.
+  std::vector<int> autoProps;
+  // Per descriptor entry: the object's member operation, empty when none is linked.
+  std::vector<MemberCall> functions;
 
-  // One info record per entry that was built (owned).
-  std::vector<ACEInfo*> actionInfos, conditionInfos, expressionInfos;
-  // The routine tables handed to the host: count + 1 slots, the last one null.
-  std::vector<Host::ActionRoutine> actionJumps;
-  std::vector<Host::ConditionRoutine> conditionJumps;
-  std::vector<Host::ExpressionRoutine> expressionJumps;
-  // Each entry's integer "NumAutoProps" (-1 when it has none), read once when the tables are
-  // built: the descriptor does not change afterwards, and the dispatch needs it on every call.
-  std::vector<int> actionAutoProps, conditionAutoProps, expressionAutoProps;
-  // The member operations linked by the Extension constructor, one slot per entry.
-  std::vector<MemberCall> actionFunctions, conditionFunctions, expressionFunctions;
+  size_t EntryCount() const { return autoProps.size(); }
+  // The record of entry `id`; null when none was built.
+  const ACEInfo* Info(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < infos.size() ? infos[static_cast<size_t>(id)] : nullptr;
+  }
+  // The linked member of entry `id`; null when none is linked.
+  const MemberCall* Function(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= functions.size()) return nullptr;
+    const MemberCall& call = functions[static_cast<size_t>(id)];
+    return call ? &call : nullptr;
+  }
+  // The number of parameters a call of entry `id` carries: its NumAutoProps when it has one,
+  // else the record's parameter count.
+  int ParameterCount(int id, const ACEInfo& info) const {
+    const size_t index = static_cast<size_t>(id);
+    return id >= 0 && index < autoProps.size() && autoProps[index] >= 0 ? autoProps[index] : info.numOfParams;
+  }
+};
+
+// One kind's table: the entries and the routine table handed to the host (a slot per entry,
+// then a null slot).
+template <typename Routine>
+struct AceTable : AceEntries {
+  std::vector<Routine> routines;
+};
+
+struct FrameworkState {
+  // The parsed descriptor (owned) and its chosen language block (inside it).
+  const Json::Value* json = nullptr;
+  const Json::Value* language = nullptr;
+  std::u16string languageName;  // the chosen block's key
+
+  AceTable<Host::ActionRoutine> actions;
+  AceTable<Host::ConditionRoutine> conditions;
+  AceTable<Host::ExpressionRoutine> expressions;
 
   Host::mV* mV = nullptr;                                      // replaced by each LoadObject and CreateObject
   void (*logHook)(int level, const char16_t* text) = nullptr;  // stays null in this system
@@ -43,8 +84,17 @@ struct FrameworkState {
 
   PropertyData properties;
 
-  // The editor menus, built from the language block (identifiers from 25000, 26000, 27000).
+  // The editor menus, built from the language block (identifiers from the first ids above).
   EditorMenu actionMenu, conditionMenu, expressionMenu;
+
+  const AceEntries& Entries(AceKind kind) const {
+    return kind == AceKind::Action      ? static_cast<const AceEntries&>(actions)
+           : kind == AceKind::Condition ? static_cast<const AceEntries&>(conditions)
+                                        : static_cast<const AceEntries&>(expressions);
+  }
+  AceEntries& Entries(AceKind kind) {
+    return const_cast<AceEntries&>(static_cast<const FrameworkState*>(this)->Entries(kind));
+  }
 
   FrameworkState() = default;
   FrameworkState(const FrameworkState&) = delete;
@@ -55,30 +105,11 @@ struct FrameworkState {
 // The state, or null before the first successful start-up.
 extern FrameworkState* SDK;
 
-// Runs the start-up once per process; 0 on success, -1 after an error box. Called by Initialize.
-int RunStartup(Host::mV* mV, bool quiet);
-
-// The chosen language block (cached after the first call), or the none value.
+// The chosen language block of the published state; the none value (after the "Premature
+// function call!" box) before a state is published.
 const Json::Value& CurrentLanguage();
-// The default language block: the first top-level object whose About holds a string Name,
-// else the last top-level entry; the none value (and an error box) when SDK is null.
-const Json::Value& DefaultLanguageIndex();
-
-// The file named like the library with another extension, beside it, beside the host program or
-// in its Data/Runtime folder; empty when there is none.
-std::u16string GetSiblingPath(const std::u16string& extension);
-
-enum class ReadSource { NotFound = 0, File = 1, Resource = 2 };
-// Reads the language-specific sibling ("EN.json"), the plain sibling ("json"), or resource
-// `resourceNumber` of type "TAVI". File data is a new[] block the caller releases with delete[];
-// resource data belongs to the module.
-ReadSource ReadFromFileOrResource(const uint8_t*& data, size_t& size, const std::u16string& extension,
-                                  int resourceNumber);
 
 // The late start-up, run by the first object instance's construction.
 void LateInit(Host::RUNDATA* rdPtr);
-
-// Testing hook: forgets the state so that a test can run the start-up again in one process.
-void ResetFrameworkStateForTesting();
 
 }  // namespace Kestrune

@@ -1,8 +1,8 @@
 // The late start-up, run when the first object instance is built: it can only now ask the
 // host's run-time library about the application (whether it is the 2.5+ edition).
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/host_library.h"
+#include "services/process_facts.h"
+#include "core/host_library.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 

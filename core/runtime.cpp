@@ -17,7 +17,7 @@ size_t ObjectInfoEntrySize() {
   return size;
 }
 
-Runtime::Runtime(Extension* owner, Host::RUNDATA* data) : rdPtr(data), ext(owner), sdk(SDK) {
+Runtime::Runtime(ExtensionBase* owner, Host::RUNDATA* data) : rdPtr(data), ext(owner), sdk(SDK) {
   Host::RunHeader* rh = rdPtr->rHo.rhPtr;
   objectSelection.rhPtr = rh;
   if (rh) {

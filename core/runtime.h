@@ -1,6 +1,5 @@
 // Runtime: the per-object service of the framework. It copies result text into host memory,
-// raises triggered conditions through the host, and keeps the values of the action or condition
-// call being decoded.
+// and raises triggered conditions through the host.
 #pragma once
 
 #include "host/host_interface.h"
@@ -8,17 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
-class Extension;
-
 namespace Kestrune {
 
+class ExtensionBase;
 struct FrameworkState;
 
 class Runtime {
  public:
-  // Builds the service for the object whose run data the Extension holds, then runs the late
+  // Builds the service for the object whose run data the object holds, then runs the late
   // start-up (first instance only).
-  Runtime(Extension* owner, Host::RUNDATA* rdPtr);
+  Runtime(ExtensionBase* owner, Host::RUNDATA* rdPtr);
 
   // A host-owned copy of `text` (null copies the empty text), from the host's text space.
   char16_t* CopyString(const char16_t* text);
@@ -34,7 +32,7 @@ class Runtime {
 
   // The object-selection part: the host's object lists as they were when the object was made.
   struct ObjectSelection {
-    Extension* owner = nullptr;  // set by CreateRunObject
+    ExtensionBase* owner = nullptr;  // set by CreateRunObject
     Host::RunHeader* rhPtr = nullptr;
     void* objectList = nullptr;
     uint8_t* firstObjectInfo = nullptr;
@@ -45,11 +43,8 @@ class Runtime {
   };
 
   Host::RUNDATA* rdPtr;
-  Extension* ext;
-  Host::HostWord param1 = 0;  // first and second values of a call with at most two parameters
-  Host::HostWord param2 = 0;
+  ExtensionBase* ext;
   FrameworkState* sdk;
-  uint8_t* paramsAtStart = nullptr;  // the host's current-parameter pointer when the call began
   ObjectSelection objectSelection;
 
  private:

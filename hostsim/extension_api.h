@@ -1,10 +1,10 @@
 // The exports of the extension library that the simulated host calls, with the exact types of
-// host/exports.h (including the calling convention of 32-bit Windows).
+// exports/exports.h (including the calling convention of 32-bit Windows).
 #pragma once
 
 #include "hostsim/library_loader.h"
 
-#include "host/exports.h"
+#include "exports/exports.h"
 
 #include <string>
 

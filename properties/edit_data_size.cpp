@@ -3,7 +3,7 @@
 // (create_object_data.cpp); both classify types through StoredValueKindOf.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"

@@ -4,7 +4,7 @@
 // block's size word bounds every read.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"

@@ -2,7 +2,7 @@
 // 2024 for a log line, 2048 for a fatal-error text.
 #include "services/messages.h"
 
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "services/wide_format.h"
 

@@ -46,6 +46,7 @@ fuzz() {
   return $ok
 }
 
+stage "layer check (includes point down)" python3 tools/check_layers.py
 stage "native tests (ASan+UBSan)" suite native
 stage "linux32 tests (qemu-i386)" suite linux32
 # Wine occasionally fails to start a program right after its server (re)starts; a test that

@@ -169,7 +169,7 @@ void Extension::StartParsing() {
       currentNode = node;
       switch (node->Type()) {
         case TiXmlNode::TINYXML_ELEMENT: {
-          RaiseTrigger(KindElement, 1);
+          RaiseTrigger(KindElement, ConditionOnElement);
           if (!walk.Alive(index)) continue;
           TiXmlElement* element = node->ToElement();
           autoAttributeIndex = 0;
@@ -179,7 +179,7 @@ void Extension::StartParsing() {
           walk.attributeGone = false;
           walk.attributesRemoved = false;
           while (walk.attribute) {
-            RaiseTrigger(KindAttribute, 7);
+            RaiseTrigger(KindAttribute, ConditionOnAttribute);
             if (!walk.Alive(index)) break;
             TiXmlAttribute* next = walk.attributeGone ? walk.attributeSuccessor : walk.attribute->Next();
             if (!next) break;
@@ -204,13 +204,13 @@ void Extension::StartParsing() {
           continue;
         }
         case TiXmlNode::TINYXML_COMMENT:
-          RaiseTrigger(KindComment, 2);
+          RaiseTrigger(KindComment, ConditionOnComment);
           continue;
         case TiXmlNode::TINYXML_UNKNOWN:
-          RaiseTrigger(KindUnknown, 3);
+          RaiseTrigger(KindUnknown, ConditionOnUnknown);
           continue;
         case TiXmlNode::TINYXML_TEXT:
-          RaiseTrigger(KindText, 4);
+          RaiseTrigger(KindText, ConditionOnText);
           continue;
         default:
           continue;  // a declaration is counted but raises nothing

@@ -1,10 +1,7 @@
-// The XML object's construction, per-frame handler, triggers, text conversion, fallbacks and
-// the linking of its 69 operations.
+// The XML object's construction, per-frame handler, triggers, text conversion and the table of
+// its 69 operations.
 #include "xml_object/extension.h"
 
-#include "core/ace_tables.h"
-#include "core/ace_info.h"
-#include "core/framework_state.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "services/messages.h"
@@ -25,8 +22,7 @@ const std::string& DefaultCipherKey() {
 static_assert(sizeof(QUILLET_DEFAULT_CIPHER_KEY) == 5, "the default cipher key has four characters");
 
 Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
-    : rhPtr(data->rHo.rhPtr), rdPtr(data), Runtime(this, data), FusionDebugger(this), cipherKey(DefaultCipherKey()) {
-  LinkOperations();
+    : ExtensionBase(data), cipherKey(DefaultCipherKey()) {
   TiXmlBase::SetCondenseWhiteSpace(true);
   document = new TiXmlDocument();
   std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
@@ -46,7 +42,7 @@ Extension::~Extension() {
 }
 
 short Extension::Handle() {
-  if (document->Error()) RaiseTrigger(KindError, 6);
+  if (document->Error()) RaiseTrigger(KindError, ConditionOnError);
   return 0;
 }
 
@@ -66,87 +62,82 @@ char16_t* Extension::ToHostText(const char* text) {
   return Runtime.CopyUtf8AsHostText(text, std::char_traits<char>::length(text));
 }
 
-void Extension::UnlinkedAction(int id) {
-  ErrorBox(u"Extension::UnlinkedAction() called",
-           u"Running a fallback for action ID %d. Make sure you ran LinkAction().", id);
-}
-
-bool Extension::UnlinkedCondition(int id) {
-  ErrorBox(u"Extension::UnlinkedCondition() called",
-           u"Running a fallback for condition ID %d. Make sure you ran LinkCondition().", id);
-  return false;
-}
-
-Host::HostWord Extension::UnlinkedExpression(int id) {
-  ErrorBox(u"Extension::UnlinkedExpression() called",
-           u"Running a fallback for expression ID %d. Make sure you ran LinkExpression().", id);
-  const bool returnsText = id >= 0 && static_cast<size_t>(id) < SDK->expressionInfos.size() &&
-                           SDK->expressionInfos[static_cast<size_t>(id)]->flags == ReturnText;
-  return returnsText ? reinterpret_cast<Host::HostWord>(Runtime.CopyString(u"")) : 0;
-}
-
-void Extension::LinkOperations() {
-  static const MemberCall actions[] = {
-      MemberCall::Of(&Extension::LoadFile),
-      MemberCall::Of(&Extension::SaveFile),
-      MemberCall::Of(&Extension::Parse),
-      MemberCall::Of(&Extension::SetKey),
-      MemberCall::Of(&Extension::LoadEncryptedFile),
-      MemberCall::Of(&Extension::SaveEncryptedFile),
-      MemberCall::Of(&Extension::StartParsing),
-      MemberCall::Of(&Extension::StopParsing),
-      MemberCall::Of(&Extension::SetValue),
-      MemberCall::Of(&Extension::RootNode),
-      MemberCall::Of(&Extension::FirstChild),
-      MemberCall::Of(&Extension::FindChild),
-      MemberCall::Of(&Extension::LastChild),
-      MemberCall::Of(&Extension::NextSibling),
-      MemberCall::Of(&Extension::FindSibling),
-      MemberCall::Of(&Extension::PreviousSibling),
-      MemberCall::Of(&Extension::ParentNode),
-      MemberCall::Of(&Extension::DeleteChildren),
-      MemberCall::Of(&Extension::DeleteChild),
-      MemberCall::Of(&Extension::AddElement),
-      MemberCall::Of(&Extension::SetName),
-      MemberCall::Of(&Extension::SetAttributeString),
-      MemberCall::Of(&Extension::SetAttributeValue),
-      MemberCall::Of(&Extension::AddComment),
-      MemberCall::Of(&Extension::SetCommentText),
-      MemberCall::Of(&Extension::AddText),
-      MemberCall::Of(&Extension::SetText),
-      MemberCall::Of(&Extension::ClearError),
-      MemberCall::Of(&Extension::NodeFromIndex),
-      MemberCall::Of(&Extension::SiblingFromIndex),
-      MemberCall::Of(&Extension::ChildFromIndex),
-      MemberCall::Of(&Extension::RemoveAttribute),
-      MemberCall::Of(&Extension::DeleteNode),
+const OperationLink* Extension::Operations(size_t& count) {
+  using Kestrune::AceKind;
+  static const OperationLink operations[] = {
+      // Actions
+      {AceKind::Action, 0, MemberCall::Of(&Extension::LoadFile)},
+      {AceKind::Action, 1, MemberCall::Of(&Extension::SaveFile)},
+      {AceKind::Action, 2, MemberCall::Of(&Extension::Parse)},
+      {AceKind::Action, 3, MemberCall::Of(&Extension::SetKey)},
+      {AceKind::Action, 4, MemberCall::Of(&Extension::LoadEncryptedFile)},
+      {AceKind::Action, 5, MemberCall::Of(&Extension::SaveEncryptedFile)},
+      {AceKind::Action, 6, MemberCall::Of(&Extension::StartParsing)},
+      {AceKind::Action, 7, MemberCall::Of(&Extension::StopParsing)},
+      {AceKind::Action, 8, MemberCall::Of(&Extension::SetValue)},
+      {AceKind::Action, 9, MemberCall::Of(&Extension::RootNode)},
+      {AceKind::Action, 10, MemberCall::Of(&Extension::FirstChild)},
+      {AceKind::Action, 11, MemberCall::Of(&Extension::FindChild)},
+      {AceKind::Action, 12, MemberCall::Of(&Extension::LastChild)},
+      {AceKind::Action, 13, MemberCall::Of(&Extension::NextSibling)},
+      {AceKind::Action, 14, MemberCall::Of(&Extension::FindSibling)},
+      {AceKind::Action, 15, MemberCall::Of(&Extension::PreviousSibling)},
+      {AceKind::Action, 16, MemberCall::Of(&Extension::ParentNode)},
+      {AceKind::Action, 17, MemberCall::Of(&Extension::DeleteChildren)},
+      {AceKind::Action, 18, MemberCall::Of(&Extension::DeleteChild)},
+      {AceKind::Action, 19, MemberCall::Of(&Extension::AddElement)},
+      {AceKind::Action, 20, MemberCall::Of(&Extension::SetName)},
+      {AceKind::Action, 21, MemberCall::Of(&Extension::SetAttributeString)},
+      {AceKind::Action, 22, MemberCall::Of(&Extension::SetAttributeValue)},
+      {AceKind::Action, 23, MemberCall::Of(&Extension::AddComment)},
+      {AceKind::Action, 24, MemberCall::Of(&Extension::SetCommentText)},
+      {AceKind::Action, 25, MemberCall::Of(&Extension::AddText)},
+      {AceKind::Action, 26, MemberCall::Of(&Extension::SetText)},
+      {AceKind::Action, 27, MemberCall::Of(&Extension::ClearError)},
+      {AceKind::Action, 28, MemberCall::Of(&Extension::NodeFromIndex)},
+      {AceKind::Action, 29, MemberCall::Of(&Extension::SiblingFromIndex)},
+      {AceKind::Action, 30, MemberCall::Of(&Extension::ChildFromIndex)},
+      {AceKind::Action, 31, MemberCall::Of(&Extension::RemoveAttribute)},
+      {AceKind::Action, 32, MemberCall::Of(&Extension::DeleteNode)},
+      // Conditions
+      {AceKind::Condition, 0, MemberCall::Of(&Extension::LoadSuccessful)},
+      {AceKind::Condition, ConditionOnElement, MemberCall::Of(&Extension::OnElement)},
+      {AceKind::Condition, ConditionOnComment, MemberCall::Of(&Extension::OnComment)},
+      {AceKind::Condition, ConditionOnUnknown, MemberCall::Of(&Extension::OnUnknown)},
+      {AceKind::Condition, ConditionOnText, MemberCall::Of(&Extension::OnText)},
+      {AceKind::Condition, 5, MemberCall::Of(&Extension::NodeHasChildren)},
+      {AceKind::Condition, ConditionOnError, MemberCall::Of(&Extension::OnError)},
+      {AceKind::Condition, ConditionOnAttribute, MemberCall::Of(&Extension::OnAttribute)},
+      // Expressions
+      {AceKind::Expression, 0, MemberCall::Of(&Extension::XmlFileName)},
+      {AceKind::Expression, 1, MemberCall::Of(&Extension::XmlAutoNodeIndex)},
+      {AceKind::Expression, 2, MemberCall::Of(&Extension::XmlNodeValue)},
+      {AceKind::Expression, 3, MemberCall::Of(&Extension::XmlNodeType)},
+      {AceKind::Expression, 4, MemberCall::Of(&Extension::XmlElemName)},
+      {AceKind::Expression, 5, MemberCall::Of(&Extension::XmlElemAttribStr)},
+      {AceKind::Expression, 6, MemberCall::Of(&Extension::XmlElemAttribVal)},
+      {AceKind::Expression, 7, MemberCall::Of(&Extension::XmlParentName)},
+      {AceKind::Expression, 8, MemberCall::Of(&Extension::XmlParentAttribStr)},
+      {AceKind::Expression, 9, MemberCall::Of(&Extension::XmlParentAttribVal)},
+      {AceKind::Expression, 10, MemberCall::Of(&Extension::GetComStr)},
+      {AceKind::Expression, 11, MemberCall::Of(&Extension::GetTextVal)},
+      {AceKind::Expression, 12, MemberCall::Of(&Extension::GetUnknownText)},
+      {AceKind::Expression, 13, MemberCall::Of(&Extension::GetErrorStr)},
+      {AceKind::Expression, 14, MemberCall::Of(&Extension::GetErrorID)},
+      {AceKind::Expression, 15, MemberCall::Of(&Extension::GetErrorRow)},
+      {AceKind::Expression, 16, MemberCall::Of(&Extension::GetErrorColumn)},
+      {AceKind::Expression, 17, MemberCall::Of(&Extension::GetDocText)},
+      {AceKind::Expression, 18, MemberCall::Of(&Extension::GetChildText)},
+      {AceKind::Expression, 19, MemberCall::Of(&Extension::GetChildNum)},
+      {AceKind::Expression, 20, MemberCall::Of(&Extension::GetParChildNum)},
+      {AceKind::Expression, 21, MemberCall::Of(&Extension::GetTotalNodes)},
+      {AceKind::Expression, 22, MemberCall::Of(&Extension::XmlNodeIndex)},
+      {AceKind::Expression, 23, MemberCall::Of(&Extension::XmlNodeRelIndex)},
+      {AceKind::Expression, 24, MemberCall::Of(&Extension::XmlNodeDepth)},
+      {AceKind::Expression, 25, MemberCall::Of(&Extension::XmlAttribIndex)},
+      {AceKind::Expression, 26, MemberCall::Of(&Extension::XmlAttribName)},
+      {AceKind::Expression, 27, MemberCall::Of(&Extension::XmlAttribTotal)},
   };
-  static const MemberCall conditions[] = {
-      MemberCall::Of(&Extension::LoadSuccessful), MemberCall::Of(&Extension::OnElement),
-      MemberCall::Of(&Extension::OnComment),      MemberCall::Of(&Extension::OnUnknown),
-      MemberCall::Of(&Extension::OnText),         MemberCall::Of(&Extension::NodeHasChildren),
-      MemberCall::Of(&Extension::OnError),        MemberCall::Of(&Extension::OnAttribute),
-  };
-  static const MemberCall expressions[] = {
-      MemberCall::Of(&Extension::XmlFileName),        MemberCall::Of(&Extension::XmlAutoNodeIndex),
-      MemberCall::Of(&Extension::XmlNodeValue),       MemberCall::Of(&Extension::XmlNodeType),
-      MemberCall::Of(&Extension::XmlElemName),        MemberCall::Of(&Extension::XmlElemAttribStr),
-      MemberCall::Of(&Extension::XmlElemAttribVal),   MemberCall::Of(&Extension::XmlParentName),
-      MemberCall::Of(&Extension::XmlParentAttribStr), MemberCall::Of(&Extension::XmlParentAttribVal),
-      MemberCall::Of(&Extension::GetComStr),          MemberCall::Of(&Extension::GetTextVal),
-      MemberCall::Of(&Extension::GetUnknownText),     MemberCall::Of(&Extension::GetErrorStr),
-      MemberCall::Of(&Extension::GetErrorID),         MemberCall::Of(&Extension::GetErrorRow),
-      MemberCall::Of(&Extension::GetErrorColumn),     MemberCall::Of(&Extension::GetDocText),
-      MemberCall::Of(&Extension::GetChildText),       MemberCall::Of(&Extension::GetChildNum),
-      MemberCall::Of(&Extension::GetParChildNum),     MemberCall::Of(&Extension::GetTotalNodes),
-      MemberCall::Of(&Extension::XmlNodeIndex),       MemberCall::Of(&Extension::XmlNodeRelIndex),
-      MemberCall::Of(&Extension::XmlNodeDepth),       MemberCall::Of(&Extension::XmlAttribIndex),
-      MemberCall::Of(&Extension::XmlAttribName),      MemberCall::Of(&Extension::XmlAttribTotal),
-  };
-  static_assert(sizeof actions / sizeof actions[0] == 33, "33 actions");
-  static_assert(sizeof conditions / sizeof conditions[0] == 8, "8 conditions");
-  static_assert(sizeof expressions / sizeof expressions[0] == 28, "28 expressions");
-  for (int i = 0; i < 33; ++i) LinkAction(i, actions[i]);
-  for (int i = 0; i < 8; ++i) LinkCondition(i, conditions[i]);
-  for (int i = 0; i < 28; ++i) LinkExpression(i, expressions[i]);
+  count = sizeof operations / sizeof operations[0];
+  return operations;
 }

@@ -1,14 +1,14 @@
 // Extension: the XML object. One instance per object of a running frame; it owns a TinyXML
 // document and a cursor (`currentNode`) into it. Every action, condition and expression of the
-// object is a member operation, linked by number in the constructor; the framework's dispatch
-// calls them with decoded parameters.
+// object is a member operation, listed once with its descriptor entry in Operations(); the
+// framework links that table at start-up and its dispatch calls them with decoded parameters.
 //
 // Text crosses the host boundary as UTF-16 and lives in the document as UTF-8: actions receive
 // host text that stays valid for the call, text expressions answer host-owned copies made by
 // ToHostText.
 //
 // Where the operations live:
-//   extension.cpp            construction, Handle, RaiseTrigger, text conversion, fallbacks, linking
+//   extension.cpp            construction, Handle, RaiseTrigger, text conversion, the operation table
 //   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(
 //   error_state.cpp          Clear Error, On Error, the error expressions
 //   navigation.cpp           cursor movement and Node/Sibling/Child from index
@@ -18,9 +18,9 @@
 //   encrypted_files.cpp      Set Key, Load/Save Encrypted File
 #pragma once
 
-#include "core/runtime.h"
+#include "core/ace_tables.h"
+#include "core/extension_base.h"
 #include "host/host_interface.h"
-#include "services/fusion_debugger.h"
 
 #include <cstdint>
 #include <string>
@@ -28,10 +28,10 @@
 class TiXmlDocument;
 class TiXmlNode;
 
-class Extension {
+class Extension : public Kestrune::ExtensionBase {
  public:
-  // Builds the object for the host's run data: links every operation, creates the document and
-  // parses the "XML" property of `edPtr` into it.
+  // Builds the object for the host's run data: creates the document and parses the "XML"
+  // property of `edPtr` into it.
   Extension(Kestrune::Host::RUNDATA* rdPtr, void* edPtr, Kestrune::Host::CreateObjectInfo* cobPtr);
   ~Extension();
   Extension(const Extension&) = delete;
@@ -47,10 +47,19 @@ class Extension {
   char16_t* ToHostText(const char* text);
   char16_t* ToHostText(const std::string& text) { return ToHostText(text.c_str()); }
 
-  // Fallbacks for numbers without a linked operation; each shows an error box.
-  void UnlinkedAction(int id);
-  bool UnlinkedCondition(int id);
-  Kestrune::Host::HostWord UnlinkedExpression(int id);
+  // The object's operation table: each descriptor entry with the member that serves it.
+  // Adding an operation is one line here, its entry in the descriptor and the member itself.
+  static const Kestrune::OperationLink* Operations(size_t& count);
+
+  // The conditions the object raises itself, by their descriptor numbers.
+  enum ConditionNumber : int {
+    ConditionOnElement = 1,
+    ConditionOnComment = 2,
+    ConditionOnUnknown = 3,
+    ConditionOnText = 4,
+    ConditionOnError = 6,
+    ConditionOnAttribute = 7
+  };
 
   // Actions (numbers in the descriptor's order).
   void LoadFile(const char16_t* path);                                   // 0
@@ -132,11 +141,8 @@ class Extension {
   static std::string NodeText(const TiXmlNode* node);
   const std::string& DocumentText();
 
-  // Fields, in declaration order.
-  Kestrune::Host::RunHeader* rhPtr;
-  Kestrune::Host::RUNDATA* rdPtr;
-  Kestrune::Runtime Runtime;
-  Kestrune::FusionDebugger FusionDebugger;
+  // Fields, in declaration order (after those of ExtensionBase: rhPtr, rdPtr, Runtime,
+  // FusionDebugger).
   TiXmlDocument* document = nullptr;  // never null after construction
   TiXmlNode* currentNode = nullptr;   // the cursor: null, the document, or a node of its tree
   std::string cipherKey;
@@ -161,8 +167,6 @@ class Extension {
   };
 
  private:
-  void LinkOperations();
-
   // Walk bookkeeping (auto_parse.cpp)
   // The innermost "Start Parsing" walk in progress, null when none runs; each walk links to the
   // walk it runs inside. Every operation that frees nodes or attributes tells the walks first,

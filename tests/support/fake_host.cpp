@@ -129,20 +129,20 @@ void FakeHost::Action(int id, const std::vector<Param>& params) {
   PrepareCall(id, params);
   HostWord first = params.size() > 0 ? ValueOf(params[0]) : 0;
   HostWord second = params.size() > 1 ? ValueOf(params[1]) : 0;
-  SDK->actionJumps.at(static_cast<size_t>(id))(rundata(), first, second);
+  SDK->actions.routines.at(static_cast<size_t>(id))(rundata(), first, second);
 }
 
 long FakeHost::Condition(int id, const std::vector<Param>& params) {
   PrepareCall(id, params);
   HostWord first = params.size() > 0 ? ValueOf(params[0]) : 0;
   HostWord second = params.size() > 1 ? ValueOf(params[1]) : 0;
-  return static_cast<long>(SDK->conditionJumps.at(static_cast<size_t>(id))(rundata(), first, second));
+  return static_cast<long>(SDK->conditions.routines.at(static_cast<size_t>(id))(rundata(), first, second));
 }
 
 int32_t FakeHost::IntExpression(int id, const std::vector<Param>& args) {
   PrepareCall(id, args);
   rundata()->rHo.resultFlags = 0;
-  HostWord r = SDK->expressionJumps.at(static_cast<size_t>(id))(rundata(), 0);
+  HostWord r = SDK->expressions.routines.at(static_cast<size_t>(id))(rundata(), 0);
   lastResultFlags = rundata()->rHo.resultFlags;
   return static_cast<int32_t>(r);
 }
@@ -157,7 +157,7 @@ float FakeHost::FloatExpression(int id, const std::vector<Param>& args) {
 std::u16string FakeHost::TextExpression(int id, const std::vector<Param>& args) {
   PrepareCall(id, args);
   rundata()->rHo.resultFlags = 0;
-  HostWord r = SDK->expressionJumps.at(static_cast<size_t>(id))(rundata(), 0);
+  HostWord r = SDK->expressions.routines.at(static_cast<size_t>(id))(rundata(), 0);
   lastResultFlags = rundata()->rHo.resultFlags;
   const auto* text = reinterpret_cast<const char16_t*>(r);
   return text ? std::u16string(text) : std::u16string(u"<null>");

@@ -5,7 +5,7 @@
 // event generation). Triggered events are handed to a callback.
 #pragma once
 
-#include "host/exports.h"
+#include "exports/exports.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "platform/platform.h"
+#include "services/process_facts.h"
 
 #include <atomic>
 #include <cstdio>
@@ -94,6 +95,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void ForgetFrameworkState() {
+  Kestrune::SDK = nullptr;
+}
+
+Kestrune::FrameworkState* UseDescriptor(const std::string& json, const Kestrune::OperationTable& operations) {
+  // Initialize would have recorded the main thread, which objects and the debugger check.
+  Kestrune::MainThreadID = Kestrune::Platform::CurrentThreadId();
+  Kestrune::BuildOutcome built = Kestrune::BuildFrameworkState(json.data(), json.size(), nullptr, operations);
+  if (built.status != Kestrune::StateBuildStatus::Ok) return nullptr;
+  ForgetFrameworkState();
+  return Kestrune::PublishFrameworkState(std::move(built.state));
 }
 
 }  // namespace QuilletTest

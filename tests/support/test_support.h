@@ -2,10 +2,20 @@
 // and the end of the process, and answers Yes/No boxes as told.
 #pragma once
 
+#include "exports/framework_builder.h"
+
 #include <string>
 #include <vector>
 
 namespace QuilletTest {
+
+// Clears SDK, as before Initialize; the next Initialize or UseDescriptor publishes a new state.
+void ForgetFrameworkState();
+// Builds the framework state from `json` with the start-up's builder and publishes it in place
+// of the current one; `operations` are linked with their checks. Null when the JSON does not
+// parse.
+Kestrune::FrameworkState* UseDescriptor(const std::string& json,
+                                        const Kestrune::OperationTable& operations = Kestrune::OperationTable());
 
 struct RecordedBox {
   std::string caption;  // UTF-8

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/framework_state.h"
-#include "host/exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "properties/stored_block_builder.h"
 #include "xml_object/extension.h"

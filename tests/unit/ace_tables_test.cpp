@@ -1,10 +1,11 @@
 // Building the action, condition and expression tables from a descriptor.
 #include "core/ace_tables.h"
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "xml_object/extension.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,18 @@ using QuilletTest::U16;
 
 namespace {
 
-uint32_t KESTRUNE_HOSTCALL Version25(mV*) {
-  return 0x02050000u | 295;
-}
-
 class AceTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Recorder::Instance().Install();
     Recorder::Instance().Reset();
-    dir = QuilletTest::MakeTempDir("tables");
-    Platform::OverrideLibraryPath(U16(dir + "/Quillet.mfx"));
   }
-  void TearDown() override { Platform::OverrideLibraryPath(u""); }
-  // Starts the library with a descriptor whose language block is `block`.
+  // Builds the framework state from a descriptor whose language block is `block`.
   void Start(const std::string& block) {
-    ResetFrameworkStateForTesting();
     ResetStartupFacts();
-    QuilletTest::WriteFile(dir + "/Quillet.json", R"({"Identifier":"TEST","L":{"About":{"Name":"T"},)" + block + "}}");
-    ASSERT_EQ(Initialize(&descriptor, 0), 0);
+    RunMode = RunModeApplication;
+    ASSERT_NE(QuilletTest::UseDescriptor(R"({"Identifier":"TEST","L":{"About":{"Name":"T"},)" + block + "}}"), nullptr);
   }
-  std::string dir;
-  mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr};
   Recorder& rec = Recorder::Instance();
 };
 
@@ -100,28 +91,28 @@ TEST_F(AceTablesTest, RecordsCarryCountTypesFlagsAndTheRoutineTablesEndInNull) {
   Start(R"("Actions":[{"Title":"a","Parameters":[["Text","t"]]},{"Title":"b","RuntimeOnly":true,"Parameters":[]}],
            "Conditions":[{"Title":"c"},{"Title":"d","Triggered":true},{"Title":"e","Triggered":false}],
            "Expressions":[{"Title":"f(","Returns":"Float","Parameters":[["float","x"],["Text","y"]]}])");
-  ASSERT_EQ(SDK->actionInfos.size(), 2u);
-  const ACEInfo& a = *SDK->actionInfos[0];
+  ASSERT_EQ(SDK->actions.infos.size(), 2u);
+  const ACEInfo& a = *SDK->actions.infos[0];
   EXPECT_EQ(a.ID, 0);
   EXPECT_EQ(a.numOfParams, 1);
   EXPECT_EQ(a.Parameters()[0], 45);
   EXPECT_EQ(a.Parameters()[1], 0) << "parameter names are all zero";
   EXPECT_EQ(a.floatFlags, 0);
-  EXPECT_EQ(SDK->actionInfos[1]->flags, 8);
-  EXPECT_EQ(SDK->conditionInfos[0]->flags, 0x220);
-  EXPECT_EQ(SDK->conditionInfos[1]->flags, 0);
-  EXPECT_EQ(SDK->conditionInfos[2]->flags, 0x220);
-  const ACEInfo& f = *SDK->expressionInfos[0];
+  EXPECT_EQ(SDK->actions.infos[1]->flags, 8);
+  EXPECT_EQ(SDK->conditions.infos[0]->flags, 0x220);
+  EXPECT_EQ(SDK->conditions.infos[1]->flags, 0);
+  EXPECT_EQ(SDK->conditions.infos[2]->flags, 0x220);
+  const ACEInfo& f = *SDK->expressions.infos[0];
   EXPECT_EQ(f.flags, 2);
   EXPECT_EQ(f.Parameters()[0], 1);
   EXPECT_EQ(f.Parameters()[1], 3);
   EXPECT_EQ(f.floatFlags, 1);
-  ASSERT_EQ(SDK->actionJumps.size(), 3u);
-  EXPECT_NE(SDK->actionJumps[0], nullptr);
-  EXPECT_EQ(SDK->actionJumps[2], nullptr);
-  EXPECT_EQ(SDK->conditionJumps.size(), 4u);
-  EXPECT_EQ(SDK->expressionFunctions.size(), 1u);
-  EXPECT_FALSE(SDK->expressionFunctions[0]) << "member slots start empty";
+  ASSERT_EQ(SDK->actions.routines.size(), 3u);
+  EXPECT_NE(SDK->actions.routines[0], nullptr);
+  EXPECT_EQ(SDK->actions.routines[2], nullptr);
+  EXPECT_EQ(SDK->conditions.routines.size(), 4u);
+  EXPECT_EQ(SDK->expressions.functions.size(), 1u);
+  EXPECT_FALSE(SDK->expressions.functions[0]) << "member slots start empty";
   EXPECT_TRUE(rec.boxes.empty());
 }
 
@@ -130,8 +121,8 @@ TEST_F(AceTablesTest, SixteenParametersAreAcceptedSeventeenRefused) {
   for (int i = 0; i < 16; ++i) sixteen += std::string(i ? "," : "") + R"(["Integer","p"])";
   seventeen = sixteen + R"(,["Integer","p"])";
   Start(R"("Actions":[{"Parameters":[)" + sixteen + R"(]},{"Parameters":[)" + seventeen + "]}]");
-  ASSERT_EQ(SDK->actionInfos.size(), 1u);
-  EXPECT_EQ(SDK->actionInfos[0]->numOfParams, 16);
+  ASSERT_EQ(SDK->actions.infos.size(), 1u);
+  EXPECT_EQ(SDK->actions.infos[0]->numOfParams, 16);
   ASSERT_EQ(rec.boxes.size(), 1u);
   EXPECT_EQ(rec.boxes[0].caption, "Error reading action JSON - Quillet");
   EXPECT_EQ(rec.boxes[0].text, "Too many parameters in action ID 1.");
@@ -140,8 +131,8 @@ TEST_F(AceTablesTest, SixteenParametersAreAcceptedSeventeenRefused) {
 TEST_F(AceTablesTest, AFaultyEntryStopsTheRecordsOfItsKindAndRepeatsItsId) {
   Start(R"("Conditions":[{"Title":"ok"},7,{"Title":"never built"},{"Title":"nor this"}],
            "Expressions":[{"Title":"x(","Parameters":[[1,"bad"]]}])");
-  EXPECT_EQ(SDK->conditionInfos.size(), 1u);
-  EXPECT_EQ(SDK->conditionJumps.size(), 5u) << "the routine table still has a slot per entry";
+  EXPECT_EQ(SDK->conditions.infos.size(), 1u);
+  EXPECT_EQ(SDK->conditions.routines.size(), 5u) << "the routine table still has a slot per entry";
   ASSERT_EQ(rec.boxes.size(), 5u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(rec.boxes[i].caption, "Error reading condition JSON - Quillet");
@@ -150,7 +141,58 @@ TEST_F(AceTablesTest, AFaultyEntryStopsTheRecordsOfItsKindAndRepeatsItsId) {
   // An expression without Returns and a parameter whose type is not a string.
   EXPECT_EQ(rec.boxes[3].caption, "Kestrune ExpReturnType error - Quillet");
   EXPECT_EQ(rec.boxes[4].text, "Error reading expression parameter type \"\", couldn't match it to a ExpParams value.");
-  EXPECT_EQ(SDK->expressionInfos.size(), 1u);
+  EXPECT_EQ(SDK->expressions.infos.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Linking checks each member against its descriptor entry; a mismatch is a box naming the entry
+// and leaves the slot empty.
+TEST_F(AceTablesTest, LinkingChecksEachMemberAgainstItsEntry) {
+  Start(R"("Actions":[{"Title":"one text","Parameters":[["Text","t"]]},
+                      {"Title":"text and integer","Parameters":[["Text","a"],["Integer","b"]]}],
+           "Expressions":[{"Title":"count(","Returns":"Integer"},
+                          {"Title":"name(","Returns":"Text","Parameters":[["Integer","i"]]}])");
+  struct Case {
+    OperationLink link;
+    const char* box;  // empty: linked without a box
+  } cases[] = {
+      {{AceKind::Action, 0, MemberCall::Of(&Extension::Parse)}, ""},
+      {{AceKind::Action, 1, MemberCall::Of(&Extension::SetAttributeValue)}, ""},
+      {{AceKind::Expression, 0, MemberCall::Of(&Extension::GetTotalNodes)}, ""},
+      {{AceKind::Expression, 1, MemberCall::Of(&Extension::XmlAttribName)}, ""},
+      {{AceKind::Action, 5, MemberCall::Of(&Extension::Parse)}, ""},  // no such entry: never called
+      {{AceKind::Action, 1, MemberCall::Of(&Extension::Parse)},
+       "The member linked to action \"text and integer\" (ID 1) does not match its descriptor entry: the member "
+       "takes 1 parameters, the descriptor gives 2."},
+      {{AceKind::Action, 0, MemberCall::Of(&Extension::NodeFromIndex)},
+       "The member linked to action \"one text\" (ID 0) does not match its descriptor entry: parameter index 0 is "
+       "text in the descriptor but an integer in the member."},
+      {{AceKind::Expression, 0, MemberCall::Of(&Extension::XmlElemName)},
+       "The member linked to expression \"count(\" (ID 0) does not match its descriptor entry: the descriptor "
+       "returns an integer, the member text."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    rec.Reset();
+    AceEntries& entries = SDK->Entries(c.link.kind);
+    if (static_cast<size_t>(c.link.id) < entries.functions.size())
+      entries.functions[static_cast<size_t>(c.link.id)] = MemberCall();
+    EXPECT_EQ(LinkOperations(*SDK, &c.link, 1), *c.box ? 1 : 0);
+    if (*c.box) {
+      ASSERT_EQ(rec.boxes.size(), 1u);
+      EXPECT_EQ(rec.boxes[0].caption, "Kestrune linking error - Quillet");
+      EXPECT_EQ(rec.boxes[0].text, c.box);
+      EXPECT_EQ(entries.Function(c.link.id), nullptr);
+    } else {
+      EXPECT_TRUE(rec.boxes.empty());
+      if (static_cast<size_t>(c.link.id) < entries.EntryCount()) {
+        EXPECT_NE(entries.Function(c.link.id), nullptr);
+      }
+    }
+  }
 }
 
 }  // namespace

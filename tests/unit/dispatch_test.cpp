@@ -3,8 +3,8 @@
 #include "core/ace_tables.h"
 #include "core/dispatch.h"
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
@@ -40,16 +40,21 @@ class DispatchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Recorder::Instance().Install();
-    std::string dir = QuilletTest::MakeTempDir("dispatch");
-    QuilletTest::WriteFile(dir + "/Quillet.json", kDescriptor);
-    Platform::OverrideLibraryPath(QuilletTest::U16(dir + "/Quillet.mfx"));
-    ResetFrameworkStateForTesting();
+    ASSERT_NE(QuilletTest::UseDescriptor(kDescriptor), nullptr);
   }
   void SetUp() override {
+    // The object's members in this descriptor's slots by number, without the start-up's checks
+    // (these entries do not match the object's), so the dispatch alone is under test.
+    size_t count = 0;
+    const OperationLink* links = Extension::Operations(count);
+    for (size_t i = 0; i < count; ++i) {
+      std::vector<MemberCall>& slots = SDK->Entries(links[i].kind).functions;
+      if (static_cast<size_t>(links[i].id) < slots.size()) slots[static_cast<size_t>(links[i].id)] = links[i].call;
+    }
+    // This descriptor's action 0 is "Parse".
+    SDK->actions.functions[0] = MemberCall::Of(&Extension::Parse);
     host = std::make_unique<FakeHost>();
     host->Create("<a/>");
-    // The object links its own numbering; this descriptor's action 0 is "Parse".
-    LinkAction(0, MemberCall::Of(&Extension::Parse));
     rec.Reset();
   }
   std::unique_ptr<FakeHost> host;
@@ -63,7 +68,7 @@ TEST_F(DispatchTest, OneTextParameterComesFromTheFirstValue) {
 }
 
 TEST_F(DispatchTest, ThreeParametersAreReadThroughTheNextParameterRoutineInOrder) {
-  LinkCondition(0, MemberCall::Of(&Extension::LoadSuccessful));
+  SDK->conditions.functions[0] = MemberCall::Of(&Extension::LoadSuccessful);
   host->Condition(0, {Param::Int(1), Param::Int(2), Param::Int(3)});
   EXPECT_EQ(host->nextParameterCalls, 3);
 }
@@ -73,8 +78,8 @@ TEST_F(DispatchTest, ConditionResultsKeepTheLowByteUnlessTheCallIsAComparison) {
   std::string xml = "<r>";
   for (int i = 0; i < 256; ++i) xml += "<e/>";
   host->Action(0, {Param::Text(QuilletTest::U16(xml + "</r>"))});
-  LinkCondition(1, MemberCall::Of(&Extension::GetTotalNodes));
-  LinkCondition(3, MemberCall::Of(&Extension::GetTotalNodes));
+  SDK->conditions.functions[1] = MemberCall::Of(&Extension::GetTotalNodes);
+  SDK->conditions.functions[3] = MemberCall::Of(&Extension::GetTotalNodes);
   EXPECT_EQ(host->Condition(1, {Param::Int(0)}), 257);
   EXPECT_EQ(host->Condition(3), 1);
 }
@@ -88,7 +93,7 @@ TEST_F(DispatchTest, ANullTextParameterIsReportedAndTheOperationNotCalled) {
             "Error calling action \"Parse %0\" (ID 0); text parameter index 0 was given a null string pointer.\n"
             "Was the parameter type different when the action was created in the MFA?");
   rec.Reset();
-  LinkCondition(2, MemberCall::Of(&Extension::LoadSuccessful));
+  SDK->conditions.functions[2] = MemberCall::Of(&Extension::LoadSuccessful);
   EXPECT_EQ(host->Condition(2, {Param::Null()}), 0);
   ASSERT_EQ(rec.boxes.size(), 1u);
   EXPECT_NE(rec.boxes[0].text.find("Error calling condition \"text\" (ID 2)"), std::string::npos);
@@ -111,8 +116,8 @@ TEST_F(DispatchTest, UnlinkedConditionsShowTheLinkingBoxThenTheFallback) {
 }
 
 TEST_F(DispatchTest, ExpressionsSetTheResultFlagsAndCopyTextIntoHostMemory) {
-  LinkExpression(0, MemberCall::Of(&Extension::XmlElemAttribStr));
-  LinkExpression(1, MemberCall::Of(&Extension::XmlAttribTotal));
+  SDK->expressions.functions[0] = MemberCall::Of(&Extension::XmlElemAttribStr);
+  SDK->expressions.functions[1] = MemberCall::Of(&Extension::XmlAttribTotal);
   host->Action(0, {Param::Text(u"<a k=\"v\u00e9\"/>")});
   EXPECT_EQ(host->TextExpression(0, {Param::Text(u"k")}), u"v\u00e9");
   EXPECT_EQ(host->lastResultFlags, Host::ResultText);
@@ -121,8 +126,8 @@ TEST_F(DispatchTest, ExpressionsSetTheResultFlagsAndCopyTextIntoHostMemory) {
 }
 
 TEST_F(DispatchTest, ExpressionParameterFaultsEndTheCallWithANeutralResult) {
-  LinkExpression(0, MemberCall::Of(&Extension::XmlElemAttribStr));
-  LinkExpression(2, MemberCall::Of(&Extension::GetTotalNodes));
+  SDK->expressions.functions[0] = MemberCall::Of(&Extension::XmlElemAttribStr);
+  SDK->expressions.functions[2] = MemberCall::Of(&Extension::GetTotalNodes);
   EXPECT_EQ(host->TextExpression(0, {Param::Null()}), u"");
   EXPECT_EQ(host->lastResultFlags, Host::ResultText);
   EXPECT_EQ(host->IntExpression(2, {Param::Int(1)}), 0);
@@ -136,8 +141,8 @@ TEST_F(DispatchTest, ExpressionParameterFaultsEndTheCallWithANeutralResult) {
 }
 
 TEST_F(DispatchTest, UnlinkedActionsAndExpressionsRunTheirFallbacks) {
-  SDK->actionFunctions[1] = MemberCall();
-  SDK->expressionFunctions[0] = MemberCall();
+  SDK->actions.functions[1] = MemberCall();
+  SDK->expressions.functions[0] = MemberCall();
   host->Action(1, {Param::Int(1), Param::Int(2), Param::Int(3)});
   EXPECT_EQ(host->TextExpression(0, {Param::Text(u"k")}), u"");
   EXPECT_EQ(host->lastResultFlags, Host::ResultText);
@@ -154,7 +159,7 @@ TEST_F(DispatchTest, NewDirectionValuesBecomeBitMasks) {
   } cases[] = {{0, 1}, {5, 32}, {31, static_cast<int32_t>(0x80000000u)}, {-1, 0}, {32, 0}, {-7, 0}};
   for (const Case& c : cases) {
     host->BeginCall(1, {Param::Int(c.given), Param::Int(0), Param::Int(0)});
-    ConditionOrActionManager_Windows manager(false, host->rundata(), host->extension(), SDK->actionInfos[1], 0, 0);
+    ConditionOrActionManager_Windows manager(false, host->rundata(), SDK->actions.infos[1], 0, 0);
     reader = &manager;
     EXPECT_EQ(reader->GetInteger(0, 29), c.expected) << c.given;
   }

@@ -5,9 +5,9 @@
 #include "core/editor_menu_builder.h"
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
-#include "host/host_version_test.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
+#include "exports/host_version_check.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
@@ -145,7 +145,7 @@ class EdittimeExports : public ::testing::Test {
   void SetUp() override {
     Recorder::Instance().Install();
     Recorder::Instance().Reset();
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     ResetStartupFacts();
     ResetHostVersionTestForTesting();
     RunMode = RunModeApplication;  // the language block is then the default one, no settings read
@@ -158,7 +158,9 @@ class EdittimeExports : public ::testing::Test {
     state->json = Json::Parse(nullptr, text.data(), text.size(), error, sizeof error);
     ASSERT_NE(state->json, nullptr) << error;
     const Json::Value& language = (*state->json)["Test Language"];
-    state->actionMenu = BuildEditorMenu(language["ActionMenu"], 25000);
+    state->language = &language;
+    CurrentLanguageName = u"Test Language";
+    state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
     state->conditionMenu = {Entry(26000, u"Load Successful?"), Entry(0, u"identifier 0 shows as a separator")};
     MenuItem node;
     node.kind = MenuItem::Kind::Submenu;
@@ -166,16 +168,15 @@ class EdittimeExports : public ::testing::Test {
     node.children = {Entry(26001, u"Has Child", true)};
     state->conditionMenu.push_back(node);
     state->expressionMenu = {Entry(27027, u"Get Attribute Total")};
-    state->actionInfos = {MakeInfo(0, 0, {45}), MakeInfo(1, 0, {45, 22})};
-    state->conditionInfos = {MakeInfo(0, 0x220, {})};
-    state->expressionInfos = {MakeInfo(0, 1, {}), MakeInfo(1, 0, {1})};
+    state->actions.infos = {MakeInfo(0, 0, {45}), MakeInfo(1, 0, {45, 22})};
+    state->conditions.infos = {MakeInfo(0, 0x220, {})};
+    state->expressions.infos = {MakeInfo(0, 1, {}), MakeInfo(1, 0, {1})};
     SDK = state.get();
-    ASSERT_EQ(&CurrentLanguage(), &language);  // chosen and cached now
-    ASSERT_EQ(U8(CurrentLanguageName), "Test Language");
+    ASSERT_EQ(&CurrentLanguage(), &language);
   }
 
   void TearDown() override {
-    ResetFrameworkStateForTesting();  // forgets SDK and the cached language block
+    QuilletTest::ForgetFrameworkState();
     state.reset();
     ResetHostVersionTestForTesting();
     ResetStartupFacts();
@@ -298,14 +299,14 @@ TEST_F(EdittimeExports, MenuIdentifiersMapToEntryNumbersWithoutAHostTest) {
 
 TEST_F(EdittimeExports, InfoRecordsAreHandedOverFromTheirIdField) {
   const auto* action = static_cast<const uint16_t*>(GetActionInfos(&host, 1));
-  ASSERT_EQ(action, state->actionInfos[1]->HostView());
+  ASSERT_EQ(action, state->actions.infos[1]->HostView());
   EXPECT_EQ(action[0], 1);   // ID
   EXPECT_EQ(action[2], 2);   // parameter count
   EXPECT_EQ(action[3], 45);  // parameter types follow
   EXPECT_EQ(action[4], 22);
-  EXPECT_EQ(GetConditionInfos(&host, 0), state->conditionInfos[0]->HostView());
+  EXPECT_EQ(GetConditionInfos(&host, 0), state->conditions.infos[0]->HostView());
   EXPECT_EQ(static_cast<const uint16_t*>(GetConditionInfos(&host, 0))[1], 0x220);
-  EXPECT_EQ(GetExpressionInfos(&host, 1), state->expressionInfos[1]->HostView());
+  EXPECT_EQ(GetExpressionInfos(&host, 1), state->expressions.infos[1]->HostView());
 
   // IDs without a record answer null instead of reading past the table.
   EXPECT_EQ(GetActionInfos(&host, 2), nullptr);
@@ -460,7 +461,7 @@ TEST_F(EdittimeExports, HostWithoutVersionQueryFailsTheTest) {
 }
 
 TEST_F(EdittimeExports, NoFrameworkStateGivesEmptyAnswersWithoutBoxes) {
-  ResetFrameworkStateForTesting();  // SDK is null, as before Initialize
+  QuilletTest::ForgetFrameworkState();  // SDK is null, as before Initialize
   EXPECT_EQ(GetActionMenu(&host, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetActionInfos(&host, 0), nullptr);
   EXPECT_EQ(AskTitle(GetExpressionTitle, &host, 0, 100), "");

@@ -1,5 +1,5 @@
 // Wide formatting conventions, message boxes, the fallback text and the log's truncation.
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 #include "services/wide_format.h"

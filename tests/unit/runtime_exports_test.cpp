@@ -2,8 +2,8 @@
 // OEFLAGS check, LoadObject's bookkeeping and the debugger entry points.
 #include "core/dispatch.h"
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "properties/stored_block.h"
 #include "support/fake_host.h"
@@ -56,7 +56,7 @@ TEST_F(RuntimeExportsTest, RunInformationDescribesTheObjectType) {
   EXPECT_EQ(infos.editorPreferences, 0);
   EXPECT_EQ(infos.identifier, 0x5645584Cu) << "\"LXEV\", first character lowest";
   EXPECT_EQ(infos.version, 0x0102);
-  EXPECT_EQ(infos.actions, SDK->actionJumps.data());
+  EXPECT_EQ(infos.actions, SDK->actions.routines.data());
   EXPECT_EQ(infos.actions[33], nullptr);
 }
 

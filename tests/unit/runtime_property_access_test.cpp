@@ -6,7 +6,7 @@
 // AddressSanitizer.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"
@@ -193,7 +193,7 @@ TEST_F(RuntimePropertyAccessTest, HostileBlocksAnswerEmptyTextWithoutReadingPast
 TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLanguage) {
   Recorder::Instance().Install();
   Recorder::Instance().Reset();
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   ResetStartupFacts();
   RunMode = RunModeApplication;
   const void* data = nullptr;
@@ -203,6 +203,7 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     FrameworkState state;
     state.json = Json::Parse(nullptr, static_cast<const char*>(data), size, nullptr, 0);
     ASSERT_NE(state.json, nullptr);
+    state.language = &(*state.json)["UK English"];
     SDK = &state;
 
     EXPECT_EQ(GetEDITDATASizeFromJSON(), 62);
@@ -216,7 +217,7 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     WriteU32(&host[0], 61);
     EXPECT_EQ(GetPropertyStr(host.data(), "XML", 3), u"");
     EXPECT_EQ(Recorder::Instance().boxes.size(), 1u);
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
   }
 }
 

@@ -1,8 +1,8 @@
 // The descriptor shipped in the library: every action, condition and expression with its title,
 // parameters, triggered flag and return type; the three menus; the one property.
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ class ShippedDescriptorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     QuilletTest::Recorder::Instance().Install();
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     static mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
     ASSERT_TRUE(QuilletTest::Recorder::Instance().boxes.empty());
@@ -150,16 +150,20 @@ TEST_F(ShippedDescriptorTest, EntriesMatchTheObjectsTables) {
 }
 
 TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
-  EXPECT_EQ(SDK->actionInfos.size(), 33u);
-  EXPECT_EQ(SDK->conditionInfos.size(), 8u);
-  EXPECT_EQ(SDK->expressionInfos.size(), 28u);
+  EXPECT_EQ(SDK->actions.infos.size(), 33u);
+  EXPECT_EQ(SDK->conditions.infos.size(), 8u);
+  EXPECT_EQ(SDK->expressions.infos.size(), 28u);
+  // Start-up linked every entry to the object's member without a mismatch box.
+  for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression})
+    for (size_t id = 0; id < SDK->Entries(kind).EntryCount(); ++id)
+      EXPECT_NE(SDK->Entries(kind).Function(static_cast<int>(id)), nullptr) << static_cast<int>(kind) << " " << id;
   std::vector<int> triggered;
-  for (const ACEInfo* info : SDK->conditionInfos)
+  for (const ACEInfo* info : SDK->conditions.infos)
     if (info->flags == 0) triggered.push_back(info->ID);
   EXPECT_EQ(triggered, (std::vector<int>{1, 2, 3, 4, 6, 7}));
-  EXPECT_EQ(SDK->actionInfos[22]->Parameters()[1], 22) << "Set Attribute value takes an integer";
-  EXPECT_EQ(SDK->expressionInfos[26]->Parameters()[0], 1);
-  EXPECT_EQ(SDK->expressionInfos[17]->flags, 1);
+  EXPECT_EQ(SDK->actions.infos[22]->Parameters()[1], 22) << "Set Attribute value takes an integer";
+  EXPECT_EQ(SDK->expressions.infos[26]->Parameters()[0], 1);
+  EXPECT_EQ(SDK->expressions.infos[17]->flags, 1);
 }
 
 // Flattens a menu into "id:text" entries, "-" separators and "[title" ... "]" submenus.

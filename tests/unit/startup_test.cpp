@@ -3,9 +3,10 @@
 #include "core/folders.h"
 #include "core/framework_state.h"
 #include "core/settings_file.h"
-#include "core/startup_facts.h"
-#include "host/exports.h"
-#include "host/host_library.h"
+#include "core/startup.h"
+#include "services/process_facts.h"
+#include "exports/exports.h"
+#include "core/host_library.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -38,7 +39,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     Recorder::Instance().Install();
     Recorder::Instance().Reset();
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     ResetStartupFacts();
     ResetSettingsForTesting();
     dir = QuilletTest::MakeTempDir("startup");
@@ -71,12 +72,12 @@ TEST_F(StartupTest, PrefersTheLanguageSiblingThenThePlainSiblingThenTheResource)
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "ENGL");
 
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   std::remove((dir + "/Quillet.EN.json").c_str());
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "PLAI");
 
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   std::remove((dir + "/Quillet.json").c_str());
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "LXEV");
@@ -122,7 +123,7 @@ TEST_F(StartupTest, DescriptorFaultsShowOneBoxAndFail) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     rec.Reset();
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     WriteFile(dir + "/Quillet.json", c.fileContent);
     EXPECT_EQ(Initialize(&descriptor, 0), -1);
     EXPECT_EQ(SDK, nullptr);
@@ -143,7 +144,7 @@ TEST_F(StartupTest, RunModeFollowsTheHostProcess) {
                {"application", nullptr, 0, RunModeApplication}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     ResetStartupFacts();
     descriptor.window = c.window;
     ASSERT_EQ(Initialize(&descriptor, c.quiet), 0);
@@ -166,7 +167,7 @@ TEST_F(StartupTest, TheEditorsTestRunIsRecognisedByItsFolders) {
   EXPECT_EQ(RunMode, RunModeApplication) << "without mmf2.exe it is a built application";
 
   WriteFile(root + "mmf2.exe", "");
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(RunMode, RunModeTestRun);
   EXPECT_EQ(U8(FusionRootFolder()), root);
@@ -189,7 +190,7 @@ TEST_F(StartupTest, EditorLanguageComesFromTheRegistryAndPicksTheSibling) {
                {"built application reads no language", Version25, nullptr, "EN", "LXEV"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     ResetStartupFacts();
     descriptor.versionQuery = c.version;
     descriptor.window = c.window;
@@ -213,7 +214,7 @@ TEST_F(StartupTest, LanguagesSettingChoosesTheBlockIgnoringCaseAndOneLeadingSpac
                {"Languages=UK English\n", false, "Deutsch"}};  // built applications use the default block
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    ResetFrameworkStateForTesting();
+    QuilletTest::ForgetFrameworkState();
     ResetSettingsForTesting();
     WriteFile(dir + "/Kestrune.ini", c.setting);
     descriptor.window = c.editor ? &descriptor : nullptr;
@@ -228,14 +229,14 @@ TEST_F(StartupTest, WithoutAboutNameTheLastEntryIsTheLanguage) {
   EXPECT_EQ(U8(CurrentLanguageName), "B");
 
   // A last entry that is no object gives the "Internal JSON error" box; start-up still succeeds.
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   rec.Reset();
   WriteFile(dir + "/Quillet.json", R"({"A":{"Actions":[]},"Identifier":"LAST"})");
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   ASSERT_EQ(rec.boxes.size(), 1u);
   EXPECT_EQ(rec.boxes[0].caption, "Internal JSON error - Quillet");
   EXPECT_EQ(rec.boxes[0].text, "The JSON parser could not find a JSON object to use for current language.");
-  EXPECT_TRUE(SDK->actionInfos.empty());
+  EXPECT_TRUE(SDK->actions.infos.empty());
 }
 
 TEST_F(StartupTest, AToolWithoutVersionQueryMustBeTheMossgroveProgram) {
@@ -247,7 +248,7 @@ TEST_F(StartupTest, AToolWithoutVersionQueryMustBeTheMossgroveProgram) {
 
   EXPECT_EXIT(
       {
-        ResetFrameworkStateForTesting();
+        QuilletTest::ForgetFrameworkState();
         Recorder::Instance().Install();
         Platform::OverrideHostProgramPath(u"C:\\Tools\\Other.exe");
         Initialize(&descriptor, 0);
@@ -267,7 +268,7 @@ TEST_F(StartupTest, InvalidParameterHandlerIsInstalledUnlessQuietOrAlreadySet) {
   Platform::SetInvalidParameterHandler(nullptr);
   ASSERT_EQ(Initialize(&descriptor, 1), 0);
   EXPECT_EQ(Platform::CurrentInvalidParameterHandler(), nullptr);
-  ResetFrameworkStateForTesting();
+  QuilletTest::ForgetFrameworkState();
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   ASSERT_EQ(Platform::CurrentInvalidParameterHandler(), &Kestrune_Invalid_Parameter);
 

@@ -6,7 +6,7 @@
 // Blocks under test live in heap vectors of exactly their size, so a read past the end trips
 // AddressSanitizer.
 #include "core/json_reader.h"
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "host/host_interface.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"

@@ -1,38 +1,31 @@
 // `quillet descriptor check`: the framework's start-up run on a descriptor JSON, with every
 // message box it shows printed instead.
 //
-// The check runs the real start-up (RunStartup of core/framework_state.h), so it reports exactly
-// what an extension built from the descriptor would show: the JSON reader's parse error, the
-// choice of the language block, the action/condition/expression tables, the properties and the
-// menus. Start-up finds its descriptor as a file beside the library; the tool copies FILE into a
-// fresh temporary folder as "Check.json" and points the library and host-program paths there, so
-// that no other file (and not the library's own embedded descriptor) can be picked up. Start-up
-// runs as for a built application, which uses the default language block. Boxes and log lines
-// reach the platform sink, which records them; nothing is shown.
+// The check runs the start-up's own builder (BuildFrameworkState) on the file's bytes, so it
+// reports exactly what an extension built from the descriptor would show: the JSON reader's
+// parse error, the choice of the language block, the action/condition/expression tables, the
+// properties and the menus. It runs as for a built application, which uses the default language
+// block. The object's operations are not linked: the descriptor is checked on its own. Boxes and
+// log lines reach the platform sink, which records them; nothing is shown.
 #include "tools/quillet/commands.h"
 
-#include "core/framework_state.h"
-#include "core/startup_facts.h"
+#include "exports/framework_builder.h"
 #include "host/host_interface.h"
 #include "platform/platform.h"
+#include "services/process_facts.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
 #include "xml_object/encrypted_file_format.h"
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace QuilletTool {
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Kestrune;
 
 const OptionSpec kCheckOptions[] = {{nullptr, false}};
@@ -101,55 +94,17 @@ uint32_t KESTRUNE_HOSTCALL VersionOfFusion25(Host::mV*) {
   return 0x02050000u;
 }
 
-// A new empty folder under the system's temporary folder; empty path when none can be made.
-fs::path MakeScratchFolder() {
-  std::error_code error;
-  const fs::path base = fs::temp_directory_path(error);
-  if (error) return {};
-  std::mt19937_64 random(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                         std::random_device{}());
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path folder = base / ("quillet-descriptor-check-" + std::to_string(random()));
-    if (fs::create_directory(folder, error) && !error) return folder;
-  }
-  return {};
-}
-
-// Runs the start-up on `descriptor` (the file's bytes) and answers what it showed; `startupResult`
-// is RunStartup's answer (0 or -1). False (with `problem`) when the scratch copy cannot be made.
-bool RunStartupOn(const std::string& descriptor, Observed& observed, int& startupResult, std::string& problem) {
-  const fs::path folder = MakeScratchFolder();
-  if (folder.empty()) {
-    problem = "cannot make a temporary folder for the check";
-    return false;
-  }
-  const std::u16string copy = (folder / "Check.json").u16string();
-  const Quillet::FileStatus written =
-      Quillet::WriteFileBytes(copy, reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size());
-  if (written != Quillet::FileStatus::Ok) {
-    problem = std::string("the temporary copy of the descriptor ") + Quillet::FileStatusMessage(written);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return false;
-  }
-
-  Platform::OverrideLibraryPath((folder / "Check.mfx").u16string());
-  Platform::OverrideHostProgramPath((folder / "CheckHost.exe").u16string());
-  ResetFrameworkStateForTesting();
-  ResetStartupFacts();
+// Builds the framework state from `descriptor` (the file's bytes) as a built application's
+// start-up would, and answers what Initialize would answer (0 or -1) in `startupResult`.
+void RunStartupOn(const std::string& descriptor, Observed& observed, int& startupResult) {
+  RunMode = RunModeApplication;
+  IsFusion25 = true;
   Platform::InstallSink(Platform::Sink{&OnMessageBox, &OnDebugOutput, &OnProcessEnding, &observed});
-
   Host::mV host{};
   host.versionQuery = &VersionOfFusion25;  // a built application of Fusion 2.5: no window, no editor
-  startupResult = RunStartup(&host, false);
-
+  const BuildOutcome built = BuildFrameworkState(descriptor.data(), descriptor.size(), &host, OperationTable());
   Platform::RemoveSink();
-  ResetFrameworkStateForTesting();  // the state would keep a pointer to `host`
-  Platform::OverrideLibraryPath(u"");
-  Platform::OverrideHostProgramPath(u"");
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return true;
+  startupResult = built.status == StateBuildStatus::Ok ? 0 : -1;
 }
 
 }  // namespace
@@ -199,11 +154,7 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   Observed observed;
   observed.out = &out;
   int startupResult = -1;
-  std::string problem;
-  if (!RunStartupOn(std::string(bytes.begin(), bytes.end()), observed, startupResult, problem)) {
-    Complain(err, "descriptor check", problem);
-    return kExitFailed;
-  }
+  RunStartupOn(std::string(bytes.begin(), bytes.end()), observed, startupResult);
 
   for (const std::string& line : observed.lines) out << line << '\n';
   const std::string count =

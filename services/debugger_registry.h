@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-class Extension;
-
 namespace Kestrune {
 
 class FusionDebugger {
@@ -17,7 +15,7 @@ class FusionDebugger {
   static constexpr size_t kMaxItems = 128;
 
   // Ends the process with the main-thread fatal error when called on another thread.
-  explicit FusionDebugger(Extension* owner);
+  explicit FusionDebugger(void* owner);
 
   // The IDs to show, ended by 0xFFFF; valid while the object exists.
   uint16_t* GetDebugTree();
@@ -36,10 +34,10 @@ class FusionDebugger {
  private:
   struct Item {
     uint16_t id;
-    std::u16string (*text)(Extension*);
-    bool (*edit)(Extension*);
+    std::u16string (*text)(void* owner);
+    bool (*edit)(void* owner);
   };
-  Extension* owner_;
+  void* owner_;  // the object the items describe; the registry only hands it back to them
   std::vector<Item> items_;
   std::vector<uint16_t> tree_;
   const Item* Find(int id) const;

@@ -7,13 +7,13 @@
 // the platform's popup menus, and the cached host version test. Every answer is read from the
 // state; nothing here keeps state of its own except the help file name's buffer. No exception
 // leaves an export: a failure gives the export's empty answer (null, 0, -1 or an empty text).
-#include "host/edit_data_adoption.h"
-#include "host/exports.h"
+#include "exports/edit_data_adoption.h"
+#include "exports/exports.h"
 
 #include "core/ace_tables.h"
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/host_version_test.h"
+#include "services/process_facts.h"
+#include "exports/host_version_check.h"
 #include "platform/platform.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
@@ -24,11 +24,6 @@
 
 namespace Kestrune::Host {
 namespace {
-
-// First menu identifiers of the three menus; an identifier minus these is the entry's number.
-constexpr int kActionMenuFirstId = 25000;
-constexpr int kConditionMenuFirstId = 26000;
-constexpr int kExpressionMenuFirstId = 27000;
 
 // The host reads menu texts into 80-character buffers: at most 79 characters are copied.
 constexpr size_t kMenuTextLimit = 79;
@@ -104,11 +99,10 @@ void* MenuFor(mV* host, const EditorMenu FrameworkState::*menu) {
   return CopyMenu(SDK->*menu);
 }
 
-const void* InfoFor(mV* host, const std::vector<ACEInfo*> FrameworkState::*infos, short id) {
-  if (!HostVersionSupported(host) || !SDK || id < 0) return nullptr;
-  const std::vector<ACEInfo*>& list = SDK->*infos;
-  if (static_cast<size_t>(id) >= list.size() || !list[static_cast<size_t>(id)]) return nullptr;
-  return list[static_cast<size_t>(id)]->HostView();
+const void* InfoFor(mV* host, AceKind kind, short id) {
+  if (!HostVersionSupported(host) || !SDK) return nullptr;
+  const ACEInfo* info = SDK->Entries(kind).Info(id);
+  return info ? info->HostView() : nullptr;
 }
 
 // Copies `text` and its terminator into `buffer` when they fit in `size` characters; otherwise
@@ -136,7 +130,7 @@ std::u16string JsonText(const Json::Value& value) {
 // The descriptor entry of an ID in the chosen language block; the none value for a negative ID.
 const Json::Value& EntryFor(AceKind kind, short id) {
   if (id < 0) return Json::NoneValue();
-  return AceEntry(kind, static_cast<size_t>(id));
+  return AceEntry(*SDK, kind, static_cast<size_t>(id));
 }
 
 // The entry's Title, or an empty text when the host is not served or the entry has none.
@@ -190,13 +184,13 @@ void* KESTRUNE_HOSTCALL GetExpressionMenu(mV* mV, ObjectInfo*, EDITDATA*) {
 }
 
 short KESTRUNE_HOSTCALL GetActionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - Host::kActionMenuFirstId);
+  return static_cast<short>(menuId - kActionMenuFirstId);
 }
 short KESTRUNE_HOSTCALL GetConditionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - Host::kConditionMenuFirstId);
+  return static_cast<short>(menuId - kConditionMenuFirstId);
 }
 short KESTRUNE_HOSTCALL GetExpressionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - Host::kExpressionMenuFirstId);
+  return static_cast<short>(menuId - kExpressionMenuFirstId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,13 +198,13 @@ short KESTRUNE_HOSTCALL GetExpressionCodeFromMenu(mV*, short menuId) {
 // ---------------------------------------------------------------------------------------------
 
 const void* KESTRUNE_HOSTCALL GetActionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, &FrameworkState::actionInfos, id);
+  return Host::InfoFor(mV, AceKind::Action, id);
 }
 const void* KESTRUNE_HOSTCALL GetConditionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, &FrameworkState::conditionInfos, id);
+  return Host::InfoFor(mV, AceKind::Condition, id);
 }
 const void* KESTRUNE_HOSTCALL GetExpressionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, &FrameworkState::expressionInfos, id);
+  return Host::InfoFor(mV, AceKind::Expression, id);
 }
 
 // ---------------------------------------------------------------------------------------------

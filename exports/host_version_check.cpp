@@ -1,6 +1,6 @@
 // The cached host version test. Every export of the editor runs on the host's main thread; the
 // kept answer is atomic anyway so that a stray call from another thread reads a whole value.
-#include "host/host_version_test.h"
+#include "exports/host_version_check.h"
 
 #include <atomic>
 

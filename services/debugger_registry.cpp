@@ -1,6 +1,6 @@
-#include "services/fusion_debugger.h"
+#include "services/debugger_registry.h"
 
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 
@@ -11,7 +11,7 @@ void FusionDebugger::CheckMainThread() {
     FatalError(u"Use of %s outside of main thread is forbidden", u"FusionDebugger");
 }
 
-FusionDebugger::FusionDebugger(Extension* owner) : owner_(owner) {
+FusionDebugger::FusionDebugger(void* owner) : owner_(owner) {
   CheckMainThread();
   items_.reserve(kMaxItems);
   tree_.reserve(kMaxItems + 1);

@@ -1,4 +1,4 @@
-#include "host/host_library.h"
+#include "core/host_library.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/startup_facts.h"
+#include "services/process_facts.h"
 
 namespace Kestrune {
 

@@ -2,13 +2,15 @@
 // objects, teardown, and the C run-time's invalid-parameter handler.
 #include "core/dispatch.h"
 #include "core/framework_state.h"
-#include "core/startup_facts.h"
-#include "host/edit_data_adoption.h"
-#include "host/exports.h"
+#include "core/startup.h"
+#include "exports/edit_data_adoption.h"
+#include "exports/exports.h"
+#include "exports/framework_builder.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
 #include "platform/platform.h"
 #include "services/messages.h"
+#include "services/process_facts.h"
 #include "xml_object/extension.h"
 
 #include <cstring>
@@ -25,14 +27,32 @@ namespace {
 uint16_t editDataSizeCache = 0xFFFF;
 const char16_t* dependencies[4] = {};
 
-// The smart-property header follows the host's 20-byte header of the stored block.
-constexpr size_t kPropsOffset = 20;
-constexpr uint32_t kVersion2Tag = 0x4B535432;  // the bytes "2TSK" read as a little-endian word
+Extension* ObjectOf(RUNDATA* rdPtr) {
+  return static_cast<Extension*>(LocateExtension(rdPtr));
+}
 }  // namespace
 
+// Once per process: the process facts, the descriptor's bytes, the state built from them and
+// published. 0 on success (and on every later call), -1 after an error box.
 int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
   if (SDK) return 0;
-  return RunStartup(mV, quiet != 0);
+  if (!RecordStartupFacts(mV, quiet != 0)) return -1;
+  const bool hostLoaded = mV && mV->versionQuery;
+  if (hostLoaded && RunMode != RunModeQuiet && !Platform::CurrentInvalidParameterHandler())
+    Platform::SetInvalidParameterHandler(&Kestrune_Invalid_Parameter);
+
+  const SourceBytes descriptor = ReadFromFileOrResource(u"json", 102);
+  if (descriptor.source == ReadSource::NotFound) {
+    ErrorBox(u"Couldn't find JSON", u"JSON file for Quillet not found on disk or in MFX resources");
+    return -1;
+  }
+  BuildOutcome built = BuildFrameworkState(descriptor.Data(), descriptor.Size(), mV, ObjectOperations());
+  if (built.status != StateBuildStatus::Ok) return -1;
+  // A descriptor with at least one top-level entry always names a block.
+  const Json::Value& root = *built.state->json;
+  if (root.type() == Json::Type::Object && root.length() > 0) CurrentLanguageName = built.state->languageName;
+  PublishFrameworkState(std::move(built.state));
+  return 0;
 }
 
 int KESTRUNE_HOSTCALL Free(mV*) {
@@ -65,13 +85,12 @@ short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader*, EDITDATA*) {
 }
 
 int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
-  infos->conditions = SDK->conditionJumps.data();
-  infos->actions = SDK->actionJumps.data();
-  infos->expressions = SDK->expressionJumps.data();
-  const Json::Value& language = CurrentLanguage();
-  infos->numConditions = static_cast<uint16_t>(language["Conditions"].length());
-  infos->numActions = static_cast<uint16_t>(language["Actions"].length());
-  infos->numExpressions = static_cast<uint16_t>(language["Expressions"].length());
+  infos->conditions = SDK->conditions.routines.data();
+  infos->actions = SDK->actions.routines.data();
+  infos->expressions = SDK->expressions.routines.data();
+  infos->numConditions = static_cast<uint16_t>(SDK->conditions.EntryCount());
+  infos->numActions = static_cast<uint16_t>(SDK->actions.EntryCount());
+  infos->numExpressions = static_cast<uint16_t>(SDK->expressions.EntryCount());
   if (editDataSizeCache == 0xFFFF) editDataSizeCache = Properties::GetEDITDATASizeFromJSON();
   infos->editDataSize = editDataSizeCache;
   infos->oeFlags = Host::kObjectOeFlags;
@@ -97,14 +116,14 @@ short KESTRUNE_HOSTCALL CreateRunObject(RUNDATA* rdPtr, EDITDATA* edPtr, CreateO
 }
 
 short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
-  Extension* ext = LocateExtension(rdPtr);
+  Extension* ext = ObjectOf(rdPtr);
   delete ext;
   Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), nullptr);
   return 0;
 }
 
 short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) {
-  return LocateExtension(rdPtr)->Handle();
+  return ObjectOf(rdPtr)->Handle();
 }
 
 namespace {
@@ -122,9 +141,10 @@ short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) {
 int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
   if (mV) Host::AdoptHostForEditData(mV, edPtr);
   auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
-  if (Properties::ReadU32(bytes + kPropsOffset) != kVersion2Tag)
+  uint8_t* header = bytes + Properties::kSmartHeaderOffset;
+  if (Properties::ReadU32(header + Properties::Layout::kVersionTag) != Properties::kVersionTagV2)
     ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
-  uint8_t* slot = bytes + kPropsOffset + 20;  // visibilitySlot: a stale address once stored
+  uint8_t* slot = header + Properties::Layout::kVisibilitySlot;  // a stale address once stored
   if (Properties::ReadU32(slot) != 0) Properties::WriteU32(slot, 0);
   return 0;
 }

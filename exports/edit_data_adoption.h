@@ -1,7 +1,7 @@
 // What LoadObject and CreateObject both do first with a stored object's edit data.
 #pragma once
 
-#include "host/exports.h"
+#include "exports/exports.h"
 
 namespace Kestrune::Host {
 

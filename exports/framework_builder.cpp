@@ -1,0 +1,63 @@
+#include "exports/framework_builder.h"
+
+#include "core/editor_menu_builder.h"
+#include "core/language_choice.h"
+#include "platform/platform.h"
+#include "properties/property_data.h"
+#include "services/messages.h"
+#include "xml_object/extension.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace Kestrune {
+
+BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, const OperationTable& operations) {
+  BuildOutcome outcome;
+  char error[256];
+  const Json::Value* root = Json::Parse(nullptr, bytes, size, error, sizeof error);
+  if (!root) {
+    std::u16string message = Platform::Utf8ToUtf16(error, std::strlen(error));
+    ErrorBox(u"Error parsing JSON", u"JSON file for Quillet couldn't be parsed:\n%s", message.c_str());
+    return outcome;
+  }
+  auto state = std::make_unique<FrameworkState>();
+  state->json = root;
+  state->mV = mV;
+  outcome.status = StateBuildStatus::Ok;
+
+  const Json::Value& language = ChooseLanguage(*root, state->languageName);
+  if (language.type() != Json::Type::Object) {
+    ErrorBox(u"Internal JSON error", u"The JSON parser could not find a JSON object to use for current language.");
+    outcome.state = std::move(state);
+    return outcome;
+  }
+  state->language = &language;
+  BuildAceTables(*state, language);
+  Properties::BuildPropertyData(*state, language);
+  state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
+  state->conditionMenu = BuildEditorMenu(language["ConditionMenu"], kConditionMenuFirstId);
+  state->expressionMenu = BuildEditorMenu(language["ExpressionMenu"], kExpressionMenuFirstId);
+  LinkOperations(*state, operations.links, operations.count);
+  outcome.state = std::move(state);
+  return outcome;
+}
+
+OperationTable ObjectOperations() {
+  OperationTable table;
+  table.links = Extension::Operations(table.count);
+  return table;
+}
+
+FrameworkState* PublishFrameworkState(std::unique_ptr<FrameworkState> state) {
+  static std::mutex mutex;
+  static std::unique_ptr<FrameworkState> published;  // kept until the process exits
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!SDK) {
+    published = std::move(state);
+    SDK = published.get();
+  }
+  return SDK;
+}
+
+}  // namespace Kestrune

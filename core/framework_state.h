@@ -80,7 +80,9 @@ struct FrameworkState {
 
   Host::mV* mV = nullptr;                                      // replaced by each LoadObject and CreateObject
   void (*logHook)(int level, const char16_t* text) = nullptr;  // stays null in this system
-  void* icon = nullptr;  // host surface of the icon; null when the host offers no image import
+  // The host surface of the object's icon, drawn by the editor's icon exports; it stays null until
+  // start-up builds the icon through the host's image routines (the editor icon is not built yet).
+  void* icon = nullptr;
 
   PropertyData properties;
 

@@ -26,7 +26,8 @@ class Runtime {
   // Raises triggered condition `condition`: the host runs its events before this returns. The
   // run-header values a nested event may change are saved and restored around the call.
   void GenerateEvent(int condition);
-  // Pass-throughs to the host's debugger routines with (object, 0, value).
+  // Pass-throughs to the host's debugger routines with (object, 0, value), for debugger items
+  // that refresh or edit a value; the XML object registers none yet.
   Host::HostWord CallDebuggerRefresh(Host::HostWord value);
   Host::HostWord CallDebuggerEdit(Host::HostWord value);
 

@@ -9,7 +9,4 @@ namespace Kestrune {
 // The routines for this host; null when neither the descriptor nor the system offers them.
 const Host::HostLibrary* ResolveHostLibrary(const Host::mV* mV);
 
-// Testing hook: lets LateInit run again.
-void ResetLateInitForTesting();
-
 }  // namespace Kestrune

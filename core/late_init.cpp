@@ -48,8 +48,4 @@ void LateInit(Host::RUNDATA* rdPtr) {
                u"App has no images; can't check for CF2.5+ DLC reliably. Add an Active. Assuming not CF2.5+.\n");
 }
 
-void ResetLateInitForTesting() {
-  lateInitDone = false;
-}
-
 }  // namespace Kestrune

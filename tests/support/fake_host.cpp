@@ -187,7 +187,10 @@ HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
       return static_cast<size_t>(a) < callParams_.size() ? ValueOf(callParams_[static_cast<size_t>(a)]) : 0;
     case Host::RoutineExpressionFirst:
     case Host::RoutineExpressionNext:
-      return static_cast<size_t>(b) < callParams_.size() ? ValueOf(callParams_[static_cast<size_t>(b)]) : 0;
+      // Like the host, the answer is the next parameter in the expression, not the one the
+      // index names; only the first-parameter routine goes back to the start.
+      if (number == Host::RoutineExpressionFirst) expressionReadPosition_ = 0;
+      return expressionReadPosition_ < callParams_.size() ? ValueOf(callParams_[expressionReadPosition_++]) : 0;
     case Host::RoutineTextSpace:
       textSpace_.emplace_back(static_cast<size_t>(b), 0);
       if (textSpace_.size() > 64) textSpace_.pop_front();

@@ -7,6 +7,7 @@
 
 #include "host/exports.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -92,6 +93,9 @@ class FakeHost {
   std::vector<uint8_t> records_;  // parameter records of the current call
   std::vector<Param> callParams_;
   size_t nextParam_ = 0;
+  // Read position of the expression-parameter routines; kept across calls, so that a call that
+  // never asks the first-parameter routine reads nothing meaningful.
+  size_t expressionReadPosition_ = SIZE_MAX;
   std::deque<std::u16string> texts_;  // parameter texts kept alive during a call
   std::deque<std::vector<uint8_t>> textSpace_;
 };

@@ -251,7 +251,7 @@ TEST_F(EncryptedFilesTest, WrongKeyEmptiesTheDocumentAndFailsTheLoad) {
   loader->SetKey(u"wrong");
   loader->LoadEncryptedFile(WidePath("p.dat").c_str());
   EXPECT_FALSE(loader->LoadSuccessful());
-  EXPECT_NE(loader->GetErrorID(), 0);
+  EXPECT_EQ(loader->GetErrorID(), 13);  // the deciphered bytes hold no node
   const std::string after = U8(loader->GetDocText());
   EXPECT_EQ(after.find("progress"), std::string::npos);
   EXPECT_EQ(after.find("previous"), std::string::npos);

@@ -359,6 +359,7 @@ TEST(JsonReaderStrings, EscapesDecodeToUtf8Bytes) {
       {"high then non-surrogate", "\\uD83D\\u0041",
        "\xED\xA0\xBD"
        "A"},
+      {"high then a unit above the low surrogates", "\\uD83D\\uE000", "\xED\xA0\xBD\xEE\x80\x80"},
       {"escaped zero", "a\\u0000b", std::string("a\0b", 3)},
       {"raw UTF-8 passes", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
       {"invalid UTF-8 passes unchanged", "\xFF\xC3(\xED\xA0\x80", "\xFF\xC3(\xED\xA0\x80"},

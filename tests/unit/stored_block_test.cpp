@@ -518,12 +518,14 @@ TEST_F(StoredBlockTest, HostileSetValuesEndTheWalk) {
   struct Case {
     const char* what;
     Bytes value;
+    bool foundEditing;   // is record 3 found by the editing walk ...
+    bool foundReadOnly;  // ... and by the read-only walk (which skips only the first copy)
   };
   const Case cases[] = {
-      {"set value cut short", {'S', 3, 0, 3}},
-      {"selected entry beyond the copies", SetValue(3, 3, 2, 2, 9, "Set")},
-      {"last before first", SetValue(3, 1, 2, 2, 1, "Set")},
-      {"huge entry count", SetValue(0xFFFF, 3, 2, 2, 0, "Set")},
+      {"set value cut short", {'S', 3, 0, 3}, false, false},
+      {"selected entry beyond the copies", SetValue(3, 3, 2, 2, 9, "Set"), false, false},
+      {"last before first", SetValue(3, 1, 2, 2, 1, "Set"), false, true},
+      {"huge entry count", SetValue(0xFFFF, 3, 2, 2, 0, "Set"), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -537,6 +539,7 @@ TEST_F(StoredBlockTest, HostileSetValuesEndTheWalk) {
       EXPECT_FALSE(FindRecordByJsonIndex(view, 4, form).found);
       // Inside the set: at most the one copy there is, never a record beyond the block.
       RecordSearch inside = FindRecordByJsonIndex(view, 3, form);
+      EXPECT_EQ(inside.found, form == WalkForm::Editing ? c.foundEditing : c.foundReadOnly);
       if (inside.found) {
         EXPECT_EQ(inside.position, 3u);
       }

@@ -358,6 +358,15 @@ TEST(XmlObjectParse, ParseKeepsFileNameAndLoadFlagAndRecordsFaultsWithPositions)
     EXPECT_EQ(x.GetErrorRow(), row.row);
     EXPECT_EQ(x.GetErrorColumn(), row.column);
   }
+  // A parse that ran out of memory or stack records the library's generic id (xml_deep_parse.h);
+  // every error expression reads it as the object's error 3, which has no position.
+  x.document->ClearError();
+  x.document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  EXPECT_EQ(x.GetErrorID(), 3);
+  EXPECT_EQ(U8(x.GetErrorStr()), "Memory allocation failed.");
+  EXPECT_EQ(x.GetErrorRow(), 0);
+  EXPECT_EQ(x.GetErrorColumn(), 0);
+
   // A successful parse clears the record; Clear Error does too, and touches nothing else.
   x.Parse(u"<ok/>");
   EXPECT_EQ(x.GetErrorID(), 0);

@@ -102,6 +102,16 @@ TEST(XmlObjectTree, ChildrenOfNonElementsCountOnlyAtTheTopLevel) {
   EXPECT_EQ(Quillet::SubtreeCount(x.document->LastChild()->FirstChild()), 1);  // the text's child
 }
 
+TEST(XmlObjectTree, FindChildAndDeleteChildMatchTheWholeValueNotAPrefix) {
+  XmlObjectHost host("<r><ab/><a/></r>");
+  Extension& x = host.object();
+  x.FindChild(u"a");
+  EXPECT_EQ(x.XmlNodeIndex(), 2);
+  x.ParentNode();
+  x.DeleteChild(u"a");
+  EXPECT_EQ(U8(x.GetDocText()), "<r><ab /></r>");
+}
+
 TEST(XmlObjectTree, SiblingAndChildIndicesCountFromTheFirst) {
   XmlObjectHost host("<r><a/><b/><c/></r>");
   Extension& x = host.object();

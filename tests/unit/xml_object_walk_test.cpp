@@ -109,7 +109,8 @@ TEST(XmlObjectWalk, StopParsingFinishesTheCurrentNodeAndTheFirstChildOfEachLevel
   log.lines.clear();
   host.onEvent = [&](int condition) { log.Record(x, condition); };
   x.StartParsing();
-  EXPECT_EQ(log.lines.size(), 7u);
+  const std::vector<std::string> again = {"E r 0", "A 0 k", "E a 1", "E b 2", "E c 3", "E d 4", "E s 5"};
+  EXPECT_EQ(log.lines, again);
 }
 
 // One row per kind of deletion an event may make during the walk.

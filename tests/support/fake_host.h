@@ -20,7 +20,6 @@
 #include <variant>
 #include <vector>
 
-
 namespace QuilletTest {
 
 // One parameter value: integer, float, or text (UTF-16; a null text is passed as a null pointer).

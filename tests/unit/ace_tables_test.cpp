@@ -5,6 +5,7 @@
 #include "host/exports.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,22 @@ uint32_t KESTRUNE_HOSTCALL Version25(mV*) {
   return 0x02050000u | 295;
 }
 
-class AceTablesTest : public ::testing::Test {
+class AceTablesTest : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
+    FreshProcessTest::SetUp();
     dir = QuilletTest::MakeTempDir("tables");
     Platform::OverrideLibraryPath(U16(dir + "/Quillet.mfx"));
   }
   void TearDown() override { Platform::OverrideLibraryPath(u""); }
   // Starts the library with a descriptor whose language block is `block`.
   void Start(const std::string& block) {
-    ResetFrameworkStateForTesting();
-    ResetStartupFacts();
+    QuilletTest::ResetProcessState();
     QuilletTest::WriteFile(dir + "/Quillet.json", R"({"Identifier":"TEST","L":{"About":{"Name":"T"},)" + block + "}}");
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
   }
   std::string dir;
   mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr};
-  Recorder& rec = Recorder::Instance();
 };
 
 TEST(AceTypeNames, ParamsCodesIgnoreCaseAndMatchWholeNames) {

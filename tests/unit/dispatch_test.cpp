@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
+#include "support/process_state.h"
 #include "xml_object/extension.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ class DispatchTest : public ::testing::Test {
     std::string dir = QuilletTest::MakeTempDir("dispatch");
     QuilletTest::WriteFile(dir + "/Quillet.json", kDescriptor);
     Platform::OverrideLibraryPath(QuilletTest::U16(dir + "/Quillet.mfx"));
-    ResetFrameworkStateForTesting();
+    QuilletTest::ResetProcessState();
   }
   void SetUp() override {
     host = std::make_unique<FakeHost>();

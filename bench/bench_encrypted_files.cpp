@@ -6,8 +6,9 @@
 //   - the object's "Save Encrypted File" and "Load Encrypted File" against its plain "Save File"
 //     and "Load File" of the same document (what enciphering adds to a save or a load).
 // The raw cipher against OpenSSL is measured in bench_blowfish.cpp. Relies on the in-process
-// host of the unit tests (tests/support/xml_object_host.h) to run the object's actions.
-#include "tests/support/xml_object_host.h"
+// host of the unit tests (tests/support/fake_host.h) to run the object's actions.
+#include "tests/support/fake_host.h"
+#include "tests/support/test_support.h"
 #include "xml_object/blowfish.h"
 #include "xml_object/encrypted_file_format.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
 constexpr std::size_t kDocumentBytes = 1 << 20;
 const std::string kKey = "9605";
@@ -104,16 +105,16 @@ BENCHMARK(FormatDecipherToText1Mb);
 // ---- the object's actions: encrypted against plain ----
 
 struct LoadedObject {
-  XmlObjectHost host{"<empty/>"};
+  FakeHost host{"<empty/>"};
   LoadedObject() {
-    const std::u16string text = XmlObjectHost::U16(DocumentText());
+    const std::u16string text = QuilletTest::U16(DocumentText());
     host->Parse(text.c_str());
   }
 };
 
 void ObjectSaveFile1Mb(benchmark::State& state) {
   LoadedObject object;
-  const std::u16string path = XmlObjectHost::U16(Scratch("plain.xml"));
+  const std::u16string path = QuilletTest::U16(Scratch("plain.xml"));
   for (auto _ : state) object.host->SaveFile(path.c_str());
   SetBytes(state, DocumentText().size());
 }
@@ -121,7 +122,7 @@ BENCHMARK(ObjectSaveFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectSaveEncryptedFile1Mb(benchmark::State& state) {
   LoadedObject object;
-  const std::u16string path = XmlObjectHost::U16(Scratch("encrypted.dat"));
+  const std::u16string path = QuilletTest::U16(Scratch("encrypted.dat"));
   for (auto _ : state) object.host->SaveEncryptedFile(path.c_str());
   SetBytes(state, DocumentText().size());
 }
@@ -129,7 +130,7 @@ BENCHMARK(ObjectSaveEncryptedFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectLoadFile1Mb(benchmark::State& state) {
   LoadedObject object;
-  const std::u16string path = XmlObjectHost::U16(Scratch("plain-load.xml"));
+  const std::u16string path = QuilletTest::U16(Scratch("plain-load.xml"));
   object.host->SaveFile(path.c_str());
   for (auto _ : state) {
     object.host->LoadFile(path.c_str());
@@ -144,7 +145,7 @@ BENCHMARK(ObjectLoadFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectLoadEncryptedFile1Mb(benchmark::State& state) {
   LoadedObject object;
-  const std::u16string path = XmlObjectHost::U16(Scratch("encrypted-load.dat"));
+  const std::u16string path = QuilletTest::U16(Scratch("encrypted-load.dat"));
   object.host->SaveEncryptedFile(path.c_str());
   for (auto _ : state) {
     object.host->LoadEncryptedFile(path.c_str());

@@ -4,6 +4,7 @@
 #include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/fake_host.h"
+#include "support/process_state.h"
 #include "support/test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,7 @@ namespace {
 void BM_InitializeShippedDescriptor(benchmark::State& state) {
   QuilletTest::Recorder::Instance().Install();
   for (auto _ : state) {
-    QuilletTest::ForgetFrameworkState();
+    QuilletTest::ResetProcessState();  // each run starts as the first in a process
     benchmark::DoNotOptimize(Initialize(QuilletTest::FakeHostDescriptor(), 0));
   }
 }

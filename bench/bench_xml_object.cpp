@@ -9,7 +9,8 @@
 //   - "GetTotalNodes(" and "XmlNodeIndex(" on deep and wide trees of growing size, whose fitted
 //     complexity shows linear scaling.
 // The object is created through the library's entry points by the header-only test host.
-#include "tests/support/xml_object_host.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_support.h"
 
 #include "xml_object/xml_tree_release.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
 // A save-game-like document of about 1 MB: nested records with attributes, text, comments.
 std::string MakeDocument(size_t targetBytes) {
@@ -44,14 +45,14 @@ const std::string& DocumentText() {
   return text;
 }
 
-XmlObjectHost& Host() {
-  static XmlObjectHost* host = new XmlObjectHost();
+FakeHost& Host() {
+  static FakeHost* host = new FakeHost(" ");
   return *host;
 }
 
 void BM_Parse_Object(benchmark::State& state) {
   Extension& x = Host().object();
-  const std::u16string text = XmlObjectHost::U16(DocumentText());
+  const std::u16string text = QuilletTest::U16(DocumentText());
   for (auto _ : state) {
     x.Parse(text.c_str());
     benchmark::DoNotOptimize(x.currentNode);
@@ -76,7 +77,7 @@ BENCHMARK(BM_Parse_BareTinyXml)->Unit(benchmark::kMillisecond);
 
 void BM_GetDocText_Object(benchmark::State& state) {
   Extension& x = Host().object();
-  x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
+  x.Parse(QuilletTest::U16(DocumentText()).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(x.GetDocText());
 }
 BENCHMARK(BM_GetDocText_Object)->Unit(benchmark::kMillisecond);
@@ -85,7 +86,7 @@ BENCHMARK(BM_GetDocText_Object)->Unit(benchmark::kMillisecond);
 // without the conversion to UTF-16 and the copy into host memory that follow it.
 void BM_GetDocText_PrintingOnly(benchmark::State& state) {
   Extension& x = Host().object();
-  x.Parse(XmlObjectHost::U16(DocumentText()).c_str());
+  x.Parse(QuilletTest::U16(DocumentText()).c_str());
   for (auto _ : state) benchmark::DoNotOptimize(x.DocumentText().size());
 }
 BENCHMARK(BM_GetDocText_PrintingOnly)->Unit(benchmark::kMillisecond);
@@ -108,11 +109,11 @@ std::u16string WalkDocument() {
   std::string text = "<r>";
   for (int i = 0; i < 33333; ++i) text += "<e a=\"1\"><c/>t</e>";
   text += "</r>";
-  return XmlObjectHost::U16(text);
+  return QuilletTest::U16(text);
 }
 
 void BM_StartParsing_Object(benchmark::State& state) {
-  XmlObjectHost& host = Host();
+  FakeHost& host = Host();
   Extension& x = host.object();
   x.Parse(WalkDocument().c_str());
   int64_t events = 0;
@@ -145,7 +146,7 @@ class CountingVisitor : public TiXmlVisitor {
 
 void BM_StartParsing_TinyXmlAccept(benchmark::State& state) {
   TiXmlDocument document;
-  const std::string text = XmlObjectHost::U8(WalkDocument().c_str());
+  const std::string text = QuilletTest::U8(WalkDocument().c_str());
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   CountingVisitor visitor;
   for (auto _ : state) document.Accept(&visitor);

@@ -113,5 +113,7 @@ const Json::Value& CurrentLanguage();
 
 // The late start-up, run by the first object instance's construction.
 void LateInit(Host::RUNDATA* rdPtr);
+// Testing hook: lets LateInit run again. Product code never calls it.
+void ResetLateInitForTesting();
 
 }  // namespace Kestrune

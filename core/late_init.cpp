@@ -48,4 +48,8 @@ void LateInit(Host::RUNDATA* rdPtr) {
                u"App has no images; can't check for CF2.5+ DLC reliably. Add an Active. Assuming not CF2.5+.\n");
 }
 
+void ResetLateInitForTesting() {
+  lateInitDone = false;
+}
+
 }  // namespace Kestrune

@@ -15,7 +15,8 @@
 //   (same compact text, same error);
 // - "Save Encrypted File" then writes the compact text padded to a multiple of 8 under the key,
 //   which deciphers back to that text (an empty document: an empty file).
-#include "tests/support/xml_object_host.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_support.h"
 #include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_printer.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
 // Aborts with the failed condition and its line, so that a crash report says which check broke.
 #define Check(condition) CheckAt((condition), #condition, __LINE__)
@@ -76,12 +77,12 @@ std::string Scratch(const char* name) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-  Check(Quillet::WriteFileBytes(XmlObjectHost::U16(path), data.data(), data.size()) == Quillet::FileStatus::Ok);
+  Check(Quillet::WriteFileBytes(QuilletTest::U16(path), data.data(), data.size()) == Quillet::FileStatus::Ok);
 }
 
 std::string ReadBytes(const std::string& path) {
   std::vector<std::uint8_t> data;
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(XmlObjectHost::U16(path), data);
+  const Quillet::FileStatus status = Quillet::ReadFileBytes(QuilletTest::U16(path), data);
   Check(status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty);
   return std::string(data.begin(), data.end());
 }
@@ -90,7 +91,7 @@ std::string ReadBytes(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static XmlObjectHost host("<before/>");
+  static FakeHost host("<before/>");
   Extension& x = host.object();
 
   const bool plaintextMode = (data[0] & 0x80) != 0;
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rest(reinterpret_cast<const char*>(data + 1 + keyLength), size - 1 - keyLength);
 
   // The same starting state for every input.
-  const std::u16string wideKey = XmlObjectHost::U16(key);
+  const std::u16string wideKey = QuilletTest::U16(key);
   x.SetKey(wideKey.c_str());
   x.Parse(u"<before/>");
   x.loadSucceeded = false;
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }() : rest;
   const std::string loadPath = Scratch("load.dat");
   WriteBytes(loadPath, file);
-  const std::u16string wideLoadPath = XmlObjectHost::U16(loadPath);
+  const std::u16string wideLoadPath = QuilletTest::U16(loadPath);
   x.LoadEncryptedFile(wideLoadPath.c_str());
 
   if (file.empty()) {
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string savePath = Scratch("save.dat");
-  const std::u16string wideSavePath = XmlObjectHost::U16(savePath);
+  const std::u16string wideSavePath = QuilletTest::U16(savePath);
   x.SaveEncryptedFile(wideSavePath.c_str());
   const std::string saved = ReadBytes(savePath);
   Check(saved.size() == (compact.size() + 7) / 8 * 8);

@@ -11,7 +11,8 @@
 //      additions, cursor moves and "Stop Parsing". AddressSanitizer catches any touch of a freed
 //      node or attribute.
 //   4. Both printers, the counts, and a sample of navigation and editing actions.
-#include "tests/support/xml_object_host.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_support.h"
 
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_printer.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
@@ -157,7 +158,7 @@ void RunEvent(Extension& x, EventScript& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static XmlObjectHost* host = new XmlObjectHost();  // one object for the whole run
+  static FakeHost* host = new FakeHost(" ");  // one object for the whole run
   Extension& x = host->object();
 
   const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckNestingBound(text);
 
   // Text-read tree: the index walks agree.
-  const std::u16string hostText = XmlObjectHost::U16(text);
+  const std::u16string hostText = QuilletTest::U16(text);
   x.Parse(hostText.c_str());
   const int total = x.GetTotalNodes();
   Require(total >= 0);
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Printers, counts and a sample of navigation and editing on whatever is left.
   (void)Quillet::FormattedText(*x.document);
-  const std::string compact = XmlObjectHost::U8(x.GetDocText());
+  const std::string compact = QuilletTest::U8(x.GetDocText());
   Require(compact.find('\0') == std::string::npos);
   x.RootNode();
   x.FirstChild();

@@ -1,61 +1,46 @@
 // Command-line parsing of quillet-host.
 #include "hostsim/command_line.h"
 
+#include "tools/common/option_parser.h"
+
 namespace HostSim {
+
+namespace {
+
+const QuilletCli::OptionSpec kOptions[] = {{"--library", true}, {"--mode", true}, {"--answer", true}, {nullptr, false}};
+
+}  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLineResult result;
-  CommandLine& o = result.options;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-      o.scripts.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (a != "--library" && a != "--mode" && a != "--answer") {
-      result.error = "unknown option " + a;
-      return result;
-    }
-    if (i + 1 >= arguments.size()) {
-      result.error = a + " needs a value";
-      return result;
-    }
-    const std::string& v = arguments[++i];
-    if (a == "--library") {
-      o.library = v;
-    } else if (a == "--mode") {
-      if (v == "app")
-        o.mode = HostMode::App;
-      else if (v == "editor")
-        o.mode = HostMode::Editor;
-      else if (v == "test")
-        o.mode = HostMode::Test;
-      else if (v == "quiet")
-        o.mode = HostMode::Quiet;
-      else {
-        result.error = "--mode takes app, editor, test or quiet, not " + v;
-        return result;
-      }
-    } else {
-      if (v == "yes")
-        o.answerYes = true;
-      else if (v == "no")
-        o.answerYes = false;
-      else {
-        result.error = "--answer takes yes or no, not " + v;
-        return result;
-      }
-    }
+  const QuilletCli::ParsedOptions parsed = QuilletCli::ParseOptions(arguments, kOptions);
+  if (!parsed.ok) {
+    result.error = parsed.error;
+    return result;
   }
+  CommandLine& o = result.options;
+  o.help = parsed.help;
+  o.scripts = parsed.operands;
+  o.library = parsed.Value("--library", "");
+  const std::string mode = parsed.Value("--mode", "app");
+  if (mode == "app")
+    o.mode = HostMode::App;
+  else if (mode == "editor")
+    o.mode = HostMode::Editor;
+  else if (mode == "test")
+    o.mode = HostMode::Test;
+  else if (mode == "quiet")
+    o.mode = HostMode::Quiet;
+  else {
+    result.error = "--mode takes app, editor, test or quiet, not " + mode;
+    return result;
+  }
+  const std::string answer = parsed.Value("--answer", "no");
+  if (answer != "yes" && answer != "no") {
+    result.error = "--answer takes yes or no, not " + answer;
+    return result;
+  }
+  o.answerYes = answer == "yes";
   if (o.scripts.empty() && !o.help) {
     result.error = "no script given";
     return result;

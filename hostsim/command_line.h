@@ -23,9 +23,10 @@ struct CommandLineResult {
   std::string error;  // why the arguments were refused
 };
 
-// Reads the arguments after the program name. Refuses an unknown option, an option without
-// its value or with a value it does not know, and a command line without scripts (unless
-// --help is given).
+// Reads the arguments after the program name with the option parser the command-line programs
+// share (tools/common/option_parser.h: "--name VALUE" or "--name=VALUE", "--" ends the options).
+// Refuses an unknown option, an option without its value or with a value it does not know, and
+// a command line without scripts (unless --help is given).
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text (several lines, ending with a line feed).

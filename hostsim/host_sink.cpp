@@ -3,6 +3,7 @@
 
 #include "hostsim/output_format.h"
 #include "hostsim/text_encoding.h"
+#include "tools/common/message_lines.h"
 
 #include <cstdlib>
 
@@ -18,8 +19,7 @@ std::string Text(const char16_t* text) {
 
 int OnMessageBox(void* user, void*, const char16_t* text, const char16_t* caption, unsigned style) {
   auto* state = static_cast<SinkState*>(user);
-  WriteErrorLine(std::string("[box:") + BoxKind(style) + "] " + EscapeLineBreaks(Text(caption)) + ": " +
-                 EscapeLineBreaks(Text(text)));
+  WriteErrorLine(QuilletCli::BoxLine(style, Text(caption), Text(text)));
   if ((style & 0xF) == BoxYesNo) return state->answerYes ? AnswerYes : AnswerNo;
   return AnswerOk;
 }
@@ -28,7 +28,7 @@ void OnDebugOutput(void* user, int level, const char16_t* text) {
   auto* state = static_cast<SinkState*>(user);
   std::string line = Text(text);
   if (level == 7) state->lastFatalText = line;
-  WriteErrorLine("[log:" + std::to_string(level) + "] " + EscapeLineBreaks(line));
+  WriteErrorLine(QuilletCli::LogLine(level, line));
 }
 
 [[noreturn]] void OnProcessEnding(void* user, unsigned code) {
@@ -36,24 +36,12 @@ void OnDebugOutput(void* user, int level, const char16_t* text) {
   std::string text = state->lastFatalText;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.empty()) text = "the library ended the process with code " + std::to_string(code);
-  WriteErrorLine("[fatal] " + EscapeLineBreaks(text));
+  WriteErrorLine(QuilletCli::FatalLine(text));
   FlushStandardStreams();
   std::_Exit(kExitFatal);
 }
 
 }  // namespace
-
-const char* BoxKind(unsigned style) {
-  if ((style & 0xF) == BoxYesNo) return "yesno";
-  switch (style & 0xF0) {
-    case BoxIconError:
-      return "error";
-    case BoxIconWarning:
-      return "warning";
-    default:
-      return "info";
-  }
-}
 
 Sink MakeSink(SinkState& state) {
   Sink sink{};

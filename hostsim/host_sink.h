@@ -1,5 +1,6 @@
 // Where the library's message boxes, log lines and end of the process go: one line each on
-// standard error ("[box:KIND] CAPTION: TEXT", "[log:LEVEL] TEXT", "[fatal] TEXT"); Yes/No boxes
+// standard error, in the form of tools/common/message_lines.h ("[box:KIND] CAPTION: TEXT",
+// "[log:LEVEL] TEXT", "[fatal] TEXT"); Yes/No boxes
 // are answered as the command line says; the end of the process exits with status 3.
 #pragma once
 
@@ -18,8 +19,5 @@ struct SinkState {
 
 // A sink whose callbacks use `state` (which must outlive the library's use of the sink).
 Kestrune::Platform::Sink MakeSink(SinkState& state);
-
-// "error", "warning", "info" or "yesno" for a Windows box style.
-const char* BoxKind(unsigned style);
 
 }  // namespace HostSim

@@ -69,22 +69,6 @@ std::string FormatQuoted(const Value& value) {
   return out + "\"";
 }
 
-std::string EscapeLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string HexBytes(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;

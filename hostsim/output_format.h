@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostsim/script_value.h"
+#include "tools/common/message_lines.h"
 
 #include <string>
 
@@ -16,8 +17,9 @@ std::string FormatValue(const Value& value);
 // `expect` message form: like FormatValue, but text in double quotes with the script's escapes
 // (\\ \" \n \r \t, other control characters as \u{HEX}).
 std::string FormatQuoted(const Value& value);
-// A line feed as \n, a carriage return as \r, a backslash as \\ (for box and log lines).
-std::string EscapeLineBreaks(const std::string& text);
+// A line feed as \n, a carriage return as \r, a backslash as \\ (for box and log lines, whose
+// form the command-line programs share).
+using QuilletCli::EscapeLineBreaks;
 // The bytes as lowercase hexadecimal, two digits each, nothing between.
 std::string HexBytes(const std::string& bytes);
 

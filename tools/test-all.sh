@@ -32,10 +32,12 @@ fuzz() {
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     local name; name="$(basename "$target")"
-    local corpus="fuzz/corpus/${name#fuzz_}"
+    local corpus=("fuzz/corpus/${name#fuzz_}")
+    # The documentation's example scripts seed the scenario language without a copy.
+    if [ "$name" = fuzz_hostsim_script ]; then corpus+=(docs/examples); fi
     local work; work="$(mktemp -d)"
     echo "--- $name for ${fuzz_seconds} s"
-    if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "$corpus" \
+    if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "${corpus[@]}" \
         >"$work.log" 2>&1; then
       tail -40 "$work.log"; ok=1
     else

@@ -6,6 +6,7 @@
 #include "properties/stored_block_builder.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,7 +15,12 @@ using Host::HostWord;
 
 namespace QuilletTest {
 namespace {
-FakeHost* current = nullptr;
+// Every living host; a routine call goes to the host whose object header it names (several
+// objects may live at once, for example one saving a file and one loading it).
+std::vector<FakeHost*>& LivingHosts() {
+  static std::vector<FakeHost*> hosts;
+  return hosts;
+}
 
 uint32_t KESTRUNE_HOSTCALL Version(mV*) {
   return 0x02050000u | 295;
@@ -40,7 +46,7 @@ Host::mV* FakeHostDescriptor() {
 FakeHost::FakeHost() {
   Recorder::Instance().Install();
   if (!SDK && Initialize(FakeHostDescriptor(), 0) != 0) throw std::runtime_error("Initialize failed");
-  current = this;
+  LivingHosts().push_back(this);
   runHeader_ = std::make_unique<Host::RunHeader>();
   std::memset(runHeader_.get(), 0, sizeof(Host::RunHeader));
   routines_[0] = &RoutineN<0>;
@@ -61,9 +67,14 @@ FakeHost::FakeHost() {
   rundata()->rHo.oeFlags = Host::kObjectOeFlags;
 }
 
+FakeHost::FakeHost(const std::string& xml) : FakeHost() {
+  Create(xml);
+}
+
 FakeHost::~FakeHost() {
   if (HasObject()) Destroy();
-  current = nullptr;
+  std::vector<FakeHost*>& hosts = LivingHosts();
+  hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
 }
 
 ::Extension* FakeHost::extension() const {
@@ -171,8 +182,10 @@ short FakeHost::Frame() {
   return HandleRunObject(rundata());
 }
 
-HostWord FakeHost::Routine(int number, Host::ObjectHeader*, HostWord a, HostWord b) {
-  return current ? current->Answer(number, a, b) : 0;
+HostWord FakeHost::Routine(int number, Host::ObjectHeader* object, HostWord a, HostWord b) {
+  for (FakeHost* host : LivingHosts())
+    if (&host->rundata()->rHo == object) return host->Answer(number, a, b);
+  return 0;
 }
 
 HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
@@ -187,11 +200,15 @@ HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
       return static_cast<size_t>(a) < callParams_.size() ? ValueOf(callParams_[static_cast<size_t>(a)]) : 0;
     case Host::RoutineExpressionFirst:
     case Host::RoutineExpressionNext:
-      return static_cast<size_t>(b) < callParams_.size() ? ValueOf(callParams_[static_cast<size_t>(b)]) : 0;
-    case Host::RoutineTextSpace:
-      textSpace_.emplace_back(static_cast<size_t>(b), 0);
-      if (textSpace_.size() > 64) textSpace_.pop_front();
-      return reinterpret_cast<HostWord>(textSpace_.back().data());
+      // Like the host, the answer is the next parameter in the expression, not the one the
+      // index names; only the first-parameter routine goes back to the start.
+      if (number == Host::RoutineExpressionFirst) expressionReadPosition_ = 0;
+      return expressionReadPosition_ < callParams_.size() ? ValueOf(callParams_[expressionReadPosition_++]) : 0;
+    case Host::RoutineTextSpace: {
+      std::vector<uint8_t>& buffer = textSpace_[nextTextSpace_++ % textSpace_.size()];
+      if (buffer.size() < static_cast<size_t>(b)) buffer.resize(static_cast<size_t>(b));
+      return reinterpret_cast<HostWord>(buffer.data());
+    }
     case Host::RoutineGenerateEvent: {
       // Events may run further calls; keep this call's parameters aside meanwhile.
       auto saved = callParams_;

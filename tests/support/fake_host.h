@@ -1,20 +1,24 @@
-// A minimal host for unit tests, linked with the library's code: it initialises the library
-// once, builds a run header with its routines, creates an object from a stored property block,
-// and calls actions, conditions and expressions the way the host does (parameter records,
-// first/second values, the next-parameter and expression-parameter routines, text space,
-// event generation). Triggered events are handed to a callback.
+// The in-process host of the unit tests, benchmarks and fuzz targets, linked with the library's
+// code. It initialises the library once per process (as a built application of host version
+// 2.5), builds a run header with its routines, creates the object from a stored property block
+// through the library's own entry points (CreateObject with the "XML" property set, then
+// CreateRunObject, which runs the Extension's constructor), and either calls actions,
+// conditions and expressions the way the host does (parameter records, first/second values,
+// the next-parameter and expression-parameter routines) or lets the caller run the Extension's
+// operations directly. It answers text space for expression results and runs triggered events
+// through a callback, as the host does, before the object's event call returns.
 #pragma once
 
 #include "exports/exports.h"
+#include "xml_object/extension.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-class Extension;
 
 namespace QuilletTest {
 
@@ -34,6 +38,8 @@ class FakeHost {
  public:
   // Initialises the library (once per process) as a built application of host version 2.5.
   FakeHost();
+  // ... and creates the object with the "XML" property holding `xml` (UTF-8).
+  explicit FakeHost(const std::string& xml);
   ~FakeHost();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -42,6 +48,10 @@ class FakeHost {
   void Create(const std::string& xml = " ");
   void Destroy();
   bool HasObject() const { return extension() != nullptr; }
+  // The object, for calling its operations directly (texts in UTF-16, text results in host
+  // memory as the host receives them). Only while an object exists.
+  ::Extension& object() { return *extension(); }
+  ::Extension* operator->() { return extension(); }
 
   // Runs an action / tests a condition / reads an expression by number.
   void Action(int id, const std::vector<Param>& params = {});
@@ -92,8 +102,14 @@ class FakeHost {
   std::vector<uint8_t> records_;  // parameter records of the current call
   std::vector<Param> callParams_;
   size_t nextParam_ = 0;
+  // Read position of the expression-parameter routines; kept across calls, so that a call that
+  // never asks the first-parameter routine reads nothing meaningful.
+  size_t expressionReadPosition_ = SIZE_MAX;
   std::deque<std::u16string> texts_;  // parameter texts kept alive during a call
-  std::deque<std::vector<uint8_t>> textSpace_;
+  // Text space handed out for results: a ring of buffers reused like a host's text space (each
+  // valid for the next 63 results), so that benchmarks do not measure the test host's allocations.
+  std::vector<std::vector<uint8_t>> textSpace_ = std::vector<std::vector<uint8_t>>(64);
+  size_t nextTextSpace_ = 0;
 };
 
 // The host descriptor of the fake host (app mode, version 2.5 build 295).

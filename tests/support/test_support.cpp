@@ -67,6 +67,7 @@ std::string U8(const std::u16string& utf16) {
   return Kestrune::Platform::Utf16ToUtf8(utf16);
 }
 std::string U8(const char16_t* utf16) {
+  if (!utf16) return "<null>";
   return Kestrune::Platform::Utf16ToUtf8(utf16, Kestrune::Platform::Utf16Length(utf16));
 }
 

@@ -46,7 +46,7 @@ void InstallStderrSink();
 // UTF-8 <-> UTF-16 for test texts.
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& utf16);
-std::string U8(const char16_t* utf16);
+std::string U8(const char16_t* utf16);  // "<null>" for a null pointer
 
 // A fresh empty directory under the system's temporary folder; removed by the caller if wanted.
 std::string MakeTempDir(const std::string& tag);

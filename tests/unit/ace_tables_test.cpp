@@ -5,6 +5,7 @@
 #include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
 #include "xml_object/extension.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,17 @@ using QuilletTest::U16;
 
 namespace {
 
-class AceTablesTest : public ::testing::Test {
+class AceTablesTest : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
+    FreshProcessTest::SetUp();
   }
   // Builds the framework state from a descriptor whose language block is `block`.
   void Start(const std::string& block) {
-    ResetStartupFacts();
+    QuilletTest::ResetProcessState();
     RunMode = RunModeApplication;
     ASSERT_NE(QuilletTest::UseDescriptor(R"({"Identifier":"TEST","L":{"About":{"Name":"T"},)" + block + "}}"), nullptr);
   }
-  Recorder& rec = Recorder::Instance();
 };
 
 TEST(AceTypeNames, ParamsCodesIgnoreCaseAndMatchWholeNames) {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
+#include "support/process_state.h"
 #include "xml_object/extension.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,12 @@ namespace {
 
 // A descriptor with the entries these tests need: condition 0 with three integers, condition 1
 // with a comparison, condition 2 with one text, condition 3 never linked by the object beyond
-// its eight; action 0 with a text; expressions with text and integer results and a bad one.
+// its eight; action 0 with a text, action 1 with three directions, action 2 with two texts;
+// expressions with text and integer results and a bad one.
 const char* const kDescriptor = R"({"Identifier":"TEST","L":{"About":{"Name":"T"},
   "Actions":[{"Title":"Parse %0","Parameters":[["Text","Data"]]},
-             {"Title":"Directions","Parameters":[["NewDirection","a"],["NewDirection","b"],["NewDirection","c"]]}],
+             {"Title":"Directions","Parameters":[["NewDirection","a"],["NewDirection","b"],["NewDirection","c"]]},
+             {"Title":"Set %0 to %1","Parameters":[["Text","Name"],["Text","Value"]]}],
   "Conditions":[{"Title":"three","Parameters":[["Integer","a"],["Integer","b"],["Integer","c"]]},
                 {"Title":"compare","Parameters":[["Comparison","c"]]},
                 {"Title":"text","Parameters":[["Text","t"]]},
@@ -40,6 +43,7 @@ class DispatchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Recorder::Instance().Install();
+    QuilletTest::ResetProcessState();
     ASSERT_NE(QuilletTest::UseDescriptor(kDescriptor), nullptr);
   }
   void SetUp() override {
@@ -67,9 +71,20 @@ TEST_F(DispatchTest, OneTextParameterComesFromTheFirstValue) {
   EXPECT_EQ(host->extension()->xmlText, "<root><child/></root>");
 }
 
+TEST_F(DispatchTest, TwoParametersComeFromTheFirstAndSecondValues) {
+  SDK->actions.functions[2] = MemberCall::Of(&Extension::SetAttributeString);
+  host->Action(2, {Param::Text(u"k"), Param::Text(u"v")});
+  EXPECT_EQ(host->nextParameterCalls, 0);
+  EXPECT_EQ(QuilletTest::U8(host->extension()->GetDocText()), "<a k=\"v\" />");
+}
+
 TEST_F(DispatchTest, ThreeParametersAreReadThroughTheNextParameterRoutineInOrder) {
-  SDK->conditions.functions[0] = MemberCall::Of(&Extension::LoadSuccessful);
-  host->Condition(0, {Param::Int(1), Param::Int(2), Param::Int(3)});
+  // The host passes first and second values as well; with three parameters they are not used.
+  host->BeginCall(0, {Param::Int(11), Param::Int(22), Param::Int(33)});
+  ConditionOrActionManager_Windows reader(true, host->rundata(), SDK->conditions.infos[0], 5, 6);
+  EXPECT_EQ(reader.GetInteger(0, 2), 11);
+  EXPECT_EQ(reader.GetInteger(1, 2), 22);
+  EXPECT_EQ(reader.GetInteger(2, 2), 33);
   EXPECT_EQ(host->nextParameterCalls, 3);
 }
 

@@ -12,6 +12,7 @@
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 using namespace Kestrune;
 using Kestrune::Host::HostVersionSupported;
 using Kestrune::Host::HostVersionWordSupported;
-using Kestrune::Host::ResetHostVersionTestForTesting;
 using QuilletTest::Recorder;
 using QuilletTest::U16;
 using QuilletTest::U8;
@@ -140,14 +140,10 @@ ACEInfo* MakeInfo(uint16_t id, uint16_t flags, std::initializer_list<uint16_t> p
   return info;
 }
 
-class EdittimeExports : public ::testing::Test {
+class EdittimeExports : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
-    QuilletTest::ForgetFrameworkState();
-    ResetStartupFacts();
-    ResetHostVersionTestForTesting();
+    FreshProcessTest::SetUp();
     RunMode = RunModeApplication;  // the language block is then the default one, no settings read
     hostVersionWord = 0x020500FEu;
     requests.clear();
@@ -176,10 +172,8 @@ class EdittimeExports : public ::testing::Test {
   }
 
   void TearDown() override {
-    QuilletTest::ForgetFrameworkState();
+    QuilletTest::ResetProcessState();
     state.reset();
-    ResetHostVersionTestForTesting();
-    ResetStartupFacts();
   }
 
   std::unique_ptr<FrameworkState> state;
@@ -208,7 +202,7 @@ TEST(HostVersionTest, VersionWords) {
 }
 
 TEST(HostVersionTest, FirstAnswerStaysUntilReset) {
-  ResetHostVersionTestForTesting();
+  QuilletTest::ResetProcessState();
   Host::mV host = MakeHost();
   Host::mV noQuery{nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -219,11 +213,11 @@ TEST(HostVersionTest, FirstAnswerStaysUntilReset) {
   EXPECT_TRUE(HostVersionSupported(&host));
   EXPECT_TRUE(HostVersionSupported(&noQuery));
 
-  ResetHostVersionTestForTesting();
+  QuilletTest::ResetProcessState();
   EXPECT_FALSE(HostVersionSupported(&noQuery));
   hostVersionWord = 0x020500FEu;
   EXPECT_FALSE(HostVersionSupported(&host));
-  ResetHostVersionTestForTesting();
+  QuilletTest::ResetProcessState();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,7 +455,7 @@ TEST_F(EdittimeExports, HostWithoutVersionQueryFailsTheTest) {
 }
 
 TEST_F(EdittimeExports, NoFrameworkStateGivesEmptyAnswersWithoutBoxes) {
-  QuilletTest::ForgetFrameworkState();  // SDK is null, as before Initialize
+  QuilletTest::ResetProcessState();  // SDK is null, as before Initialize
   EXPECT_EQ(GetActionMenu(&host, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetActionInfos(&host, 0), nullptr);
   EXPECT_EQ(AskTitle(GetExpressionTitle, &host, 0, 100), "");

@@ -5,7 +5,8 @@
 // OpenSSL's BF_* library calls with the exact key length (native), and, where the openssl
 // command-line tool is installed, the tool deciphering files the object wrote.
 #include "support/test_support.h"
-#include "support/xml_object_host.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
 #include "xml_object/encrypted_file_format.h"
 
 #include <tinyxml.h>
@@ -28,10 +29,10 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using QuilletTest::FakeHost;
 using QuilletTest::MakeTempDir;
 using QuilletTest::ReadFile;
 using QuilletTest::WriteFile;
-using QuilletXmlTest::XmlObjectHost;
 
 std::string AsString(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -39,12 +40,8 @@ std::string AsString(const Bytes& bytes) {
 Bytes AsBytes(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
-std::u16string U16(const std::string& text) {
-  return XmlObjectHost::U16(text);
-}
-std::string U8(const char16_t* text) {
-  return XmlObjectHost::U8(text);
-}
+using QuilletTest::U16;
+using QuilletTest::U8;
 
 #if QUILLET_HAVE_OPENSSL
 // The text padded with zero bytes to a multiple of 8: a file's plaintext.
@@ -190,7 +187,7 @@ class EncryptedFilesTest : public ::testing::Test {
   // The bytes Save Encrypted File writes for the document `xml` under the key given to Set Key
   // (no Set Key when `key` is null).
   std::string SavedBytes(const std::string& xml, const char16_t* key) {
-    XmlObjectHost host(xml);
+    FakeHost host(xml);
     if (key) host->SetKey(key);
     host->SaveEncryptedFile(WidePath("saved.dat").c_str());
     return ReadFile(Path("saved.dat"));
@@ -202,13 +199,13 @@ class EncryptedFilesTest : public ::testing::Test {
 TEST_F(EncryptedFilesTest, SaveThenLoadGivesTheSameDocumentCursorAndSuccess) {
   const std::string xml =
       "<?xml version=\"1.0\"?><save slot=\"1\"><hero name='\"Ann\"'>t\xC3\xA9</hero><!--c--></save>";
-  XmlObjectHost saver(xml);
+  FakeHost saver(xml);
   const std::string compact = U8(saver->GetDocText());
   saver->SaveEncryptedFile(WidePath("game.dat").c_str());
   EXPECT_EQ(ReadFile(Path("game.dat")).size(), (compact.size() + 7) / 8 * 8);
   EXPECT_EQ(Quillet::DecipherToText(AsBytes(ReadFile(Path("game.dat"))), "9605"), compact);
 
-  XmlObjectHost loader("<other/>");
+  FakeHost loader("<other/>");
   EXPECT_FALSE(loader->LoadSuccessful());
   loader->LoadEncryptedFile(WidePath("game.dat").c_str());
   EXPECT_TRUE(loader->LoadSuccessful());
@@ -240,18 +237,18 @@ TEST_F(EncryptedFilesTest, SetKeyCompletesAndKeepsTheKey) {
 }
 
 TEST_F(EncryptedFilesTest, WrongKeyEmptiesTheDocumentAndFailsTheLoad) {
-  XmlObjectHost saver("<progress level=\"7\"/>");
+  FakeHost saver("<progress level=\"7\"/>");
   saver->SetKey(u"right");
   saver->SaveEncryptedFile(WidePath("p.dat").c_str());
 
-  XmlObjectHost loader("<previous/>");
+  FakeHost loader("<previous/>");
   loader->SetKey(u"right");
   loader->LoadEncryptedFile(WidePath("p.dat").c_str());
   ASSERT_TRUE(loader->LoadSuccessful());
   loader->SetKey(u"wrong");
   loader->LoadEncryptedFile(WidePath("p.dat").c_str());
   EXPECT_FALSE(loader->LoadSuccessful());
-  EXPECT_NE(loader->GetErrorID(), 0);
+  EXPECT_EQ(loader->GetErrorID(), 13);  // the deciphered bytes hold no node
   const std::string after = U8(loader->GetDocText());
   EXPECT_EQ(after.find("progress"), std::string::npos);
   EXPECT_EQ(after.find("previous"), std::string::npos);
@@ -259,7 +256,7 @@ TEST_F(EncryptedFilesTest, WrongKeyEmptiesTheDocumentAndFailsTheLoad) {
 
 TEST_F(EncryptedFilesTest, UnreadableMissingOrEmptyFilesChangeNothing) {
   WriteFile(Path("empty.dat"), "");
-  XmlObjectHost loader("<keep><me/></keep>");
+  FakeHost loader("<keep><me/></keep>");
   WriteFile(Path("ok.dat"), AsString(Quillet::EncipherText("<keep><me /></keep>", "9605")));
   loader->LoadEncryptedFile(WidePath("ok.dat").c_str());
   ASSERT_TRUE(loader->LoadSuccessful());
@@ -271,14 +268,14 @@ TEST_F(EncryptedFilesTest, UnreadableMissingOrEmptyFilesChangeNothing) {
     EXPECT_EQ(std::string(loader->currentNode->Value()), "me") << name;
   }
 
-  XmlObjectHost failed(" ");  // loadSucceeded false and error 13 from the start stay as they are
+  FakeHost failed(" ");  // loadSucceeded false and error 13 from the start stay as they are
   failed->LoadEncryptedFile(WidePath("missing.dat").c_str());
   EXPECT_FALSE(failed->LoadSuccessful());
   EXPECT_EQ(failed->GetErrorID(), 13);
 }
 
 TEST_F(EncryptedFilesTest, TextEndsAtTheFirstZeroByteAndBadTextsReportTheirFault) {
-  XmlObjectHost loader("<old/>");
+  FakeHost loader("<old/>");
   WriteFile(Path("zero.dat"), AsString(Quillet::EncipherText(std::string("<a/>\0<b/>", 9), "9605")));
   loader->LoadEncryptedFile(WidePath("zero.dat").c_str());
   EXPECT_TRUE(loader->LoadSuccessful());
@@ -302,20 +299,20 @@ TEST_F(EncryptedFilesTest, TextEndsAtTheFirstZeroByteAndBadTextsReportTheirFault
 // would bring back; Load Encrypted File then leaves the document as it is.
 TEST_F(EncryptedFilesTest, SavingAnEmptyDocumentWritesAnEmptyFile) {
   WriteFile(Path("slot.dat"), AsString(Quillet::EncipherText("<older/>", "9605")));
-  XmlObjectHost empty(" ");
+  FakeHost empty(" ");
   ASSERT_EQ(U8(empty->GetDocText()), "");
   empty->SaveEncryptedFile(WidePath("slot.dat").c_str());
   EXPECT_EQ(ReadFile(Path("slot.dat")), "");
   EXPECT_EQ(empty->GetErrorID(), 13);  // the save changed nothing of the object
   EXPECT_FALSE(empty->LoadSuccessful());
 
-  XmlObjectHost loader("<current/>");
+  FakeHost loader("<current/>");
   loader->LoadEncryptedFile(WidePath("slot.dat").c_str());
   EXPECT_EQ(U8(loader->GetDocText()), "<current />");
 }
 
 TEST_F(EncryptedFilesTest, SaveChangesNothingOfTheObjectAndIgnoresUnwritablePaths) {
-  XmlObjectHost host("<a><b/></a><c/>");
+  FakeHost host("<a><b/></a><c/>");
   host->Parse(u"<a><b/></a><c>");  // an error, with the nodes read before it kept
   host->currentNode = host->document->FirstChild()->FirstChild();
   const std::string text = U8(host->GetDocText());
@@ -342,7 +339,7 @@ TEST_F(EncryptedFilesTest, WideFileNamesAndDeepDocumentsRoundTrip) {
   compact += "<d />";
   for (int i = 1; i < levels; ++i) compact += "</d>";
   WriteFile(Path("deep.dat"), AsString(Quillet::EncipherText(deep, "9605")));
-  XmlObjectHost host("<small/>");
+  FakeHost host("<small/>");
   host->LoadEncryptedFile(WidePath("deep.dat").c_str());
   ASSERT_TRUE(host->LoadSuccessful());
   const std::u16string name = WidePath("\u30BB\u30FC\u30D6 \U0001F600.dat");
@@ -371,7 +368,7 @@ TEST_F(EncryptedFilesTest, OpensslToolDeciphersSavedFiles) {
   const Case cases[] = {
       {nullptr, "9605"}, {u"ab", "ab05"}, {u"8 bytes!", "8 bytes!"}, {u"sixteen byte key", "sixteen byte key"}};
   for (const Case& c : cases) {
-    XmlObjectHost host("<save hp=\"3\"><item>sword &amp; shield</item></save>");
+    FakeHost host("<save hp=\"3\"><item>sword &amp; shield</item></save>");
     if (c.setKey) host->SetKey(c.setKey);
     host->SaveEncryptedFile(WidePath("cli.dat").c_str());
     const std::string compact = U8(host->GetDocText());

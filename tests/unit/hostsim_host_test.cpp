@@ -9,6 +9,7 @@
 #include "hostsim/host_sink.h"
 #include "hostsim/object_host.h"
 #include "hostsim/parameter_records.h"
+#include "tools/common/message_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -500,7 +501,7 @@ TEST(HostsimSink, BoxesAndLogLinesAreOneLineEachAndYesNoIsAnsweredAsTold) {
     unsigned style;
     const char* kind;
   } kinds[] = {{0x10, "error"}, {0x30, "warning"}, {0x40, "info"}, {0x0, "info"}, {0x2034, "yesno"}};
-  for (const Case& c : kinds) EXPECT_STREQ(BoxKind(c.style), c.kind) << c.style;
+  for (const Case& c : kinds) EXPECT_STREQ(QuilletCli::BoxKind(c.style), c.kind) << c.style;
 }
 
 TEST(HostsimSinkDeathTest, TheEndOfTheProcessExitsWithStatusThreeAfterTheFatalLine) {
@@ -516,7 +517,7 @@ TEST(HostsimSinkDeathTest, TheEndOfTheProcessExitsWithStatusThreeAfterTheFatalLi
 
 TEST(HostsimCommandLine, OptionsAndRefusals) {
   const CommandLineResult full =
-      ParseCommandLine({"--library", "x.so", "--mode", "editor", "--answer", "yes", "a.qscript", "--", "--b"});
+      ParseCommandLine({"--library", "x.so", "--mode=editor", "--answer", "yes", "a.qscript", "--", "--b"});
   ASSERT_TRUE(full.ok) << full.error;
   EXPECT_EQ(full.options.library, "x.so");
   EXPECT_EQ(full.options.mode, HostMode::Editor);
@@ -530,8 +531,8 @@ TEST(HostsimCommandLine, OptionsAndRefusals) {
       {{}, "no script given"},
       {{"--mode", "game", "a"}, "--mode takes app, editor, test or quiet, not game"},
       {{"--answer", "maybe", "a"}, "--answer takes yes or no, not maybe"},
-      {{"a", "--library"}, "--library needs a value"},
-      {{"--verbose", "a"}, "unknown option --verbose"},
+      {{"a", "--library"}, "option '--library' needs a value"},
+      {{"--verbose", "a"}, "unknown option '--verbose'"},
   };
   for (const Case& c : refused) {
     const CommandLineResult r = ParseCommandLine(c.arguments);

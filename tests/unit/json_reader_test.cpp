@@ -7,6 +7,7 @@
 // Every text is parsed from a heap block of exactly its length, so a read past the end trips
 // AddressSanitizer.
 #include "core/json_reader.h"
+#include "support/json_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,9 @@ using Kestrune::Json::Settings;
 using Kestrune::Json::Type;
 using Kestrune::Json::Value;
 
-struct TreeReleaser {
-  void operator()(const Value* root) const { Release(root); }
-};
-using Tree = std::unique_ptr<const Value, TreeReleaser>;
-
-struct ParseResult {
-  Tree root;
-  std::string error;  // empty on success
-};
-
-ParseResult ParseText(const std::string& text, const Settings* settings = nullptr) {
-  std::unique_ptr<char[]> exact(new char[text.empty() ? 1 : text.size()]);
-  if (!text.empty()) std::memcpy(exact.get(), text.data(), text.size());
-  char error[256];
-  std::memset(error, '?', sizeof error);
-  error[sizeof error - 1] = '\0';
-  const Value* root = Parse(settings, exact.get(), text.size(), error, sizeof error);
-  ParseResult result{Tree(root), std::string()};
-  if (root == nullptr) result.error = error;
-  return result;
-}
+using QuilletTest::JsonTree;
+using QuilletTest::ParsedJson;
+using QuilletTest::ParseJson;
 
 std::string StringOf(const Value& value) {
   return std::string(value.asString(), value.stringLength());
@@ -153,7 +136,7 @@ const MessageCase kMessageCases[] = {
 TEST(JsonReaderMessages, EachFailureNamesItsLineAndCharacter) {
   for (const MessageCase& c : kMessageCases) {
     SCOPED_TRACE(c.what);
-    const ParseResult result = ParseText(c.text);
+    const ParsedJson result = ParseJson(c.text);
     EXPECT_EQ(result.root.get(), nullptr);
     EXPECT_EQ(result.error, c.message);
   }
@@ -199,8 +182,8 @@ TEST(JsonReaderMessages, NoTextWithALengthIsAnUnknownError) {
 
 TEST(JsonReaderPrePass, ByteOrderMarkParsesLikeTheTextWithoutIt) {
   const std::string body = "{\"a\": [1, \"x\"], \"b\": {\"c\": null}}";
-  const ParseResult plain = ParseText(body);
-  const ParseResult marked = ParseText("\xEF\xBB\xBF" + body);
+  const ParsedJson plain = ParseJson(body);
+  const ParsedJson marked = ParseJson("\xEF\xBB\xBF" + body);
   ASSERT_TRUE(plain.root) << plain.error;
   ASSERT_TRUE(marked.root) << marked.error;
   EXPECT_EQ((*marked.root)["a"].length(), 2u);
@@ -208,7 +191,7 @@ TEST(JsonReaderPrePass, ByteOrderMarkParsesLikeTheTextWithoutIt) {
   EXPECT_EQ(StringOf((*marked.root)["a"][1]), "x");
   EXPECT_EQ((*marked.root)["b"]["c"].type(), Type::Null);
   // The mark is skipped, not checked again: a root array may follow it directly.
-  const ParseResult array = ParseText("\xEF\xBB\xBF[1]");
+  const ParsedJson array = ParseJson("\xEF\xBB\xBF[1]");
   ASSERT_TRUE(array.root) << array.error;
   EXPECT_EQ(array.root->type(), Type::Array);
 }
@@ -216,7 +199,7 @@ TEST(JsonReaderPrePass, ByteOrderMarkParsesLikeTheTextWithoutIt) {
 TEST(JsonReaderPrePass, RootArrayNeedsLeadingWhiteSpace) {
   for (const char* text : {" [1]", "\t[1]", "\r\n[1]", "\n[1]", "/**/[1]"}) {
     SCOPED_TRACE(text);
-    const ParseResult result = ParseText(text);
+    const ParsedJson result = ParseJson(text);
     ASSERT_TRUE(result.root) << result.error;
     EXPECT_EQ((*result.root)[0].asInteger(), 1);
   }
@@ -247,7 +230,7 @@ const CommentCase kCommentCases[] = {
 TEST(JsonReaderPrePass, CommentsAreRemovedOutsideStringsOnly) {
   for (const CommentCase& c : kCommentCases) {
     SCOPED_TRACE(c.what);
-    const ParseResult result = ParseText(c.text);
+    const ParsedJson result = ParseJson(c.text);
     ASSERT_TRUE(result.root) << result.error;
     const Value& member = (*result.root)[c.key];
     if (c.expected == nullptr) {
@@ -292,7 +275,7 @@ TEST(JsonReaderNumbers, IntegersAccumulateIn64BitsAndWrapBeyond) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const ParseResult result = ParseText(c.text);
+    const ParsedJson result = ParseJson(c.text);
     ASSERT_TRUE(result.root) << result.error;
     EXPECT_EQ(result.root->type(), Type::Integer);
     EXPECT_EQ(result.root->asInteger(), c.value);
@@ -323,7 +306,7 @@ TEST(JsonReaderNumbers, FractionOrExponentMakesADouble) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const ParseResult result = ParseText(c.text);
+    const ParsedJson result = ParseJson(c.text);
     ASSERT_TRUE(result.root) << result.error;
     EXPECT_EQ(result.root->type(), Type::Double);
     if (std::isinf(c.value)) {
@@ -332,7 +315,7 @@ TEST(JsonReaderNumbers, FractionOrExponentMakesADouble) {
       EXPECT_DOUBLE_EQ(result.root->asDouble(), c.value);
     }
   }
-  const ParseResult negativeZero = ParseText(" -0.0");
+  const ParsedJson negativeZero = ParseJson(" -0.0");
   ASSERT_TRUE(negativeZero.root);
   EXPECT_TRUE(std::signbit(negativeZero.root->asDouble()));
 }
@@ -359,6 +342,7 @@ TEST(JsonReaderStrings, EscapesDecodeToUtf8Bytes) {
       {"high then non-surrogate", "\\uD83D\\u0041",
        "\xED\xA0\xBD"
        "A"},
+      {"high then a unit above the low surrogates", "\\uD83D\\uE000", "\xED\xA0\xBD\xEE\x80\x80"},
       {"escaped zero", "a\\u0000b", std::string("a\0b", 3)},
       {"raw UTF-8 passes", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
       {"invalid UTF-8 passes unchanged", "\xFF\xC3(\xED\xA0\x80", "\xFF\xC3(\xED\xA0\x80"},
@@ -367,7 +351,7 @@ TEST(JsonReaderStrings, EscapesDecodeToUtf8Bytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ParseResult result = ParseText(" \"" + c.json + "\"");
+    const ParsedJson result = ParseJson(" \"" + c.json + "\"");
     ASSERT_TRUE(result.root) << result.error;
     ASSERT_EQ(result.root->type(), Type::String);
     EXPECT_EQ(StringOf(*result.root), c.bytes);
@@ -376,7 +360,7 @@ TEST(JsonReaderStrings, EscapesDecodeToUtf8Bytes) {
 }
 
 TEST(JsonReaderStrings, NamesAreDecodedLikeValues) {
-  const ParseResult result = ParseText("{\"\\u00A9 \\\"x\\\"\": 1, \"a\\u0000b\": 2}");
+  const ParsedJson result = ParseJson("{\"\\u00A9 \\\"x\\\"\": 1, \"a\\u0000b\": 2}");
   ASSERT_TRUE(result.root) << result.error;
   EXPECT_EQ((*result.root)["\xC2\xA9 \"x\""].asInteger(), 1);
   EXPECT_EQ(result.root->entryNameLength(1), 3u);
@@ -399,7 +383,7 @@ TEST(JsonReaderValues, TypeCodesAreFixed) {
 }
 
 TEST(JsonReaderValues, EachLiteralGivesItsType) {
-  const ParseResult result = ParseText(" [{}, [], 1, 1.0, \"s\", true, false, null]");
+  const ParsedJson result = ParseJson(" [{}, [], 1, 1.0, \"s\", true, false, null]");
   ASSERT_TRUE(result.root) << result.error;
   const Value& a = *result.root;
   const Type expected[] = {Type::Object, Type::Array,   Type::Integer, Type::Double,
@@ -419,7 +403,7 @@ TEST(JsonReaderValues, EachLiteralGivesItsType) {
 }
 
 TEST(JsonReaderValues, KeyLookUpTakesTheFirstExactMatch) {
-  const ParseResult result = ParseText("{\"k\": 1, \"K\": 2, \"k\": 3, \"kk\": 4, \"\": 5}");
+  const ParsedJson result = ParseJson("{\"k\": 1, \"K\": 2, \"k\": 3, \"kk\": 4, \"\": 5}");
   ASSERT_TRUE(result.root) << result.error;
   const Value& o = *result.root;
   EXPECT_EQ(o.length(), 5u) << "duplicate names remain";
@@ -442,7 +426,7 @@ TEST(JsonReaderValues, KeyLookUpTakesTheFirstExactMatch) {
 }
 
 TEST(JsonReaderValues, IndexLookUpAndMissesAnswerTheNoneValue) {
-  const ParseResult result = ParseText(" [10, [20, 30], \"s\"]");
+  const ParsedJson result = ParseJson(" [10, [20, 30], \"s\"]");
   ASSERT_TRUE(result.root) << result.error;
   const Value& a = *result.root;
   EXPECT_EQ(a[0].asInteger(), 10);
@@ -464,7 +448,7 @@ TEST(JsonReaderValues, IndexLookUpAndMissesAnswerTheNoneValue) {
 }
 
 TEST(JsonReaderValues, EveryValueKnowsItsParent) {
-  const ParseResult result = ParseText("{\"a\": [1, {\"b\": \"c\"}], \"d\": {}}");
+  const ParsedJson result = ParseJson("{\"a\": [1, {\"b\": \"c\"}], \"d\": {}}");
   ASSERT_TRUE(result.root) << result.error;
   const Value& root = *result.root;
   EXPECT_EQ(root.parent(), nullptr);
@@ -476,7 +460,7 @@ TEST(JsonReaderValues, EveryValueKnowsItsParent) {
 }
 
 TEST(JsonReaderValues, DescriptorReadsAsTheFrameworkExpects) {
-  const ParseResult result = ParseText(kDescriptor);
+  const ParsedJson result = ParseJson(kDescriptor);
   ASSERT_TRUE(result.root) << result.error;
   const Value& root = *result.root;
   EXPECT_EQ(StringOf(root["Identifier"]), "LXEV");
@@ -536,7 +520,7 @@ TEST(JsonReaderAllocation, TreeComesFromTheSettingsAndIsReleasedAsAWhole) {
   HeapLedger ledger;
   const Settings settings = LedgerSettings(ledger);
   {
-    const ParseResult result = ParseText(kDescriptor, &settings);
+    const ParsedJson result = ParseJson(kDescriptor, &settings);
     ASSERT_TRUE(result.root) << result.error;
     EXPECT_GE(ledger.calls, 1u);
     EXPECT_EQ(ledger.live.size(), 1u) << "only the tree outlives the parse";
@@ -557,7 +541,7 @@ TEST(JsonReaderAllocation, EveryFailureReleasesWhatItAllocated) {
     SCOPED_TRACE(text);
     HeapLedger ledger;
     const Settings settings = LedgerSettings(ledger);
-    const ParseResult result = ParseText(text, &settings);
+    const ParsedJson result = ParseJson(text, &settings);
     EXPECT_EQ(result.root.get(), nullptr);
     EXPECT_FALSE(result.error.empty());
     EXPECT_TRUE(ledger.live.empty());
@@ -571,7 +555,7 @@ TEST(JsonReaderAllocation, MemoryLimitBoundsEveryRequestOfTheParse) {
   HeapLedger unlimited;
   const Settings measuring = LedgerSettings(unlimited);
   {
-    const ParseResult result = ParseText(kDescriptor, &measuring);
+    const ParsedJson result = ParseJson(kDescriptor, &measuring);
     ASSERT_TRUE(result.root) << result.error;
   }
   const size_t needed = unlimited.bytes;
@@ -580,7 +564,7 @@ TEST(JsonReaderAllocation, MemoryLimitBoundsEveryRequestOfTheParse) {
     SCOPED_TRACE(limit);
     HeapLedger ledger;
     const Settings settings = LedgerSettings(ledger, limit);
-    const ParseResult result = ParseText(kDescriptor, &settings);
+    const ParsedJson result = ParseJson(kDescriptor, &settings);
     EXPECT_EQ(result.root.get(), nullptr);
     EXPECT_EQ(result.error, "Memory allocation failure");
     EXPECT_LE(ledger.bytes, limit);
@@ -588,11 +572,11 @@ TEST(JsonReaderAllocation, MemoryLimitBoundsEveryRequestOfTheParse) {
   }
   HeapLedger exact;
   const Settings settings = LedgerSettings(exact, needed);
-  const ParseResult result = ParseText(kDescriptor, &settings);
+  const ParsedJson result = ParseJson(kDescriptor, &settings);
   EXPECT_TRUE(result.root) << result.error;
   // The limit also applies with the C run-time's functions.
   const Settings defaults{1, nullptr, nullptr, nullptr};
-  EXPECT_EQ(ParseText(kDescriptor, &defaults).error, "Memory allocation failure");
+  EXPECT_EQ(ParseJson(kDescriptor, &defaults).error, "Memory allocation failure");
 }
 
 TEST(JsonReaderAllocation, EachFailedAllocationFailsCleanly) {
@@ -607,7 +591,7 @@ TEST(JsonReaderAllocation, EachFailedAllocationFailsCleanly) {
     HeapLedger ledger;
     ledger.failOnCall = call;
     const Settings settings = LedgerSettings(ledger);
-    const ParseResult result = ParseText(text, &settings);
+    const ParsedJson result = ParseJson(text, &settings);
     if (result.root) break;
     EXPECT_EQ(result.error, "Memory allocation failure");
     EXPECT_TRUE(ledger.live.empty());
@@ -622,10 +606,10 @@ TEST(JsonReaderAllocation, EachFailedAllocationFailsCleanly) {
 TEST(JsonReaderHostile, DeepNestingDoesNotUseTheCallStack) {
   const size_t depth = 100000;
   const std::string open = " " + std::string(depth, '[');
-  const ParseResult unclosed = ParseText(open);
+  const ParsedJson unclosed = ParseJson(open);
   EXPECT_EQ(unclosed.error, "Line 1, char 100001: Unexpected \\0 when seeking value");
 
-  const ParseResult closed = ParseText(open + std::string(depth, ']'));
+  const ParsedJson closed = ParseJson(open + std::string(depth, ']'));
   ASSERT_TRUE(closed.root) << closed.error;
   const Value* deepest = closed.root.get();
   for (size_t i = 1; i < depth; ++i) deepest = &(*deepest)[0];
@@ -637,7 +621,7 @@ TEST(JsonReaderHostile, DeepNestingDoesNotUseTheCallStack) {
 
   std::string objects = "{";
   for (size_t i = 0; i < depth; ++i) objects += "\"k\":{";
-  const ParseResult deepObjects = ParseText(objects + std::string(depth + 1, '}'));
+  const ParsedJson deepObjects = ParseJson(objects + std::string(depth + 1, '}'));
   ASSERT_TRUE(deepObjects.root) << deepObjects.error;
 }
 
@@ -647,7 +631,7 @@ TEST(JsonReaderHostile, EveryTruncationFailsCleanly) {
     SCOPED_TRACE(length);
     HeapLedger ledger;
     const Settings settings = LedgerSettings(ledger);
-    const ParseResult result = ParseText(full.substr(0, length), &settings);
+    const ParsedJson result = ParseJson(full.substr(0, length), &settings);
     EXPECT_EQ(result.root.get(), nullptr);
     EXPECT_FALSE(result.error.empty());
     EXPECT_NE(result.error, "Unknown error");
@@ -666,7 +650,7 @@ TEST(JsonReaderHostile, CorruptedBytesNeverBreakTheReader) {
       text[at] = replacement;
       HeapLedger ledger;
       const Settings settings = LedgerSettings(ledger);
-      const ParseResult result = ParseText(text, &settings);
+      const ParsedJson result = ParseJson(text, &settings);
       if (result.root) {
         EXPECT_EQ(result.root->parent(), nullptr);
       } else {
@@ -683,7 +667,7 @@ TEST(JsonReaderHostile, HugeStringIsKeptWhole) {
   text.append(size, 'a');
   text[3 + size / 2] = '\xE9';
   text += "\\u00A9\"]";
-  const ParseResult result = ParseText(text);
+  const ParsedJson result = ParseJson(text);
   ASSERT_TRUE(result.root) << result.error;
   const Value& s = (*result.root)[0];
   ASSERT_EQ(s.stringLength(), size + 2);
@@ -704,7 +688,7 @@ TEST(JsonReaderHostile, HundredMegabyteDocumentParses) {
   text[text.size() - 2] = ' ';  // the last entry's comma
   text += "]}";
   ASSERT_GE(text.size(), size_t{100} << 20);
-  const ParseResult result = ParseText(text);
+  const ParsedJson result = ParseJson(text);
   ASSERT_TRUE(result.root) << result.error;
   const Value& actions = (*result.root)["Actions"];
   ASSERT_EQ(actions.length(), count);

@@ -4,6 +4,7 @@
 #include "services/messages.h"
 #include "services/wide_format.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +51,12 @@ TEST(WideFormat, CutsToTheBufferAndTellsTheFullLength) {
   EXPECT_EQ(U8(buffer), "abcd");
 }
 
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
-    ResetStartupFacts();
+    FreshProcessTest::SetUp();
     MainThreadID = Platform::CurrentThreadId();
   }
-  Recorder& rec = Recorder::Instance();
 };
 
 TEST_F(MessagesTest, BoxCaptionHasTheSuffixAndStyleDependsOnRunMode) {

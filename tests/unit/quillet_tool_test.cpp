@@ -2,7 +2,8 @@
 // errors), encrypt/decrypt against the object's own "Save Encrypted File" files, print, and
 // the descriptor check's report of the framework's start-up messages.
 #include "support/test_support.h"
-#include "support/xml_object_host.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
 #include "tools/quillet/quillet_tool.h"
 #include "xml_object/encrypted_file_format.h"
 
@@ -14,10 +15,10 @@
 
 namespace {
 
+using QuilletTest::FakeHost;
 using QuilletTest::MakeTempDir;
 using QuilletTest::ReadFile;
 using QuilletTest::WriteFile;
-using QuilletXmlTest::XmlObjectHost;
 
 struct Outcome {
   int status;
@@ -98,10 +99,10 @@ TEST_F(QuilletToolTest, EncryptAndDecryptAgreeWithTheObject) {
   const Case cases[] = {
       {nullptr, {}}, {u"", {"--key", ""}}, {u"ab", {"--key=ab"}}, {u"a long key", {"--key", "a long key"}}};
   for (const Case& c : cases) {
-    XmlObjectHost host(formatted);
+    FakeHost host(formatted);
     if (c.setKey) host->SetKey(c.setKey);
-    host->SaveEncryptedFile(XmlObjectHost::U16(Path("object.dat")).c_str());
-    const std::string compact = XmlObjectHost::U8(host->GetDocText());
+    host->SaveEncryptedFile(QuilletTest::U16(Path("object.dat")).c_str());
+    const std::string compact = QuilletTest::U8(host->GetDocText());
 
     std::vector<std::string> encrypt = {"encrypt", "--compact"};
     encrypt.insert(encrypt.end(), c.keyOption.begin(), c.keyOption.end());

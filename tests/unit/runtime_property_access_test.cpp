@@ -13,6 +13,8 @@
 #include "properties/stored_block.h"
 #include "properties/stored_block_builder.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
+#include "support/json_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +31,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TreeReleaser {
-  void operator()(const Json::Value* root) const { Json::Release(root); }
-};
-using Tree = std::unique_ptr<const Json::Value, TreeReleaser>;
-
-Tree ParseJson(const std::string& text) {
-  char error[128] = "";
-  Tree tree(Json::Parse(nullptr, text.data(), text.size(), error, sizeof error));
-  EXPECT_TRUE(tree) << error;
-  return tree;
-}
+using QuilletTest::JsonTree;
+using QuilletTest::ParseJsonTree;
 
 Bytes Utf8Bytes(const std::string& text) {
   return Bytes(text.begin(), text.end());
@@ -57,13 +50,11 @@ const char* kDescriptor = R"({"Properties": [
   {"Title":"Mode","Type":"Combo Box Button"}
 ]})";
 
-class RuntimePropertyAccessTest : public ::testing::Test {
+class RuntimePropertyAccessTest : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
-    ResetStartupFacts();
-    root_ = ParseJson(kDescriptor);
+    FreshProcessTest::SetUp();
+    root_ = ParseJsonTree(kDescriptor);
     ASSERT_TRUE(root_);
     BuiltBlock built = BuildDefaultBlock(properties(), 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
@@ -79,7 +70,7 @@ class RuntimePropertyAccessTest : public ::testing::Test {
   }
   static std::vector<QuilletTest::RecordedBox>& Boxes() { return Recorder::Instance().boxes; }
 
-  Tree root_;
+  JsonTree root_;
   Bytes block_;
 };
 
@@ -129,7 +120,7 @@ TEST_F(RuntimePropertyAccessTest, ListValueWithAnotherMarkerIsReported) {
 }
 
 TEST_F(RuntimePropertyAccessTest, SetNameListAnswersTheSelectedEntrysName) {
-  Tree root = ParseJson(R"({"Properties": [
+  JsonTree root = ParseJsonTree(R"({"Properties": [
     {"Title":"Entries","Type":"Combo Box"},
     {"Title":"Name","Type":"Editbox String"},
     {"Title":"Value","Type":"Editbox Number"}]})");
@@ -193,8 +184,7 @@ TEST_F(RuntimePropertyAccessTest, HostileBlocksAnswerEmptyTextWithoutReadingPast
 TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLanguage) {
   Recorder::Instance().Install();
   Recorder::Instance().Reset();
-  QuilletTest::ForgetFrameworkState();
-  ResetStartupFacts();
+  QuilletTest::ResetProcessState();
   RunMode = RunModeApplication;
   const void* data = nullptr;
   size_t size = 0;
@@ -217,7 +207,7 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     WriteU32(&host[0], 61);
     EXPECT_EQ(GetPropertyStr(host.data(), "XML", 3), u"");
     EXPECT_EQ(Recorder::Instance().boxes.size(), 1u);
-    QuilletTest::ForgetFrameworkState();
+    QuilletTest::ResetProcessState();
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/settings_file.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +132,10 @@ class SettingsFileTest : public ::testing::Test {
     extensions = root + kSeparator + "Extensions";
     std::filesystem::create_directories(extensions + kSeparator + "Unicode");
     UseLibraryIn(extensions + kSeparator + "Unicode");
-    ResetSettingsForTesting();
+    QuilletTest::ResetProcessState();
   }
   void TearDown() override {
-    ResetSettingsForTesting();
+    QuilletTest::ResetProcessState();
     Platform::OverrideLibraryPath(u"");
     std::error_code ignored;
     std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_all, ignored);
@@ -189,7 +190,7 @@ TEST_F(SettingsFileTest, MissingFileOrUnknownLibraryFolderIsSilentAndEmpty) {
   QuilletTest::WriteFile(root + kSeparator + "Kestrune.ini", "Languages=French\n");
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(root);
-  ResetSettingsForTesting();
+  QuilletTest::ResetProcessState();
   Platform::OverrideLibraryPath(u"Quillet.mfx");
   const std::string answer = Read("Languages");
   std::filesystem::current_path(previous);
@@ -283,7 +284,7 @@ TEST_F(SettingsFileTest, ConcurrentFirstReadsLoadOnce) {
     size_t boxes;
   } cases[] = {{false, "French", 0}, {true, "", 1}};
   for (const Case& c : cases) {
-    ResetSettingsForTesting();
+    QuilletTest::ResetProcessState();
     rec.Reset();
     std::error_code ignored;
     std::filesystem::remove_all(IniPath(), ignored);

@@ -4,6 +4,7 @@
 #include "services/process_facts.h"
 #include "exports/exports.h"
 #include "support/test_support.h"
+#include "support/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ class ShippedDescriptorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     QuilletTest::Recorder::Instance().Install();
-    QuilletTest::ForgetFrameworkState();
+    QuilletTest::ResetProcessState();
     static mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
     ASSERT_TRUE(QuilletTest::Recorder::Instance().boxes.empty());

@@ -9,6 +9,7 @@
 #include "core/host_library.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,10 @@ Host::HostWord KESTRUNE_HOSTCALL NoRequest(mV*, int, void*, Host::HostWord, Host
   return 0;
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public QuilletTest::FreshProcessTest {
  protected:
   void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
-    QuilletTest::ForgetFrameworkState();
-    ResetStartupFacts();
-    ResetSettingsForTesting();
+    FreshProcessTest::SetUp();
     dir = QuilletTest::MakeTempDir("startup");
     Platform::OverrideLibraryPath(U16(dir + "/Quillet.mfx"));
     Platform::OverrideHostProgramPath(U16(dir + "/host/runtime.exe"));
@@ -56,7 +53,6 @@ class StartupTest : public ::testing::Test {
 
   std::string dir;
   mV descriptor{};
-  Recorder& rec = Recorder::Instance();
 };
 
 const char* const kTinyDescriptor = R"({"Identifier":"%s","Lang":{"About":{"Name":"T"}}})";
@@ -72,12 +68,12 @@ TEST_F(StartupTest, PrefersTheLanguageSiblingThenThePlainSiblingThenTheResource)
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "ENGL");
 
-  QuilletTest::ForgetFrameworkState();
+  QuilletTest::ResetProcessState();
   std::remove((dir + "/Quillet.EN.json").c_str());
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "PLAI");
 
-  QuilletTest::ForgetFrameworkState();
+  QuilletTest::ResetProcessState();
   std::remove((dir + "/Quillet.json").c_str());
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(Identifier(), "LXEV");
@@ -123,7 +119,7 @@ TEST_F(StartupTest, DescriptorFaultsShowOneBoxAndFail) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     rec.Reset();
-    QuilletTest::ForgetFrameworkState();
+    QuilletTest::ResetProcessState();
     WriteFile(dir + "/Quillet.json", c.fileContent);
     EXPECT_EQ(Initialize(&descriptor, 0), -1);
     EXPECT_EQ(SDK, nullptr);
@@ -144,8 +140,7 @@ TEST_F(StartupTest, RunModeFollowsTheHostProcess) {
                {"application", nullptr, 0, RunModeApplication}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QuilletTest::ForgetFrameworkState();
-    ResetStartupFacts();
+    QuilletTest::ResetProcessState();
     descriptor.window = c.window;
     ASSERT_EQ(Initialize(&descriptor, c.quiet), 0);
     EXPECT_EQ(RunMode, c.expected);
@@ -167,7 +162,7 @@ TEST_F(StartupTest, TheEditorsTestRunIsRecognisedByItsFolders) {
   EXPECT_EQ(RunMode, RunModeApplication) << "without mmf2.exe it is a built application";
 
   WriteFile(root + "mmf2.exe", "");
-  QuilletTest::ForgetFrameworkState();
+  QuilletTest::ResetProcessState();
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(RunMode, RunModeTestRun);
   EXPECT_EQ(U8(FusionRootFolder()), root);
@@ -190,8 +185,7 @@ TEST_F(StartupTest, EditorLanguageComesFromTheRegistryAndPicksTheSibling) {
                {"built application reads no language", Version25, nullptr, "EN", "LXEV"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QuilletTest::ForgetFrameworkState();
-    ResetStartupFacts();
+    QuilletTest::ResetProcessState();
     descriptor.versionQuery = c.version;
     descriptor.window = c.window;
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
@@ -214,8 +208,7 @@ TEST_F(StartupTest, LanguagesSettingChoosesTheBlockIgnoringCaseAndOneLeadingSpac
                {"Languages=UK English\n", false, "Deutsch"}};  // built applications use the default block
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    QuilletTest::ForgetFrameworkState();
-    ResetSettingsForTesting();
+    QuilletTest::ResetProcessState();
     WriteFile(dir + "/Kestrune.ini", c.setting);
     descriptor.window = c.editor ? &descriptor : nullptr;
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
@@ -229,7 +222,7 @@ TEST_F(StartupTest, WithoutAboutNameTheLastEntryIsTheLanguage) {
   EXPECT_EQ(U8(CurrentLanguageName), "B");
 
   // A last entry that is no object gives the "Internal JSON error" box; start-up still succeeds.
-  QuilletTest::ForgetFrameworkState();
+  QuilletTest::ResetProcessState();
   rec.Reset();
   WriteFile(dir + "/Quillet.json", R"({"A":{"Actions":[]},"Identifier":"LAST"})");
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
@@ -248,7 +241,7 @@ TEST_F(StartupTest, AToolWithoutVersionQueryMustBeTheMossgroveProgram) {
 
   EXPECT_EXIT(
       {
-        QuilletTest::ForgetFrameworkState();
+        QuilletTest::ResetProcessState();
         Recorder::Instance().Install();
         Platform::OverrideHostProgramPath(u"C:\\Tools\\Other.exe");
         Initialize(&descriptor, 0);
@@ -268,7 +261,7 @@ TEST_F(StartupTest, InvalidParameterHandlerIsInstalledUnlessQuietOrAlreadySet) {
   Platform::SetInvalidParameterHandler(nullptr);
   ASSERT_EQ(Initialize(&descriptor, 1), 0);
   EXPECT_EQ(Platform::CurrentInvalidParameterHandler(), nullptr);
-  QuilletTest::ForgetFrameworkState();
+  QuilletTest::ResetProcessState();
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   ASSERT_EQ(Platform::CurrentInvalidParameterHandler(), &Kestrune_Invalid_Parameter);
 

@@ -14,6 +14,8 @@
 #include "properties/stored_block.h"
 #include "properties/stored_block_builder.h"
 #include "support/test_support.h"
+#include "support/fresh_process_test.h"
+#include "support/json_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +32,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TreeReleaser {
-  void operator()(const Json::Value* root) const { Json::Release(root); }
-};
-using Tree = std::unique_ptr<const Json::Value, TreeReleaser>;
-
-Tree ParseJson(const std::string& text) {
-  char error[128] = "";
-  Tree tree(Json::Parse(nullptr, text.data(), text.size(), error, sizeof error));
-  EXPECT_TRUE(tree) << error << "\n" << text;
-  return tree;
-}
+using QuilletTest::JsonTree;
+using QuilletTest::ParseJsonTree;
 
 // A descriptor {"Properties": [entries]}.
-Tree Descriptor(const std::string& entries) {
-  return ParseJson("{\"Properties\": [" + entries + "]}");
+JsonTree Descriptor(const std::string& entries) {
+  return ParseJsonTree("{\"Properties\": [" + entries + "]}");
 }
 
 Bytes Utf8Bytes(const std::string& text) {
@@ -78,13 +71,8 @@ Bytes ThreeRecords() {
                 {TypeEditboxString, 2, "Gamma", Utf8Bytes("ccc"), false}});
 }
 
-class StoredBlockTest : public ::testing::Test {
+class StoredBlockTest : public QuilletTest::FreshProcessTest {
  protected:
-  void SetUp() override {
-    Recorder::Instance().Install();
-    Recorder::Instance().Reset();
-    ResetStartupFacts();
-  }
   static std::vector<QuilletTest::RecordedBox>& Boxes() { return Recorder::Instance().boxes; }
 };
 
@@ -96,7 +84,7 @@ TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheSixtyTwoByteBlock) {
   const void* data = nullptr;
   size_t size = 0;
   ASSERT_EQ(Platform::FindLibraryResource(u"TAVI", 102, data, size), Platform::ResourceStatus::Found);
-  Tree root = ParseJson(std::string(static_cast<const char*>(data), size));
+  JsonTree root = ParseJsonTree(std::string(static_cast<const char*>(data), size));
   ASSERT_TRUE(root);
   const Json::Value& properties = (*root)["UK English"]["Properties"];
   ASSERT_EQ(properties.length(), 1u);
@@ -169,7 +157,7 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder::Instance().Reset();
-    Tree root = Descriptor(c.entries);
+    JsonTree root = Descriptor(c.entries);
     ASSERT_TRUE(root);
     const Json::Value& properties = (*root)["Properties"];
     EXPECT_EQ(GetEDITDATASizeFromProperties(properties), c.expectedSize);
@@ -189,14 +177,14 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
 }
 
 TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
-  Tree font = Descriptor(R"({"Title":"Face","Type":"Font"})");
+  JsonTree font = Descriptor(R"({"Title":"Face","Type":"Font"})");
   GetEDITDATASizeFromProperties((*font)["Properties"]);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text,
             "Calculation of edittime property size can't understand property type \"Font\". (<default>)");
 
   Recorder::Instance().Reset();
-  Tree large =
+  JsonTree large =
       Descriptor(R"({"Title":"Big","Type":"Editbox String","DefaultState":")" + std::string(70000, 'x') + "\"}");
   EXPECT_EQ(GetEDITDATASizeFromProperties((*large)["Properties"]), (48 + 1 + 9 + 3 + 70000) % 65536);
   ASSERT_EQ(Boxes().size(), 1u);
@@ -212,7 +200,7 @@ TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
 
 TEST_F(StoredBlockTest, DefaultRecordsEncodeEachTypeAsStored) {
   const std::string title300(300, 'T');
-  Tree root = Descriptor(R"(
+  JsonTree root = Descriptor(R"(
     {"Title":"Heading","Type":"Text","DefaultState":"shown only"},
     {"Title":"Count","Type":"Editbox Number","DefaultState":-2},
     {"Title":"Scale","Type":"Editbox Float","DefaultState":0.5},
@@ -221,7 +209,7 @@ TEST_F(StoredBlockTest, DefaultRecordsEncodeEachTypeAsStored) {
     {"Title":"Frames","Type":"Image List","NumImages":3},
     {"Title":"Path","Type":"Editbox File","DefaultState":"C:\\x","CheckboxDefaultState":true},
     {"Title":")" + title300 +
-                         R"(","Type":"Editbox String"},
+                             R"(","Type":"Editbox String"},
     {"Title":"Enabled","Type":"Checkbox","DefaultState":true})");
   ASSERT_TRUE(root);
   BuiltBlock built = BuildDefaultBlock((*root)["Properties"], 0);
@@ -297,10 +285,10 @@ TEST(PropertyTypes, PredicatesFollowNamesAndPrefixesWithoutCase) {
 
 TEST(PropertyTypes, HashesSkipStaticEntriesAndIgnoreTitleCase) {
   auto hashes = [](const std::string& entries) {
-    Tree root = Descriptor(entries);
+    JsonTree root = Descriptor(entries);
     return ComputePropertyHashes((*root)["Properties"]);
   };
-  Tree none = ParseJson("{}");
+  JsonTree none = ParseJsonTree("{}");
   PropertyHashes empty = ComputePropertyHashes((*none)["Properties"]);
   EXPECT_EQ(empty.propertyListHash, 0x811C9DC5u);
   EXPECT_EQ(empty.typeListHash, 0x811C9DC5u);
@@ -332,7 +320,7 @@ TEST_F(StoredBlockTest, NameLookupIsCaseSensitiveAndExactInLength) {
   EXPECT_FALSE(FindJsonIndexByName(view, "Gam", 3).found);
   EXPECT_FALSE(FindJsonIndexByName(view, "Gammas", 6).found);
 
-  Tree root = Descriptor(R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "})");
+  JsonTree root = Descriptor(R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "})");
   BuiltBlock xml = BuildDefaultBlock((*root)["Properties"], 0);
   StoredBlockView xmlView(xml.bytes.data(), xml.bytes.size());
   EXPECT_FALSE(FindJsonIndexByName(xmlView, "xml", 3).found);
@@ -399,10 +387,10 @@ TEST_F(StoredBlockTest, JsonIndexWalkGoesToTheSelectedCopyOfASet) {
 }
 
 TEST_F(StoredBlockTest, InternalDataAtAnswersAndReportsEachOutcome) {
-  Tree root = Descriptor(R"({"Title":"Alpha","Type":"Editbox String"},{"Title":"Beta","Type":"Checkbox"},
+  JsonTree root = Descriptor(R"({"Title":"Alpha","Type":"Editbox String"},{"Title":"Beta","Type":"Checkbox"},
                             {"Title":"Gamma","Type":"Editbox String"},{"Title":"Delta","Type":"Editbox String"})");
   const Json::Value& properties = (*root)["Properties"];
-  Tree notArray = ParseJson(R"({"Properties": {"Title":"Alpha"}})");
+  JsonTree notArray = ParseJsonTree(R"({"Properties": {"Title":"Alpha"}})");
   // Json 3 has no record although three are stored.
   const Bytes block = ThreeRecords();
   StoredBlockView view(block.data(), block.size());
@@ -518,12 +506,14 @@ TEST_F(StoredBlockTest, HostileSetValuesEndTheWalk) {
   struct Case {
     const char* what;
     Bytes value;
+    bool foundEditing;   // is record 3 found by the editing walk ...
+    bool foundReadOnly;  // ... and by the read-only walk (which skips only the first copy)
   };
   const Case cases[] = {
-      {"set value cut short", {'S', 3, 0, 3}},
-      {"selected entry beyond the copies", SetValue(3, 3, 2, 2, 9, "Set")},
-      {"last before first", SetValue(3, 1, 2, 2, 1, "Set")},
-      {"huge entry count", SetValue(0xFFFF, 3, 2, 2, 0, "Set")},
+      {"set value cut short", {'S', 3, 0, 3}, false, false},
+      {"selected entry beyond the copies", SetValue(3, 3, 2, 2, 9, "Set"), false, false},
+      {"last before first", SetValue(3, 1, 2, 2, 1, "Set"), false, true},
+      {"huge entry count", SetValue(0xFFFF, 3, 2, 2, 0, "Set"), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -537,6 +527,7 @@ TEST_F(StoredBlockTest, HostileSetValuesEndTheWalk) {
       EXPECT_FALSE(FindRecordByJsonIndex(view, 4, form).found);
       // Inside the set: at most the one copy there is, never a record beyond the block.
       RecordSearch inside = FindRecordByJsonIndex(view, 3, form);
+      EXPECT_EQ(inside.found, form == WalkForm::Editing ? c.foundEditing : c.foundReadOnly);
       if (inside.found) {
         EXPECT_EQ(inside.position, 3u);
       }
@@ -627,7 +618,7 @@ Host::HostWord KESTRUNE_HOSTCALL FakeRequest(Host::mV*, int number, void* editDa
 }
 
 TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
-  Tree root = Descriptor(R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "})");
+  JsonTree root = Descriptor(R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "})");
   const Json::Value& properties = (*root)["Properties"];
   for (bool refuse : {false, true}) {
     SCOPED_TRACE(refuse ? "refused" : "granted");

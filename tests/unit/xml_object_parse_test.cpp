@@ -2,7 +2,8 @@
 // nesting bound that decides where a parse runs (it must never be below the depth TinyXML's
 // parser reaches), parsing deep texts off the calling thread, both file paths, the error numbers
 // the object reports, and UTF-16 text crossing into the UTF-8 document and back.
-#include "support/xml_object_host.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
 
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_tree_release.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
-std::u16string U16(const std::string& text) {
-  return XmlObjectHost::U16(text);
-}
-std::string U8(const char16_t* text) {
-  return XmlObjectHost::U8(text);
-}
+using QuilletTest::U16;
+using QuilletTest::U8;
 
 // The deepest element nesting of a parsed tree. TinyXML links every element whose parse it
 // began, the failing ones included, so this is the depth its parser's recursion reached.
@@ -163,7 +160,7 @@ TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
   for (int i = 0; i < depth; ++i) xml += "</d>";
   EXPECT_EQ(Quillet::ParseNestingBound(xml.c_str(), xml.size()), static_cast<size_t>(depth));
 
-  XmlObjectHost host;
+  FakeHost host(" ");
   struct Work {
     Extension* x;
     std::u16string text;
@@ -176,7 +173,7 @@ TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
         w->x->Parse(w->text.c_str());
         w->error = w->x->GetErrorID();
         w->total = w->x->GetTotalNodes();
-        w->compact = XmlObjectHost::U8(w->x->GetDocText());
+        w->compact = QuilletTest::U8(w->x->GetDocText());
       },
       &work);
   EXPECT_EQ(work.error, 0);
@@ -212,7 +209,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 TEST(XmlObjectParse, LoadFileReadsEitherPathAndReportsWhatWentWrong) {
-  XmlObjectHost host("<old/>");
+  FakeHost host("<old/>");
   Extension& x = host.object();
 
   // A file with CR LF line ends and a fault on its third line.
@@ -269,7 +266,7 @@ TEST(XmlObjectParse, LoadFileReadsEitherPathAndReportsWhatWentWrong) {
 }
 
 TEST(XmlObjectParse, SaveFileWritesTheFormattedFormAndLoadsBack) {
-  XmlObjectHost host("<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; &#x41;</b><!--c--><e/></a>");
+  FakeHost host("<?xml version=\"1.0\"?><a x=\"1\"><b>t &amp; &#x41;</b><!--c--><e/></a>");
   Extension& x = host.object();
   const std::string path = TempPath("saved.xml");
   x.SaveFile(U16(path).c_str());
@@ -295,7 +292,7 @@ TEST(XmlObjectParse, SaveFileWritesTheFormattedFormAndLoadsBack) {
 }
 
 TEST(XmlObjectParse, HostTextRoundTripsAndIllFormedTextIsReplaced) {
-  XmlObjectHost host;
+  FakeHost host(" ");
   Extension& x = host.object();
   // Characters outside the BMP in names, values, attributes and text.
   const std::u16string name = u"n\U0001F600";
@@ -326,7 +323,7 @@ TEST(XmlObjectParse, HostTextRoundTripsAndIllFormedTextIsReplaced) {
 }
 
 TEST(XmlObjectParse, ParseKeepsFileNameAndLoadFlagAndRecordsFaultsWithPositions) {
-  XmlObjectHost host("<a x=\"1\"><b>t</b></a>");
+  FakeHost host("<a x=\"1\"><b>t</b></a>");
   Extension& x = host.object();
   EXPECT_EQ(x.GetErrorID(), 0);
   EXPECT_EQ(U8(x.XmlNodeValue()), "a");
@@ -358,6 +355,15 @@ TEST(XmlObjectParse, ParseKeepsFileNameAndLoadFlagAndRecordsFaultsWithPositions)
     EXPECT_EQ(x.GetErrorRow(), row.row);
     EXPECT_EQ(x.GetErrorColumn(), row.column);
   }
+  // A parse that ran out of memory or stack records the library's generic id (xml_deep_parse.h);
+  // every error expression reads it as the object's error 3, which has no position.
+  x.document->ClearError();
+  x.document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  EXPECT_EQ(x.GetErrorID(), 3);
+  EXPECT_EQ(U8(x.GetErrorStr()), "Memory allocation failed.");
+  EXPECT_EQ(x.GetErrorRow(), 0);
+  EXPECT_EQ(x.GetErrorColumn(), 0);
+
   // A successful parse clears the record; Clear Error does too, and touches nothing else.
   x.Parse(u"<ok/>");
   EXPECT_EQ(x.GetErrorID(), 0);

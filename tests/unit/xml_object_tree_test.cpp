@@ -1,7 +1,8 @@
 // The XML object's walks over the tree: document order and the index walks, the node counts,
 // the integer reading of attribute values, and every operation on trees 100 000 levels deep or
 // 100 000 nodes wide (no recursion, linear time).
-#include "support/xml_object_host.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
 
 #include "xml_object/xml_tree_queries.h"
 
@@ -14,11 +15,9 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
-std::string U8(const char16_t* text) {
-  return XmlObjectHost::U8(text);
-}
+using QuilletTest::U8;
 
 TEST(XmlObjectTree, AttributeValuesReadAsIntegers) {
   struct Case {
@@ -56,7 +55,7 @@ TEST(XmlObjectTree, AttributeValuesReadAsIntegers) {
 }
 
 TEST(XmlObjectTree, IndexWalksAgreeWithEachOtherOnTextReadTrees) {
-  XmlObjectHost host("<?xml version=\"1.0\"?><!--top--><a><b><c/>t<d/></b><!--x--><e/></a><f>u</f><?pi?>");
+  FakeHost host("<?xml version=\"1.0\"?><!--top--><a><b><c/>t<d/></b><!--x--><e/></a><f>u</f><?pi?>");
   Extension& x = host.object();
   const int total = x.GetTotalNodes();
   ASSERT_EQ(total, 12);
@@ -80,7 +79,7 @@ TEST(XmlObjectTree, ChildrenOfNonElementsCountOnlyAtTheTopLevel) {
   // Children given to non-element nodes: document order enters them below a top-level node of
   // any kind, deeper down only below elements; the subtree count counts a node's own children
   // whatever its kind.
-  XmlObjectHost host("<!--c--><a>t</a>");
+  FakeHost host("<!--c--><a>t</a>");
   Extension& x = host.object();
   x.RootNode();
   x.AddElement(u"under-comment");  // child of the top-level comment
@@ -102,8 +101,18 @@ TEST(XmlObjectTree, ChildrenOfNonElementsCountOnlyAtTheTopLevel) {
   EXPECT_EQ(Quillet::SubtreeCount(x.document->LastChild()->FirstChild()), 1);  // the text's child
 }
 
+TEST(XmlObjectTree, FindChildAndDeleteChildMatchTheWholeValueNotAPrefix) {
+  FakeHost host("<r><ab/><a/></r>");
+  Extension& x = host.object();
+  x.FindChild(u"a");
+  EXPECT_EQ(x.XmlNodeIndex(), 2);
+  x.ParentNode();
+  x.DeleteChild(u"a");
+  EXPECT_EQ(U8(x.GetDocText()), "<r><ab /></r>");
+}
+
 TEST(XmlObjectTree, SiblingAndChildIndicesCountFromTheFirst) {
-  XmlObjectHost host("<r><a/><b/><c/></r>");
+  FakeHost host("<r><a/><b/><c/></r>");
   Extension& x = host.object();
   x.FirstChild();
   x.NextSibling();  // b
@@ -135,7 +144,7 @@ TEST(XmlObjectTree, SiblingAndChildIndicesCountFromTheFirst) {
 
 TEST(XmlObjectTree, EveryOperationWorksAHundredThousandLevelsDeep) {
   const int depth = 100000;
-  XmlObjectHost host;
+  FakeHost host(" ");
   Extension& x = host.object();
   for (int i = 0; i < depth; ++i) {
     x.AddElement(u"d");
@@ -172,7 +181,7 @@ TEST(XmlObjectTree, EveryOperationWorksAHundredThousandLevelsDeep) {
 
 TEST(XmlObjectTree, CountsAndIndicesStayLinearAHundredThousandNodesWide) {
   const int width = 100000;
-  XmlObjectHost host("<r/>");
+  FakeHost host("<r/>");
   Extension& x = host.object();
   for (int i = 0; i < width; ++i) {
     x.AddElement(u"i");

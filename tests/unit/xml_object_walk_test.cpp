@@ -1,7 +1,8 @@
 // The auto-parse walk ("Start Parsing"): its order and numbering, "Stop Parsing", nested walks,
 // and its survival of events that free what it stands on or is about to visit. The suite runs
 // under AddressSanitizer, which turns any read of a freed node or attribute into a failure.
-#include "support/xml_object_host.h"
+#include "support/fake_host.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,12 @@
 
 namespace {
 
-using QuilletXmlTest::XmlObjectHost;
+using QuilletTest::FakeHost;
 
 enum Condition { OnElement = 1, OnComment = 2, OnUnknown = 3, OnText = 4, OnAttribute = 7 };
 
-std::u16string U16(const std::string& text) {
-  return XmlObjectHost::U16(text);
-}
-std::string U8(const char16_t* text) {
-  return XmlObjectHost::U8(text);
-}
+using QuilletTest::U16;
+using QuilletTest::U8;
 
 // Records one line per trigger: the kind, the reported node's value, its walk number; for
 // attributes the index and the name found at that index.
@@ -58,7 +55,7 @@ std::string DocText(Extension& x) {
 }
 
 TEST(XmlObjectWalk, ReportsDocumentOrderNumbersAndAttributes) {
-  XmlObjectHost host("<?xml version=\"1.0\"?><a x=\"1\" y=\"2\"><!--c--><b>t</b><?pi?></a><z/>");
+  FakeHost host("<?xml version=\"1.0\"?><a x=\"1\" y=\"2\"><!--c--><b>t</b><?pi?></a><z/>");
   Extension& x = host.object();
   EXPECT_EQ(x.XmlAutoNodeIndex(), -1);
   EXPECT_EQ(x.XmlAttribIndex(), 0);
@@ -75,7 +72,7 @@ TEST(XmlObjectWalk, ReportsDocumentOrderNumbersAndAttributes) {
 }
 
 TEST(XmlObjectWalk, EnteredChildrenFollowTheEventsEditsAndAreNotStolenByCursorMoves) {
-  XmlObjectHost host("<r><a/><b/></r>");
+  FakeHost host("<r><a/><b/></r>");
   Extension& x = host.object();
   WalkLog log;
   host.onEvent = [&](int condition) {
@@ -94,7 +91,7 @@ TEST(XmlObjectWalk, EnteredChildrenFollowTheEventsEditsAndAreNotStolenByCursorMo
 }
 
 TEST(XmlObjectWalk, StopParsingFinishesTheCurrentNodeAndTheFirstChildOfEachLevelBelow) {
-  XmlObjectHost host("<r k=\"v\"><a><b/><c/></a><d/></r><s/>");
+  FakeHost host("<r k=\"v\"><a><b/><c/></a><d/></r><s/>");
   Extension& x = host.object();
   WalkLog log;
   host.onEvent = [&](int condition) {
@@ -109,7 +106,8 @@ TEST(XmlObjectWalk, StopParsingFinishesTheCurrentNodeAndTheFirstChildOfEachLevel
   log.lines.clear();
   host.onEvent = [&](int condition) { log.Record(x, condition); };
   x.StartParsing();
-  EXPECT_EQ(log.lines.size(), 7u);
+  const std::vector<std::string> again = {"E r 0", "A 0 k", "E a 1", "E b 2", "E c 3", "E d 4", "E s 5"};
+  EXPECT_EQ(log.lines, again);
 }
 
 // One row per kind of deletion an event may make during the walk.
@@ -265,7 +263,7 @@ TEST(XmlObjectWalk, GoesOnFromTheNearestSurvivingPositionWhateverTheEventsDelete
   };
   for (const DeletionCase& row : cases) {
     SCOPED_TRACE(row.name);
-    XmlObjectHost host(row.xml);
+    FakeHost host(row.xml);
     Extension& x = host.object();
     std::vector<std::string> reported;
     host.onEvent = [&](int condition) {
@@ -289,7 +287,7 @@ TEST(XmlObjectWalk, GoesOnFromTheNearestSurvivingPositionWhateverTheEventsDelete
 }
 
 TEST(XmlObjectWalk, LoadEncryptedFileInAnEventEndsTheWalk) {
-  XmlObjectHost host("<saved/>");
+  FakeHost host("<saved/>");
   Extension& x = host.object();
   const std::u16string path = U16(testing::TempDir() + "xml_object_walk_saved.dat");
   x.SaveEncryptedFile(path.c_str());
@@ -309,7 +307,7 @@ TEST(XmlObjectWalk, DeletingEveryNodeAsItIsReportedVisitsEachOnce) {
   std::string xml = "<r>";
   for (int i = 0; i < 500; ++i) xml += "<i n=\"" + std::to_string(i) + "\"><c/></i><!--x-->";
   xml += "</r>";
-  XmlObjectHost host(xml);
+  FakeHost host(xml);
   Extension& x = host.object();
   int elements = 0, comments = 0, attributes = 0;
   host.onEvent = [&](int condition) {
@@ -331,7 +329,7 @@ TEST(XmlObjectWalk, DeletingEveryNodeAsItIsReportedVisitsEachOnce) {
 }
 
 TEST(XmlObjectWalk, NestedWalksKeepTheirOwnPositionsAndHearEachOthersDeletions) {
-  XmlObjectHost host("<r><a/><b/><c/></r>");
+  FakeHost host("<r><a/><b/><c/></r>");
   Extension& x = host.object();
   std::vector<std::string> reported;
   int depth = 0;
@@ -359,7 +357,7 @@ TEST(XmlObjectWalk, WalksAHundredThousandLevelsWithoutRecursion) {
   // Built with "Add Element", which nests: TinyXML's parser needs time growing with the square
   // of the depth, which the parsing tests cover at a smaller depth.
   const int depth = 100000;
-  XmlObjectHost host;
+  FakeHost host(" ");
   Extension& x = host.object();
   for (int i = 0; i < depth; ++i) x.AddElement(u"d");
   int reported = 0;

@@ -185,6 +185,16 @@ TEST(PrintedForms, NamesCommentsAndUnknownTextWrittenAsStored) {
   EXPECT_EQ(NodeText(&document), "<a&b><!--x < y & z--><!ENTITY e \"&\"></a&b>");
 }
 
+// Unlike element names, attribute names are escaped: "Set Attribute string" stores any name.
+TEST(PrintedForms, AttributeNamesEscapedInBothForms) {
+  TiXmlDocument document;
+  TiXmlElement* element = new TiXmlElement("r");
+  element->SetAttribute("a<b&c", "v");
+  document.LinkEndChild(element);
+  EXPECT_EQ(NodeText(&document), "<r a&lt;b&amp;c=\"v\" />");
+  EXPECT_EQ(FormattedText(document), "<r a&lt;b&amp;c=\"v\" />\n");
+}
+
 // Any node kind can be given children through the object's add operations; only elements and
 // the document print theirs.
 TEST(PrintedForms, ChildrenOfNonElementNodesAreNotPrinted) {

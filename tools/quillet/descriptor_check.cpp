@@ -13,6 +13,7 @@
 #include "host/host_interface.h"
 #include "platform/platform.h"
 #include "services/process_facts.h"
+#include "tools/common/message_lines.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
 #include "xml_object/encrypted_file_format.h"
@@ -37,47 +38,22 @@ struct Observed {
   std::ostream* out = nullptr;
 };
 
-std::string Escaped(const char16_t* text) {
-  const std::string utf8 = text ? Platform::Utf16ToUtf8(text, Platform::Utf16Length(text)) : std::string();
-  std::string escaped;
-  for (char c : utf8) {
-    if (c == '\n')
-      escaped += "\\n";
-    else if (c == '\r')
-      escaped += "\\r";
-    else if (c == '\\')
-      escaped += "\\\\";
-    else
-      escaped += c;
-  }
-  return escaped;
-}
-
-const char* BoxKind(unsigned style) {
-  if ((style & 0xF) == Platform::BoxYesNo) return "yesno";
-  switch (style & 0xF0) {
-    case Platform::BoxIconError:
-      return "error";
-    case Platform::BoxIconWarning:
-      return "warning";
-    default:
-      return "info";
-  }
+std::string Utf8(const char16_t* text) {
+  return text ? Platform::Utf16ToUtf8(text, Platform::Utf16Length(text)) : std::string();
 }
 
 int OnMessageBox(void* user, void*, const char16_t* text, const char16_t* caption, unsigned style) {
   auto* observed = static_cast<Observed*>(user);
-  const std::string kind = BoxKind(style);
-  observed->lines.push_back("[box:" + kind + "] " + Escaped(caption) + ": " + Escaped(text));
-  if (kind != "info") ++observed->faults;
+  observed->lines.push_back(QuilletCli::BoxLine(style, Utf8(caption), Utf8(text)));
+  if (std::string(QuilletCli::BoxKind(style)) != "info") ++observed->faults;
   return (style & 0xF) == Platform::BoxYesNo ? Platform::AnswerNo : Platform::AnswerOk;
 }
 
 void OnDebugOutput(void* user, int level, const char16_t* text) {
   auto* observed = static_cast<Observed*>(user);
-  std::string line = Escaped(text);
-  while (line.size() >= 2 && line.compare(line.size() - 2, 2, "\\n") == 0) line.resize(line.size() - 2);
-  observed->lines.push_back("[log:" + std::to_string(level) + "] " + line);
+  std::string line = Utf8(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();  // log texts end their own line
+  observed->lines.push_back(QuilletCli::LogLine(level, line));
   if (level >= 6) ++observed->faults;  // error and fatal levels
 }
 
@@ -86,7 +62,7 @@ void OnProcessEnding(void* user, unsigned code) {
   auto* observed = static_cast<Observed*>(user);
   if (!observed->out) return;
   for (const std::string& line : observed->lines) *observed->out << line << '\n';
-  *observed->out << "[fatal] start-up ended the process with code " << code << '\n';
+  *observed->out << QuilletCli::FatalLine("start-up ended the process with code " + std::to_string(code)) << '\n';
   observed->out->flush();
 }
 

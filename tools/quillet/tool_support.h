@@ -1,4 +1,4 @@
-// What the commands of the `quillet` tool share: their option parsing, their messages, and the
+// What the commands of the `quillet` tool share: the option parser, their messages, and the
 // reading of XML the way the XML object reads it.
 //
 // Relies on the library's own code for everything that decides an outcome: the encrypted file
@@ -6,6 +6,8 @@
 // (xml_deep_parse.h), the object's error numbers (xml_errors.h) and the non-recursive tree
 // release (xml_tree_release.h).
 #pragma once
+
+#include "tools/common/option_parser.h"
 
 #include <tinyxml.h>
 
@@ -15,30 +17,10 @@
 
 namespace QuilletTool {
 
-// One option a command accepts: "--name" alone, or "--name VALUE" / "--name=VALUE".
-struct OptionSpec {
-  const char* name;  // with its dashes; null ends a table
-  bool takesValue;
-};
-
-// A command line after its options were taken out.
-struct ParsedOptions {
-  bool ok = true;
-  bool help = false;                  // --help or -h was given
-  std::string error;                  // what is wrong when !ok
-  std::vector<std::string> operands;  // everything that is not an option, in order
-  std::vector<std::string> names;     // options given, in order
-  std::vector<std::string> values;    // their values ("" for options without one)
-
-  // True when the option was given.
-  bool Has(const char* name) const;
-  // The value of the option's last occurrence; `fallback` when it was not given.
-  std::string Value(const char* name, const std::string& fallback) const;
-};
-
-// Takes the options of `table` (ended by a null name) out of `arguments`. "--" ends the options;
-// "-" alone is an operand. An unknown option or a missing value gives ok false and the error.
-ParsedOptions ParseOptions(const std::vector<std::string>& arguments, const OptionSpec* table);
+// Each command names its options in a table for the shared option parser.
+using QuilletCli::OptionSpec;
+using QuilletCli::ParsedOptions;
+using QuilletCli::ParseOptions;
 
 // Writes "quillet COMMAND: MESSAGE" and a line feed to `err`.
 void Complain(std::ostream& err, const std::string& command, const std::string& message);

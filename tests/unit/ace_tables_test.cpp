@@ -20,9 +20,7 @@ namespace {
 
 class AceTablesTest : public QuilletTest::FreshProcessTest {
  protected:
-  void SetUp() override {
-    FreshProcessTest::SetUp();
-  }
+  void SetUp() override { FreshProcessTest::SetUp(); }
   // Builds the framework state from a descriptor whose language block is `block`.
   void Start(const std::string& block) {
     QuilletTest::ResetProcessState();

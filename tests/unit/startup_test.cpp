@@ -4,6 +4,7 @@
 #include "core/framework_state.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
+#include "exports/framework_builder.h"
 #include "services/process_facts.h"
 #include "exports/exports.h"
 #include "core/host_library.h"
@@ -119,14 +120,18 @@ TEST_F(StartupTest, DescriptorFaultsShowOneBoxAndFail) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     rec.Reset();
-    QuilletTest::ResetProcessState();
-    WriteFile(dir + "/Quillet.json", c.fileContent);
-    EXPECT_EQ(Initialize(&descriptor, 0), -1);
-    EXPECT_EQ(SDK, nullptr);
+    const std::string bytes = c.fileContent;
+    const BuildOutcome built = BuildFrameworkState(bytes.data(), bytes.size(), &descriptor, OperationTable());
+    EXPECT_EQ(built.status, StateBuildStatus::ParseFailed);
+    EXPECT_EQ(built.state, nullptr);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].caption, c.caption);
     EXPECT_EQ(rec.boxes[0].text, c.text);
   }
+  // Initialize answers -1 for such a descriptor and publishes nothing.
+  WriteFile(dir + "/Quillet.json", "{} x");
+  EXPECT_EQ(Initialize(&descriptor, 0), -1);
+  EXPECT_EQ(SDK, nullptr);
 }
 
 TEST_F(StartupTest, RunModeFollowsTheHostProcess) {
@@ -217,19 +222,27 @@ TEST_F(StartupTest, LanguagesSettingChoosesTheBlockIgnoringCaseAndOneLeadingSpac
 }
 
 TEST_F(StartupTest, WithoutAboutNameTheLastEntryIsTheLanguage) {
-  WriteFile(dir + "/Quillet.json", R"({"Identifier":"LAST","A":{"Actions":[]},"B":{"Conditions":[]}})");
-  ASSERT_EQ(Initialize(&descriptor, 0), 0);
-  EXPECT_EQ(U8(CurrentLanguageName), "B");
+  RunMode = RunModeApplication;
+  const std::string lastIsObject = R"({"Identifier":"LAST","A":{"Actions":[]},"B":{"Conditions":[]}})";
+  BuildOutcome built = BuildFrameworkState(lastIsObject.data(), lastIsObject.size(), &descriptor, OperationTable());
+  ASSERT_EQ(built.status, StateBuildStatus::Ok);
+  EXPECT_EQ(U8(built.state->languageName), "B");
+  EXPECT_EQ(built.state->language, &(*built.state->json)["B"]);
 
-  // A last entry that is no object gives the "Internal JSON error" box; start-up still succeeds.
-  QuilletTest::ResetProcessState();
+  // A last entry that is no object gives the "Internal JSON error" box; the state is still built.
   rec.Reset();
-  WriteFile(dir + "/Quillet.json", R"({"A":{"Actions":[]},"Identifier":"LAST"})");
-  ASSERT_EQ(Initialize(&descriptor, 0), 0);
+  const std::string lastIsText = R"({"A":{"Actions":[]},"Identifier":"LAST"})";
+  built = BuildFrameworkState(lastIsText.data(), lastIsText.size(), &descriptor, OperationTable());
+  ASSERT_EQ(built.status, StateBuildStatus::Ok);
   ASSERT_EQ(rec.boxes.size(), 1u);
   EXPECT_EQ(rec.boxes[0].caption, "Internal JSON error - Quillet");
   EXPECT_EQ(rec.boxes[0].text, "The JSON parser could not find a JSON object to use for current language.");
-  EXPECT_TRUE(SDK->actions.infos.empty());
+  EXPECT_TRUE(built.state->actions.infos.empty());
+
+  // Initialize publishes the chosen block's name as a process fact.
+  WriteFile(dir + "/Quillet.json", lastIsObject);
+  ASSERT_EQ(Initialize(&descriptor, 0), 0);
+  EXPECT_EQ(U8(CurrentLanguageName), "B");
 }
 
 TEST_F(StartupTest, AToolWithoutVersionQueryMustBeTheMossgroveProgram) {

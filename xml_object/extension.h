@@ -10,7 +10,7 @@
 // Where the operations live:
 //   extension.cpp            construction, Handle, RaiseTrigger, text conversion, fallbacks, linking
 //   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(
-//   error_state.cpp          Clear Error, On Error, the error expressions
+//   error_state.cpp          Clear Error, On Error, the error expressions, recording the object's own faults
 //   navigation.cpp           cursor movement and Node/Sibling/Child from index
 //   editing.cpp              adding, renaming, attributes, deleting
 //   node_expressions.cpp     node and attribute expressions, Node Has Children?
@@ -149,6 +149,14 @@ class Extension {
   std::string xmlText;
   std::string fileName;
   int32_t triggerKind = 0;
+  // The object's own error beside the document's record: a failed save (error 19), which the
+  // library has no number for. Set only while no error is recorded; cleared with the document's
+  // record (Clear Error, the start of every parse).
+  bool saveFailed = false;
+
+  // Records "Memory allocation failed." (error 3) unless an error is recorded already. The host
+  // boundary calls it when an operation ran out of memory, so that the game sees the fault.
+  void RecordOutOfMemory();
 
   // Trigger kinds reported by the triggered conditions.
   enum TriggerKind : int32_t {
@@ -179,8 +187,6 @@ class Extension {
   // before anything reads it. Used by Parse, Load File and Load Encrypted File
   // (load_parse_save.cpp).
   void ReplaceDocumentContent(const char* text);
+  // Records "Failed to save file" (error 19) unless an error is recorded already (error_state.cpp).
+  void RecordSaveFailure();
 };
-
-// The four characters that pad short cipher keys and serve as the key until "Set Key" runs.
-// Configured with the build option QUILLET_DEFAULT_CIPHER_KEY; "9605" unless set otherwise.
-const std::string& DefaultCipherKey();

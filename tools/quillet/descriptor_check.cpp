@@ -15,9 +15,9 @@
 #include "core/startup_facts.h"
 #include "host/host_interface.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
-#include "xml_object/encrypted_file_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -124,10 +124,9 @@ bool RunStartupOn(const std::string& descriptor, Observed& observed, int& startu
     return false;
   }
   const std::u16string copy = (folder / "Check.json").u16string();
-  const Quillet::FileStatus written =
-      Quillet::WriteFileBytes(copy, reinterpret_cast<const uint8_t*>(descriptor.data()), descriptor.size());
-  if (written != Quillet::FileStatus::Ok) {
-    problem = std::string("the temporary copy of the descriptor ") + Quillet::FileStatusMessage(written);
+  const Platform::FileStatus written = Platform::WriteWholeFile(copy, descriptor.data(), descriptor.size());
+  if (written != Platform::FileStatus::Ok) {
+    problem = std::string("the temporary copy of the descriptor ") + Platform::FileStatusMessage(written);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return false;
@@ -189,10 +188,10 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   if (options.operands.size() != 1) return UsageError(err, "descriptor", "expected one FILE");
   const std::string& path = options.operands[0];
 
-  std::vector<std::uint8_t> bytes;
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(WidePath(path), bytes);
-  if (status != Quillet::FileStatus::Ok && status != Quillet::FileStatus::Empty) {
-    Complain(err, "descriptor check", "'" + path + "' " + Quillet::FileStatusMessage(status));
+  std::string bytes;
+  const Platform::FileStatus status = Platform::ReadWholeFile(WidePath(path), bytes);
+  if (status != Platform::FileStatus::Ok) {
+    Complain(err, "descriptor check", "'" + path + "' " + Platform::FileStatusMessage(status));
     return kExitFailed;
   }
 
@@ -200,7 +199,7 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   observed.out = &out;
   int startupResult = -1;
   std::string problem;
-  if (!RunStartupOn(std::string(bytes.begin(), bytes.end()), observed, startupResult, problem)) {
+  if (!RunStartupOn(bytes, observed, startupResult, problem)) {
     Complain(err, "descriptor check", problem);
     return kExitFailed;
   }

@@ -22,10 +22,27 @@ Quillet::ErrorRecord CurrentRecord(const Extension& object) {
   return Quillet::ReadObjectErrorRecord(*object.document);
 }
 
+// Whether `node` is the document or one of its nodes; compares addresses only, so a cursor left
+// on freed memory is never read.
+bool IsNodeOf(const TiXmlDocument& document, const TiXmlNode* node) {
+  if (node == &document) return true;
+  for (const TiXmlNode* next = document.FirstChild(); next;) {
+    if (next == node) return true;
+    if (next->FirstChild()) {
+      next = next->FirstChild();
+      continue;
+    }
+    while (next && !next->NextSibling()) next = next->Parent() == &document ? nullptr : next->Parent();
+    if (next) next = next->NextSibling();
+  }
+  return false;
+}
+
 }  // namespace
 
 void Extension::RecordOutOfMemory() {
   if (!saveFailed) document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  if (currentNode && !IsNodeOf(*document, currentNode)) currentNode = document->FirstChild();
 }
 
 void Extension::RecordSaveFailure() {

@@ -154,8 +154,10 @@ class Extension {
   // record (Clear Error, the start of every parse).
   bool saveFailed = false;
 
-  // Records "Memory allocation failed." (error 3) unless an error is recorded already. The host
-  // boundary calls it when an operation ran out of memory, so that the game sees the fault.
+  // Records "Memory allocation failed." (error 3) unless an error is recorded already, and puts
+  // the cursor back on the first top-level node if it is no longer on a node of the document.
+  // The host boundary calls it when an operation ran out of memory part way, so that the game
+  // sees the fault and the object stays usable.
   void RecordOutOfMemory();
 
   // Trigger kinds reported by the triggered conditions.
@@ -183,9 +185,8 @@ class Extension {
   // The walks in progress learn that `attribute` of `element` is about to be removed and freed.
   void BeforeAttributeRemoved(class TiXmlElement* element, class TiXmlAttribute* attribute);
   // Empties the document and parses `text` (up to its zero byte) into it, whatever its nesting
-  // depth; the walks in progress end first. The cursor is left to the caller, which must set it
-  // before anything reads it. Used by Parse, Load File and Load Encrypted File
-  // (load_parse_save.cpp).
+  // depth; the walks in progress end first. The cursor goes to the first top-level node. Used by Parse, Load File and
+  // Load Encrypted File (load_parse_save.cpp).
   void ReplaceDocumentContent(const char* text);
   // Records "Failed to save file" (error 19) unless an error is recorded already (error_state.cpp).
   void RecordSaveFailure();

@@ -42,7 +42,9 @@ void Extension::ReplaceDocumentContent(const char* text) {
   saveFailed = false;  // every parse starts with a clear record
   BeforeChildrenDeleted(document);
   Quillet::ReleaseTreeIteratively(document);
+  currentNode = nullptr;  // never left on a freed node, even if the parse does not return
   Quillet::ParseWithoutStackLimit(*document, text, text ? std::char_traits<char>::length(text) : 0);
+  currentNode = document->FirstChild();
 }
 
 std::string Extension::NodeText(const TiXmlNode* node) {
@@ -69,6 +71,7 @@ void Extension::LoadFile(const char16_t* fileNameText) {
     // Opened or not, the document is emptied; the failure is recorded unless an error is.
     BeforeChildrenDeleted(document);
     Quillet::ReleaseTreeIteratively(document);
+    currentNode = nullptr;
     if (status == Kestrune::Platform::FileStatus::OutOfMemory)
       RecordOutOfMemory();
     else if (!saveFailed)

@@ -67,7 +67,7 @@ void DirectWriteSaveFile1Mb(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(DirectWriteSaveFile1Mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectWriteSaveFile1Mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Save File as it is: the same text through the temporary file and the replace.
 void ReplacingSaveFile1Mb(benchmark::State& state) {
@@ -81,6 +81,6 @@ void ReplacingSaveFile1Mb(benchmark::State& state) {
   const std::size_t bytes = Quillet::FormattedText(*object.host->document).size();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(ReplacingSaveFile1Mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplacingSaveFile1Mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -80,8 +81,21 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-FileStatus WriteReplacing(const std::string& target, const char* data, size_t size) {
-  if (target.empty()) return FileStatus::NotFound;
+// The file a path names: a symbolic link is followed, so that a save through a link replaces
+// the file it points to instead of the link itself. A path that does not exist yet stays as it is.
+std::string FileBehind(const std::string& path) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string file(resolved);
+  std::free(resolved);
+  return file;
+}
+
+FileStatus WriteReplacing(const std::string& path, const char* data, size_t size) {
+  if (path.empty()) return FileStatus::NotFound;
+  const std::string target = FileBehind(path);
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return FileStatus::NotAFile;

@@ -176,6 +176,15 @@ TEST_F(WholeFileTest, ATargetThatCannotBeReplacedKeepsItsContent) {
 }
 
 #if !defined(_WIN32)
+TEST_F(WholeFileTest, AWriteThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  WriteFile(dir + "/real.xml", "old");
+  fs::create_symlink("real.xml", fs::u8path(dir + "/link.xml"));
+  ASSERT_EQ(Kestrune::Platform::WriteWholeFile(U16(dir + "/link.xml"), "new", 3), FileStatus::Ok);
+  EXPECT_TRUE(fs::is_symlink(fs::u8path(dir + "/link.xml")));
+  EXPECT_EQ(ReadFile(dir + "/real.xml"), "new");
+  EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"real.xml", "link.xml"}));
+}
+
 TEST_F(WholeFileTest, TheNewFileKeepsTheOldFilesPermissions) {
   const std::string path = dir + "/shared.xml";
   WriteFile(path, "old");

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <share.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -143,14 +146,18 @@ TEST_F(WholeFileTest, AWriteThatFailsAtAnyStepKeepsTheOldFile) {
 // A real failure, not the hook: a target the system will not let the write replace.
 TEST_F(WholeFileTest, ATargetThatCannotBeReplacedKeepsItsContent) {
 #if defined(_WIN32)
-  // A read-only file refuses both ReplaceFileW and MoveFileExW.
+  // Another program has the file open and does not share its deletion: neither ReplaceFileW nor
+  // MoveFileExW may take its name.
   const std::string path = dir + "/locked.xml";
   WriteFile(path, "old");
-  fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::remove);
+  std::wstring widePath;
+  for (char16_t c : U16(path)) widePath.push_back(static_cast<wchar_t>(c));
+  std::FILE* holder = _wfsopen(widePath.c_str(), L"rb", _SH_DENYNO);
+  ASSERT_NE(holder, nullptr);
   EXPECT_EQ(Kestrune::Platform::WriteWholeFile(U16(path), "new", 3), FileStatus::ReplaceFailed);
+  std::fclose(holder);
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(NamesIn(dir), std::set<std::string>{"locked.xml"});
-  fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add);
 #else
   // A folder that cannot be written: for an ordinary user one without write permission; root
   // writes anywhere, but not into the system's process folder, whose files stay as they are.

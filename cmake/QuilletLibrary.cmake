@@ -23,6 +23,20 @@ if(NOT _key_length EQUAL 4 OR QUILLET_DEFAULT_CIPHER_KEY MATCHES "[\"\\]")
   message(FATAL_ERROR "QUILLET_DEFAULT_CIPHER_KEY must be four characters without quotes or backslashes")
 endif()
 
+# The platform layer's whole-file reads and writes on their own, for programs that link none of
+# the extension's code but read and write files the same way (quillet-host).
+if(WIN32)
+  set(_platform_dir ${CMAKE_SOURCE_DIR}/platform/windows)
+  set(_platform_suffix windows)
+else()
+  set(_platform_dir ${CMAKE_SOURCE_DIR}/platform/linux)
+  set(_platform_suffix linux)
+endif()
+add_library(quillet_platform_files STATIC ${CMAKE_SOURCE_DIR}/platform/common/whole_file.cpp
+  ${_platform_dir}/whole_file_${_platform_suffix}.cpp ${_platform_dir}/text_conversion_${_platform_suffix}.cpp)
+target_include_directories(quillet_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
+quillet_warnings(quillet_platform_files)
+
 add_library(quillet_objs OBJECT ${QUILLET_SOURCES} ${QUILLET_PLATFORM_SOURCES})
 target_compile_definitions(quillet_objs PRIVATE QUILLET_DEFAULT_CIPHER_KEY="${QUILLET_DEFAULT_CIPHER_KEY}")
 target_include_directories(quillet_objs PUBLIC ${CMAKE_SOURCE_DIR})

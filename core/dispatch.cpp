@@ -4,6 +4,7 @@
 #include "core/ace_tables.h"
 #include "core/extension_base.h"
 #include "core/framework_state.h"
+#include "core/host_boundary.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 
@@ -181,7 +182,39 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBa
 namespace Tavi {
 using namespace Kestrune;
 
-short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+namespace {
+
+// The object of `rdPtr` without the OEFLAGS check (which ends the process): null when none.
+ExtensionBase* ObjectOrNull(Host::RUNDATA* rdPtr) {
+  const size_t offset = Host::ExtensionPointerOffset(rdPtr->rHo.oeFlags);
+  return offset + sizeof(void*) <= Host::kRunDataSize
+             ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
+             : nullptr;
+}
+
+// What an object call does when an exception reached the boundary: the object records the fault
+// (its operations throw only when memory runs out), so the game sees it through its own error.
+void RecordObjectFault(Host::RUNDATA* rdPtr) {
+  if (ExtensionBase* ext = ObjectOrNull(rdPtr)) ext->RecordBoundaryFault();
+}
+
+// The neutral result of an expression whose call failed: 0, or the empty text for an expression
+// that returns text (the host reads a text result through the pointer).
+Host::HostWord NeutralExpressionResult(Host::RUNDATA* rdPtr) {
+  RecordObjectFault(rdPtr);
+  const ACEInfo* info = SDK->expressions.Info(rdPtr->rHo.eventNumber);
+  if (!info || info->flags != ReturnText) return 0;
+  rdPtr->rHo.resultFlags |= Host::ResultText;
+  static char16_t emptyText[1] = {};
+  ExtensionBase* ext = ObjectOrNull(rdPtr);
+  try {
+    return reinterpret_cast<Host::HostWord>(ext ? ext->Runtime.CopyString(u"") : emptyText);
+  } catch (...) {
+    return reinterpret_cast<Host::HostWord>(emptyText);
+  }
+}
+
+short RunAction(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
   ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->actions.Info(id);
@@ -195,7 +228,7 @@ short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host:
   return 0;
 }
 
-Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+Host::HostWord RunCondition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
   ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->conditions.Info(id);
@@ -214,7 +247,7 @@ Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord 
   return ext->UnlinkedCondition(id) ? 1 : 0;
 }
 
-Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord) {
+Host::HostWord RunExpression(Host::RUNDATA* rdPtr) {
   ExtensionBase* ext = LocateExtension(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->expressions.Info(id);
@@ -261,6 +294,25 @@ Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord
     }
   }
   return finish((*function)(ext, args));
+}
+
+}  // namespace
+
+short KESTRUNE_HOSTCALL Action(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+  return GuardHostCall(
+      u"Tavi::Action", true, [&] { return RunAction(rdPtr, first, second); },
+      [&] { return RecordObjectFault(rdPtr), short{0}; });
+}
+
+Host::HostWord KESTRUNE_HOSTCALL Condition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
+  return GuardHostCall(
+      u"Tavi::Condition", true, [&] { return RunCondition(rdPtr, first, second); },
+      [&] { return RecordObjectFault(rdPtr), Host::HostWord{0}; });
+}
+
+Host::HostWord KESTRUNE_HOSTCALL Expression(Host::RUNDATA* rdPtr, Host::HostWord) {
+  return GuardHostCall(
+      u"Tavi::Expression", true, [&] { return RunExpression(rdPtr); }, [&] { return NeutralExpressionResult(rdPtr); });
 }
 
 }  // namespace Tavi

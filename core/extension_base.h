@@ -17,6 +17,7 @@ class ExtensionBase {
   explicit ExtensionBase(Host::RUNDATA* rdPtr);
   ExtensionBase(const ExtensionBase&) = delete;
   ExtensionBase& operator=(const ExtensionBase&) = delete;
+  virtual ~ExtensionBase() = default;
 
   // Fallbacks for numbers without a linked operation; each shows an error box. The expression
   // fallback answers the empty text (a host copy) when the entry returns text, else 0.
@@ -24,14 +25,15 @@ class ExtensionBase {
   bool UnlinkedCondition(int id);
   Host::HostWord UnlinkedExpression(int id);
 
+  // Called when an exception from one of the object's operations reached the host boundary:
+  // the object records the fault in its own error state. Must not throw.
+  virtual void RecordBoundaryFault() noexcept {}
+
   Host::RunHeader* rhPtr;
   Host::RUNDATA* rdPtr;
   Kestrune::Runtime Runtime;
   Kestrune::FusionDebugger FusionDebugger;
 
- protected:
-  // Destroyed only as the object it is part of.
-  ~ExtensionBase() = default;
 };
 
 }  // namespace Kestrune

@@ -5,6 +5,7 @@
 
 #include "core/folders.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "services/messages.h"
 
 #include <atomic>
@@ -83,19 +84,28 @@ LoadFailure LoadSettingsFile(std::string& content) {
       return failure;
   }
 
-  errno = 0;
-  std::FILE* file = Platform::OpenFileDenyWrite(path);
-  if (file == nullptr) {
-    failure.step = LoadFailure::Step::Open;
-    failure.errorNumber = errno;
-    return failure;
-  }
+  std::string bytes;
   int errorNumber = 0;
-  if (!ReadSettingsStream(file, content, errorNumber)) {
-    failure.step = LoadFailure::Step::Read;
-    failure.errorNumber = errorNumber;
+  switch (Platform::ReadWholeFile(path, bytes, &errorNumber)) {
+    case Platform::FileStatus::Ok:
+      try {
+        content = MakeSettingsContent(bytes.data(), bytes.size());
+      } catch (const std::bad_alloc&) {
+        failure.step = LoadFailure::Step::Read;
+        failure.errorNumber = ENOMEM;
+      }
+      break;
+    case Platform::FileStatus::NotFound:
+    case Platform::FileStatus::OpenFailed:
+    case Platform::FileStatus::NotAFile:
+      failure.step = LoadFailure::Step::Open;
+      failure.errorNumber = errorNumber;
+      break;
+    default:  // the size, the memory or the bytes could not be had
+      failure.step = LoadFailure::Step::Read;
+      failure.errorNumber = errorNumber;
+      break;
   }
-  std::fclose(file);
   return failure;
 }
 
@@ -157,40 +167,6 @@ std::string LookUpSetting(const std::string& content, const char* key, size_t ke
   const size_t start = found + needle.size();
   const size_t end = content.find_first_of("\r\n", start);
   return content.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-bool ReadSettingsStream(std::FILE* file, std::string& content, int& errorNumber) {
-  content.clear();
-  errno = 0;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-    errorNumber = errno;
-    return false;
-  }
-  const size_t byteCount = static_cast<size_t>(size);
-  std::string bytes;
-  if (byteCount > bytes.max_size() - 2) {
-    errorNumber = ENOMEM;
-    return false;
-  }
-  try {
-    bytes.resize(byteCount + 2);
-  } catch (const std::bad_alloc&) {
-    errorNumber = ENOMEM;
-    return false;
-  }
-  errno = 0;
-  if (std::fread(&bytes[1], 1, byteCount, file) < byteCount) {
-    errorNumber = errno;
-    return false;
-  }
-  bytes.front() = '\n';
-  bytes.back() = '\n';
-  NormaliseSettings(bytes);
-  content.swap(bytes);
-  errorNumber = 0;
-  return true;
 }
 
 std::string ReadSetting(const char* key, size_t keyLength) {

@@ -7,16 +7,15 @@
 // space removed on each side of every "="; it stays empty when the file is missing or cannot be
 // read. A load is attempted once per process and never retried, so later edits of the file are
 // not seen.
-// Relies on: ExtensionsFolder() for the location, the platform's file query and shared-read
-// open, and ErrorBox for the one report of a failed load. The load runs under a spin lock (an
-// atomically exchanged flag) because the editor thread and the update-check thread both read
-// settings; look-ups read the content after the lock is released, when it no longer changes.
+// Relies on: ExtensionsFolder() for the location, the platform's file query and whole-file read
+// (shared with other readers, closed to writers), and ErrorBox for the one report of a failed load. The load runs under
+// a spin lock (an atomically exchanged flag) because the editor thread and the update-check thread both read settings;
+// look-ups read the content after the lock is released, when it no longer changes.
 //
 // The parsing core (MakeSettingsContent, NormaliseSettings, LookUpSetting) is pure over bytes.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace Kestrune {
@@ -42,11 +41,5 @@ std::string MakeSettingsContent(const char* bytes, size_t size);
 // up to the next carriage return or line feed or the end of the content. Empty when there is no
 // such occurrence or the key is null.
 std::string LookUpSetting(const std::string& content, const char* key, size_t keyLength);
-
-// Reads the whole of an open file, from its first byte, into `content` as MakeSettingsContent
-// would form it. False, with `content` empty and `errorNumber` set to the C run-time error number
-// (0 when the run-time set none), when the size cannot be taken, the memory cannot be had, or
-// fewer bytes arrive than the size. Does not close the file.
-bool ReadSettingsStream(std::FILE* file, std::string& content, int& errorNumber);
 
 }  // namespace Kestrune

@@ -2,6 +2,7 @@
 // objects, teardown, and the C run-time's invalid-parameter handler.
 #include "core/dispatch.h"
 #include "core/framework_state.h"
+#include "core/host_boundary.h"
 #include "core/startup.h"
 #include "exports/edit_data_adoption.h"
 #include "exports/exports.h"
@@ -34,9 +35,9 @@ Extension* ObjectOf(RUNDATA* rdPtr) {
 
 // Once per process: the process facts, the descriptor's bytes, the state built from them and
 // published. 0 on success (and on every later call), -1 after an error box.
-int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
-  if (SDK) return 0;
-  if (!RecordStartupFacts(mV, quiet != 0)) return -1;
+namespace {
+int RunStartup(mV* mV, bool quiet) {
+  if (!RecordStartupFacts(mV, quiet)) return -1;
   const bool hostLoaded = mV && mV->versionQuery;
   if (hostLoaded && RunMode != RunModeQuiet && !Platform::CurrentInvalidParameterHandler())
     Platform::SetInvalidParameterHandler(&Kestrune_Invalid_Parameter);
@@ -53,6 +54,11 @@ int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
   if (root.type() == Json::Type::Object && root.length() > 0) CurrentLanguageName = built.state->languageName;
   PublishFrameworkState(std::move(built.state));
   return 0;
+}
+}  // namespace
+
+int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
+  return GuardHostCall(u"Initialize", -1, [&] { return SDK ? 0 : RunStartup(mV, quiet != 0); });
 }
 
 int KESTRUNE_HOSTCALL Free(mV*) {
@@ -84,7 +90,8 @@ short KESTRUNE_HOSTCALL GetRunObjectDataSize(RunHeader*, EDITDATA*) {
   return static_cast<short>(Host::kRunDataSize);
 }
 
-int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
+namespace {
+int FillRunObjectInfos(RunObjectInfos* infos) {
   infos->conditions = SDK->conditions.routines.data();
   infos->actions = SDK->actions.routines.data();
   infos->expressions = SDK->expressions.routines.data();
@@ -107,12 +114,21 @@ int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
   infos->version = 0x0102;
   return 1;
 }
+}  // namespace
 
+int KESTRUNE_HOSTCALL GetRunObjectInfos(mV*, RunObjectInfos* infos) {
+  return GuardHostCall(u"GetRunObjectInfos", 0, [&] { return FillRunObjectInfos(infos); });
+}
+
+// A construction that throws (no memory for the object itself) leaves no object behind and
+// answers 1, which tells the host that the object could not be created.
 short KESTRUNE_HOSTCALL CreateRunObject(RUNDATA* rdPtr, EDITDATA* edPtr, CreateObjectInfo* cobPtr) {
-  auto* ext = new Extension(rdPtr, edPtr, cobPtr);
-  Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), ext);
-  ext->Runtime.objectSelection.owner = ext;
-  return 0;
+  return GuardHostCall(u"CreateRunObject", short{1}, [&] {
+    auto* ext = new Extension(rdPtr, edPtr, cobPtr);
+    Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), ext);
+    ext->Runtime.objectSelection.owner = ext;
+    return short{0};
+  });
 }
 
 short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
@@ -123,7 +139,7 @@ short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
 }
 
 short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) {
-  return ObjectOf(rdPtr)->Handle();
+  return GuardHostCall(u"HandleRunObject", short{0}, [&] { return ObjectOf(rdPtr)->Handle(); });
 }
 
 namespace {
@@ -138,7 +154,8 @@ short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) {
   return PauseOrContinue(rdPtr);
 }
 
-int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
+namespace {
+void CheckLoadedEditData(mV* mV, EDITDATA* edPtr) {
   if (mV) Host::AdoptHostForEditData(mV, edPtr);
   auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
   uint8_t* header = bytes + Properties::kSmartHeaderOffset;
@@ -146,6 +163,11 @@ int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) 
     ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
   uint8_t* slot = header + Properties::Layout::kVisibilitySlot;  // a stale address once stored
   if (Properties::ReadU32(slot) != 0) Properties::WriteU32(slot, 0);
+}
+}  // namespace
+
+int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) {
+  GuardHostCall(u"LoadObject", [&] { CheckLoadedEditData(mV, edPtr); });
   return 0;
 }
 
@@ -175,13 +197,14 @@ extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE module, DWORD rea
 // --- debugger ---
 uint16_t* KESTRUNE_HOSTCALL GetDebugTree(RUNDATA* rdPtr) {
   FusionDebugger::CheckMainThread();
-  return LocateExtension(rdPtr)->FusionDebugger.GetDebugTree();
+  return GuardHostCall(u"GetDebugTree", static_cast<uint16_t*>(nullptr),
+                       [&] { return LocateExtension(rdPtr)->FusionDebugger.GetDebugTree(); });
 }
 void KESTRUNE_HOSTCALL GetDebugItem(char16_t* buffer, RUNDATA* rdPtr, int id) {
   FusionDebugger::CheckMainThread();
-  LocateExtension(rdPtr)->FusionDebugger.GetDebugItem(buffer, id);
+  GuardHostCall(u"GetDebugItem", [&] { LocateExtension(rdPtr)->FusionDebugger.GetDebugItem(buffer, id); });
 }
 void KESTRUNE_HOSTCALL EditDebugItem(RUNDATA* rdPtr, int id) {
   FusionDebugger::CheckMainThread();
-  LocateExtension(rdPtr)->FusionDebugger.EditDebugItem(id);
+  GuardHostCall(u"EditDebugItem", [&] { LocateExtension(rdPtr)->FusionDebugger.EditDebugItem(id); });
 }

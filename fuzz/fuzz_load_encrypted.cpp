@@ -15,6 +15,7 @@
 //   (same compact text, same error);
 // - "Save Encrypted File" then writes the compact text padded to a multiple of 8 under the key,
 //   which deciphers back to that text (an empty document: an empty file).
+#include "platform/whole_file.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
 #include "xml_object/encrypted_file_format.h"
@@ -76,15 +77,14 @@ std::string Scratch(const char* name) {
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-  Check(Quillet::WriteFileBytes(QuilletTest::U16(path), data.data(), data.size()) == Quillet::FileStatus::Ok);
+  Check(Kestrune::Platform::WriteWholeFile(QuilletTest::U16(path), bytes.data(), bytes.size()) ==
+        Kestrune::Platform::FileStatus::Ok);
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::vector<std::uint8_t> data;
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(QuilletTest::U16(path), data);
-  Check(status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty);
-  return std::string(data.begin(), data.end());
+  std::string data;
+  Check(Kestrune::Platform::ReadWholeFile(QuilletTest::U16(path), data) == Kestrune::Platform::FileStatus::Ok);
+  return data;
 }
 
 }  // namespace

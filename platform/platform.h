@@ -190,4 +190,8 @@ void* GlobalMemoryLock(void* block);
 void GlobalMemoryUnlock(void* block);
 void GlobalMemoryFree(void* block);
 
+// Overwrites `size` bytes at `data` with zeros in a way the compiler cannot leave out, even when
+// the memory is freed right after (key material). Null or 0 does nothing.
+void WipeMemory(void* data, size_t size);
+
 }  // namespace Kestrune::Platform

@@ -10,6 +10,8 @@
 // Tails of fewer than four blocks take the plain one-block path.
 #include "blowfish.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
 namespace Quillet {
@@ -273,6 +275,11 @@ const char* BlowfishStatusMessage(BlowfishStatus status) {
 }
 
 Blowfish::Blowfish() : p_(), s_(), keyed_(false) {}
+
+Blowfish::~Blowfish() {
+  Kestrune::Platform::WipeMemory(p_, sizeof p_);
+  Kestrune::Platform::WipeMemory(s_, sizeof s_);
+}
 
 BlowfishStatus Blowfish::Initialise(const std::uint8_t* key, std::size_t length) {
   if (length == 0) return BlowfishStatus::IncorrectKeyLength;

@@ -2,13 +2,15 @@
 // XML object to encipher and decipher its document files.
 //
 // Owns: the key schedule (18 round subkeys and four 256-entry substitution boxes) and the
-// in-place ECB transform of whole buffers. Relies on nothing but the standard library.
+// in-place ECB transform of whole buffers. Relies on the platform layer only for wiping.
 //
 // Byte order: the eight bytes of a block form two 32-bit halves, bytes 0-3 the left half and
 // bytes 4-7 the right half, each read and written big-endian (first byte most significant).
 // Buffers need no alignment. Keys longer than 56 bytes use only their first 56 bytes.
 //
-// Failures travel as BlowfishStatus values; nothing here throws or allocates.
+// Failures travel as BlowfishStatus values; nothing here throws or allocates. The key schedule
+// is key material: a new key overwrites all of it, and the destructor wipes it through the
+// platform's WipeMemory, which the compiler cannot leave out.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,10 @@ class Blowfish {
 
   // Builds an unkeyed cipher: EncipherEcb/DecipherEcb answer KeyNotSet until Initialise succeeds.
   Blowfish();
+  // Wipes the key schedule.
+  ~Blowfish();
+  Blowfish(const Blowfish&) = default;
+  Blowfish& operator=(const Blowfish&) = default;
 
   // Runs the key schedule on the first min(length, 56) bytes of key (which must point to
   // length bytes). Answers IncorrectKeyLength for length 0 and then leaves the cipher as it was.

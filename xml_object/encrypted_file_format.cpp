@@ -1,37 +1,27 @@
-// Key completion, whole-text encipher/decipher and whole-file reads and writes of the encrypted
+// The default key, key completion and wiping, and whole-text encipher/decipher of the encrypted
 // XML file format (layout in encrypted_file_format.h).
 //
 // Relies on: Quillet::Blowfish refusing only an empty key and buffers of 0 or a non-multiple of 8
-// bytes, both of which are ruled out before it is called; the platform's OpenFile taking the
-// UTF-16 name unchanged. Buffer allocations are the only thing that can throw here (bad_alloc,
-// or length_error for a size past max_size()); each is caught and turned into the documented
-// empty result or status.
+// bytes, both of which are ruled out before it is called. Buffer allocations are the only thing
+// that can throw here (bad_alloc, or length_error for a size past max_size()); each is caught and
+// turned into the documented empty result.
 #include "xml_object/encrypted_file_format.h"
 
 #include "platform/platform.h"
 #include "xml_object/blowfish.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#ifndef QUILLET_DEFAULT_CIPHER_KEY
+#define QUILLET_DEFAULT_CIPHER_KEY "9605"
+#endif
+static_assert(sizeof(QUILLET_DEFAULT_CIPHER_KEY) == 5, "the default cipher key has four characters");
 
 namespace Quillet {
 
 namespace {
-
-// Indexed by FileStatus; ends with a sentinel entry.
-const char* const kFileStatusMessages[] = {
-    "",
-    "cannot be opened",
-    "is empty",
-    "has a size that cannot be found",
-    "is too large for the memory available",
-    "cannot be read completely",
-    "cannot be written completely",
-    "is a folder, not a file",
-    nullptr,
-};
 
 std::size_t RoundUpToBlocks(std::size_t size) {
   const std::size_t remainder = size % Blowfish::kBlockSize;
@@ -41,12 +31,6 @@ std::size_t RoundUpToBlocks(std::size_t size) {
 // A cipher keyed with `key`; false for an empty key.
 bool KeyCipher(Blowfish& cipher, const std::string& key) {
   return cipher.Initialise(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()) == BlowfishStatus::Ok;
-}
-
-// Closes `file` and answers `status`.
-FileStatus CloseWith(std::FILE* file, FileStatus status) {
-  std::fclose(file);
-  return status;
 }
 
 }  // namespace
@@ -84,47 +68,17 @@ std::string DecipherToText(std::vector<std::uint8_t> bytes, const std::string& k
   }
 }
 
-const char* FileStatusMessage(FileStatus status) {
-  const int index = static_cast<int>(status);
-  const int count = static_cast<int>(sizeof kFileStatusMessages / sizeof kFileStatusMessages[0]) - 1;
-  return index >= 0 && index < count ? kFileStatusMessages[index] : "unknown file status";
+void WipeText(std::string& text) {
+  // Every byte up to the capacity becomes part of the string, so the wipe reaches what shorter
+  // keys of the past may have left there; resizing within the capacity never reallocates.
+  text.resize(text.capacity());
+  Kestrune::Platform::WipeMemory(&text[0], text.size());
+  text.clear();
 }
 
-FileStatus ReadFileBytes(const std::u16string& path, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  // A folder opens for reading on some systems and then claims an absurd size.
-  std::uint32_t systemError = 0;
-  if (Kestrune::Platform::QueryFile(path, systemError) == Kestrune::Platform::FileQuery::IsDirectory)
-    return FileStatus::NotAFile;
-  std::FILE* file = Kestrune::Platform::OpenFile(path, "rb");
-  if (!file) return FileStatus::OpenFailed;
-  if (std::fseek(file, 0, SEEK_END) != 0) return CloseWith(file, FileStatus::SizeUnknown);
-  const long size = std::ftell(file);
-  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return CloseWith(file, FileStatus::SizeUnknown);
-  if (size == 0) return CloseWith(file, FileStatus::Empty);
-  try {
-    // Room for the zero bytes that complete the last block, so deciphering never reallocates.
-    bytes.reserve(RoundUpToBlocks(static_cast<std::size_t>(size)));
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::exception&) {  // bad_alloc, or length_error for a size past max_size()
-    bytes.clear();
-    return CloseWith(file, FileStatus::OutOfMemory);
-  }
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  if (read != bytes.size()) {
-    bytes.clear();
-    return FileStatus::ReadFailed;
-  }
-  return FileStatus::Ok;
-}
-
-FileStatus WriteFileBytes(const std::u16string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = Kestrune::Platform::OpenFile(path, "wb");
-  if (!file) return FileStatus::OpenFailed;
-  const std::size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, file);
-  const bool closed = std::fclose(file) == 0;
-  return written == size && closed ? FileStatus::Ok : FileStatus::WriteFailed;
+const std::string& DefaultCipherKey() {
+  static const std::string key = QUILLET_DEFAULT_CIPHER_KEY;
+  return key;
 }
 
 }  // namespace Quillet

@@ -13,10 +13,10 @@
 // bytes, so its last block deciphers to unusable bytes) and keeps the text up to the first zero
 // byte. Keys are at least four bytes: shorter ones are completed from the default key.
 //
-// Owns: key completion, the encipher/decipher of whole texts, and reading/writing whole files
-// through the platform's wide-character file API. Relies on Quillet::Blowfish for the cipher.
-// Allocation failures of the file and text buffers and file faults come back as values (the
-// documented empty results, FileStatus); no exception leaves these functions for them.
+// Owns: the default key, key completion and wiping, and the encipher/decipher of whole texts.
+// Relies on Quillet::Blowfish for the cipher; files are read and written whole by the platform
+// layer (platform/whole_file.h). Allocation failures of the text buffers come back as the
+// documented empty results; no exception leaves these functions for them.
 #pragma once
 
 #include <cstddef>
@@ -46,30 +46,13 @@ std::vector<std::uint8_t> EncipherText(const std::string& text, const std::strin
 // and when memory runs out.
 std::string DecipherToText(std::vector<std::uint8_t> bytes, const std::string& key);
 
-// Outcome of reading or writing a whole file. Append-only: the values index the message table.
-enum class FileStatus : int {
-  Ok = 0,
-  OpenFailed,   // the file could not be opened
-  Empty,        // the file holds no byte
-  SizeUnknown,  // its size could not be found (seek/tell failed, or too large for the C library)
-  OutOfMemory,  // no buffer for its bytes
-  ReadFailed,   // fewer bytes could be read than its size
-  WriteFailed,  // fewer bytes could be written than asked, or closing failed
-  NotAFile,     // the path names a folder (which some systems let the C library open)
-};
+// Overwrites every byte `text` holds (its whole capacity, not only its length) so that the
+// compiler cannot leave the writes out, and empties it; the buffer stays allocated until the
+// string goes. For key text, which must not linger in freed memory.
+void WipeText(std::string& text);
 
-// A short English description ("" for Ok, "cannot be opened", ...); "unknown file status" for a
-// value outside the enum.
-const char* FileStatusMessage(FileStatus status);
-
-// Reads every byte of the file at `path` (opened "rb" through the wide-character API) into
-// `bytes`. Answers Ok, or NotAFile, OpenFailed, Empty, SizeUnknown, OutOfMemory or ReadFailed
-// with `bytes` left empty.
-FileStatus ReadFileBytes(const std::u16string& path, std::vector<std::uint8_t>& bytes);
-
-// Creates or truncates the file at `path` (opened "wb" through the wide-character API) and writes
-// `size` bytes of `data` (none for 0, which leaves an empty file). Answers Ok, OpenFailed (nothing
-// written) or WriteFailed (the file may hold part of the bytes).
-FileStatus WriteFileBytes(const std::u16string& path, const std::uint8_t* data, std::size_t size);
+// The four characters that pad short cipher keys and serve as the key until "Set Key" runs.
+// Configured with the build option QUILLET_DEFAULT_CIPHER_KEY; "9605" unless set otherwise.
+const std::string& DefaultCipherKey();
 
 }  // namespace Quillet

@@ -5,11 +5,16 @@
 // Relies on: DocumentText() for the compact form; DefaultCipherKey() for the default key;
 // ReplaceDocumentContent to empty the document and parse the deciphered text (it ends any
 // "Start Parsing" walk in progress first, frees the tree without recursion and parses at any
-// nesting depth; the parse clears the error record before recording a new one). None of these
-// actions shows a box or reports a failure other than through the document's error record and
-// loadSucceeded: a game's events go on whatever happens to the file.
+// nesting depth; the parse clears the error record before recording a new one); the platform's
+// whole-file read and replacing write, so that a save that fails part way keeps the old file.
+// None of these actions shows a box or reports a failure other than through the error record
+// and loadSucceeded: a game's events go on whatever happens to the file.
+//
+// Key text is key material: the old key is wiped when "Set Key" replaces it (and by the
+// destructor when the object goes), as is every copy made on the way in.
 #include "xml_object/extension.h"
 
+#include "platform/whole_file.h"
 #include "xml_object/encrypted_file_format.h"
 
 #include <tinyxml.h>
@@ -28,16 +33,24 @@ std::u16string PathOf(const char16_t* fileName) {
 }  // namespace
 
 void Extension::SetKey(const char16_t* key) {
-  cipherKey = Quillet::CompleteCipherKey(ToUtf8(key), DefaultCipherKey());
+  std::string given = ToUtf8(key);
+  std::string completed = Quillet::CompleteCipherKey(given, Quillet::DefaultCipherKey());
+  Quillet::WipeText(given);
+  Quillet::WipeText(cipherKey);
+  // Swapped, not assigned: the old buffer, now wiped, goes with `completed`, and no copy of the
+  // new key is left behind.
+  cipherKey.swap(completed);
 }
 
 void Extension::LoadEncryptedFile(const char16_t* fileNameText) {
   // A file that cannot be opened or read, or holds no byte, changes nothing: the document, the
   // cursor and loadSucceeded stay as they were.
-  std::vector<std::uint8_t> bytes;
-  if (Quillet::ReadFileBytes(PathOf(fileNameText), bytes) != Quillet::FileStatus::Ok) return;
+  std::string bytes;
+  if (Kestrune::Platform::ReadWholeFile(PathOf(fileNameText), bytes) != Kestrune::Platform::FileStatus::Ok ||
+      bytes.empty())
+    return;
 
-  const std::string text = Quillet::DecipherToText(std::move(bytes), cipherKey);
+  const std::string text = Quillet::DecipherToText(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), cipherKey);
   // The document is emptied even when the key was wrong: the parse then judges whatever the
   // bytes deciphered to, and the error record says what was wrong with them.
   ReplaceDocumentContent(text.c_str());
@@ -53,7 +66,9 @@ void Extension::SaveEncryptedFile(const char16_t* fileNameText) {
   // would bring back as if it had just been saved, and an empty file is what Load Encrypted
   // File already treats as "nothing to load" (it leaves the document as it is).
   const std::vector<std::uint8_t> bytes = Quillet::EncipherText(text, cipherKey);
-  if (bytes.empty() && !text.empty()) return;  // the cipher or the memory failed: keep the file as it is
-  // Open and write failures are silent by design: the game goes on.
-  Quillet::WriteFileBytes(PathOf(fileNameText), bytes.data(), bytes.size());
+  // No memory for the enciphered text fails the save as a write would: the file stays as it is.
+  if ((bytes.empty() && !text.empty()) ||
+      Kestrune::Platform::WriteWholeFile(PathOf(fileNameText), bytes.data(), bytes.size()) !=
+          Kestrune::Platform::FileStatus::Ok)
+    RecordSaveFailure();
 }

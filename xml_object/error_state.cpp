@@ -1,19 +1,57 @@
-// The error state: action "Clear Error", condition "On Error" and the four error expressions.
+// The error state: action "Clear Error", condition "On Error", the four error expressions, and
+// the recording of the object's own faults.
 //
-// The object keeps no error of its own: it reads the error record of its TinyXML document and
-// translates the library's numbering into the object's (xml_errors.h). One convention is the
-// object's own: the library cannot record an allocation failure, so the object records its own
-// (no stack or memory for a parse, see xml_deep_parse.h) as the library's generic error id,
-// which the library's in-memory parser never records itself; that id reads as error 3
-// "Memory allocation failed." here.
+// The object reads the error record of its TinyXML document and translates the library's
+// numbering into the object's (xml_errors.h). Two conventions are the object's own:
+// - the library cannot record an allocation failure, so the object records its own (no stack or
+//   memory for a parse, see xml_deep_parse.h, or an operation that ran out of memory) as the
+//   library's generic error id, which the library's in-memory parser never records itself; that
+//   id reads as error 3 "Memory allocation failed." here;
+// - a failed save has no library id at all: it is the flag `saveFailed` beside the document's
+//   record, set only while the document records nothing, and it reads as error 19.
 #include "xml_object/extension.h"
 
 #include "xml_object/xml_errors.h"
 
 #include <tinyxml.h>
 
+namespace {
+
+Quillet::ErrorRecord CurrentRecord(const Extension& object) {
+  if (object.saveFailed) return Quillet::ErrorRecordWithoutPosition(Quillet::kErrorSavingFile);
+  return Quillet::ReadObjectErrorRecord(*object.document);
+}
+
+// Whether `node` is the document or one of its nodes; compares addresses only, so a cursor left
+// on freed memory is never read.
+bool IsNodeOf(const TiXmlDocument& document, const TiXmlNode* node) {
+  if (node == &document) return true;
+  for (const TiXmlNode* next = document.FirstChild(); next;) {
+    if (next == node) return true;
+    if (next->FirstChild()) {
+      next = next->FirstChild();
+      continue;
+    }
+    while (next && !next->NextSibling()) next = next->Parent() == &document ? nullptr : next->Parent();
+    if (next) next = next->NextSibling();
+  }
+  return false;
+}
+
+}  // namespace
+
+void Extension::RecordOutOfMemory() {
+  if (!saveFailed) document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  if (currentNode && !IsNodeOf(*document, currentNode)) currentNode = document->FirstChild();
+}
+
+void Extension::RecordSaveFailure() {
+  if (!document->Error()) saveFailed = true;
+}
+
 void Extension::ClearError() {
   document->ClearError();
+  saveFailed = false;
 }
 
 bool Extension::OnError() {
@@ -21,17 +59,17 @@ bool Extension::OnError() {
 }
 
 const char16_t* Extension::GetErrorStr() {
-  return ToHostText(Quillet::ReadObjectErrorRecord(*document).text);
+  return ToHostText(CurrentRecord(*this).text);
 }
 
 int Extension::GetErrorID() {
-  return Quillet::ReadObjectErrorRecord(*document).number;
+  return CurrentRecord(*this).number;
 }
 
 int Extension::GetErrorRow() {
-  return Quillet::ReadObjectErrorRecord(*document).row + 1;
+  return CurrentRecord(*this).row + 1;
 }
 
 int Extension::GetErrorColumn() {
-  return Quillet::ReadObjectErrorRecord(*document).column + 1;
+  return CurrentRecord(*this).column + 1;
 }

@@ -5,44 +5,44 @@
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "services/messages.h"
+#include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_tree_release.h"
 
 #include <tinyxml.h>
 
-#ifndef QUILLET_DEFAULT_CIPHER_KEY
-#define QUILLET_DEFAULT_CIPHER_KEY "9605"
-#endif
+#include <new>
 
 using namespace Kestrune;
 
-const std::string& DefaultCipherKey() {
-  static const std::string key = QUILLET_DEFAULT_CIPHER_KEY;
-  return key;
-}
-static_assert(sizeof(QUILLET_DEFAULT_CIPHER_KEY) == 5, "the default cipher key has four characters");
-
 Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
-    : ExtensionBase(data), cipherKey(DefaultCipherKey()) {
+    : ExtensionBase(data), cipherKey(Quillet::DefaultCipherKey()) {
   TiXmlBase::SetCondenseWhiteSpace(true);
   document = new TiXmlDocument();
-  std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
-  xmlText = ToUtf8(property.c_str());
-  // Parsed like every other text the object takes in: at any nesting depth without
-  // exhausting the host's stack.
-  ReplaceDocumentContent(xmlText.c_str());
+  try {
+    std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
+    xmlText = ToUtf8(property.c_str());
+    // Parsed like every other text the object takes in: at any nesting depth without
+    // exhausting the host's stack.
+    ReplaceDocumentContent(xmlText.c_str());
+  } catch (const std::bad_alloc&) {
+    // Without memory for the property's text the object still comes to life, with an empty
+    // document that reports the fault; the destructor then frees whatever was built.
+    Quillet::ReleaseTreeIteratively(document);
+    RecordOutOfMemory();
+  }
   currentNode = document->FirstChild();
 }
 
 Extension::~Extension() {
   xmlText.clear();
   fileName.clear();
-  cipherKey.clear();
+  Quillet::WipeText(cipherKey);
   Quillet::ReleaseTreeIteratively(document);
   delete document;
 }
 
 short Extension::Handle() {
-  if (document->Error()) RaiseTrigger(KindError, ConditionOnError);
+  if (document->Error() || saveFailed) RaiseTrigger(KindError, ConditionOnError);
   return 0;
 }
 

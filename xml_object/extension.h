@@ -10,7 +10,7 @@
 // Where the operations live:
 //   extension.cpp            construction, Handle, RaiseTrigger, text conversion, the operation table
 //   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(
-//   error_state.cpp          Clear Error, On Error, the error expressions
+//   error_state.cpp          Clear Error, On Error, the error expressions, recording the object's own faults
 //   navigation.cpp           cursor movement and Node/Sibling/Child from index
 //   editing.cpp              adding, renaming, attributes, deleting
 //   node_expressions.cpp     node and attribute expressions, Node Has Children?
@@ -155,6 +155,22 @@ class Extension : public Kestrune::ExtensionBase {
   std::string xmlText;
   std::string fileName;
   int32_t triggerKind = 0;
+  // The object's own error beside the document's record: a failed save (error 19), which the
+  // library has no number for. Set only while no error is recorded; cleared with the document's
+  // record (Clear Error, the start of every parse).
+  bool saveFailed = false;
+
+  // Records "Memory allocation failed." (error 3) unless an error is recorded already, and puts
+  // the cursor back on the first top-level node if it is no longer on a node of the document.
+  // The host boundary calls it when an operation ran out of memory part way, so that the game
+  // sees the fault and the object stays usable.
+  void RecordOutOfMemory();
+  void RecordBoundaryFault() noexcept override {
+    try {
+      RecordOutOfMemory();
+    } catch (...) {  // recording needs memory too; the object then keeps its state as it is
+    }
+  }
 
   // Trigger kinds reported by the triggered conditions.
   enum TriggerKind : int32_t {
@@ -179,12 +195,9 @@ class Extension : public Kestrune::ExtensionBase {
   // The walks in progress learn that `attribute` of `element` is about to be removed and freed.
   void BeforeAttributeRemoved(class TiXmlElement* element, class TiXmlAttribute* attribute);
   // Empties the document and parses `text` (up to its zero byte) into it, whatever its nesting
-  // depth; the walks in progress end first. The cursor is left to the caller, which must set it
-  // before anything reads it. Used by Parse, Load File and Load Encrypted File
-  // (load_parse_save.cpp).
+  // depth; the walks in progress end first. The cursor goes to the first top-level node. Used by Parse, Load File and
+  // Load Encrypted File (load_parse_save.cpp).
   void ReplaceDocumentContent(const char* text);
+  // Records "Failed to save file" (error 19) unless an error is recorded already (error_state.cpp).
+  void RecordSaveFailure();
 };
-
-// The four characters that pad short cipher keys and serve as the key until "Set Key" runs.
-// Configured with the build option QUILLET_DEFAULT_CIPHER_KEY; "9605" unless set otherwise.
-const std::string& DefaultCipherKey();

@@ -26,6 +26,8 @@ const char* const kErrorTexts[kErrorCount] = {
     "Error parsing CDATA.",
     "Error: a document can only be at the top level.",
     "Unknown XML library error.",
+    "",  // 18 reserved
+    "Failed to save file",
 };
 
 // Indexed by TinyXML's error id. The library numbers its parse faults from 3, where our
@@ -69,7 +71,8 @@ const char* ObjectErrorText(int number) {
 }
 
 bool ErrorHasNoPosition(int number) {
-  return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty;
+  return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty ||
+         number == kErrorSavingFile;
 }
 
 ErrorRecord ReadErrorRecord(const TiXmlDocument& document) {

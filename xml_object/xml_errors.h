@@ -39,7 +39,10 @@ enum ObjectError : int {
   kErrorParsingCdata = 15,         // "Error parsing CDATA."
   kErrorDocumentTopOnly = 16,      // "Error: a document can only be at the top level."
   kErrorUnknownLibraryFault = 17,  // "Unknown XML library error."
-  kErrorCount = 18                 // one past the last number
+  // 18 reserved
+  // Faults of the object itself.
+  kErrorSavingFile = 19,  // "Failed to save file" (no position): the old file is kept unchanged
+  kErrorCount = 20        // one past the last number
 };
 
 // The error record as the object's expressions read it.
@@ -55,10 +58,11 @@ struct ErrorRecord {
 // did not have when this was written (negative or past its table).
 int ObjectErrorNumber(int tinyXmlErrorId);
 
-// The text of an object error number ("No error" for 0); "" for a number outside 0..17.
+// The text of an object error number ("No error" for 0); "" for a number outside 0..19 and for
+// the reserved 18.
 const char* ObjectErrorText(int number);
 
-// True for the numbers that never carry a position (2, 3 and 13).
+// True for the numbers that never carry a position (2, 3, 13 and 19).
 bool ErrorHasNoPosition(int number);
 
 // The document's error record in the object's numbering. With no error: flag false, number 0,

@@ -192,4 +192,8 @@ void GlobalMemoryFree(void* block) {
   std::free(block);
 }
 
+void WipeMemory(void* data, size_t size) {
+  if (data && size) explicit_bzero(data, size);
+}
+
 }  // namespace Kestrune::Platform

@@ -222,4 +222,8 @@ void GlobalMemoryFree(void* block) {
   GlobalFree(static_cast<HGLOBAL>(block));
 }
 
+void WipeMemory(void* data, size_t size) {
+  if (data && size) SecureZeroMemory(data, size);
+}
+
 }  // namespace Kestrune::Platform

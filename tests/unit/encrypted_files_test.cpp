@@ -1,5 +1,5 @@
 // Encrypted files: the format helper (key completion, padding, decipher up to the first zero
-// byte, whole-file reads and writes) and the object's "Set Key", "Load Encrypted File" and
+// byte) and the object's "Set Key", "Load Encrypted File" and
 // "Save Encrypted File" through an in-process host. The bytes are checked against outside
 // implementations: a known answer taken from the openssl command-line tool (every platform),
 // OpenSSL's BF_* library calls with the exact key length (native), and, where the openssl
@@ -137,42 +137,6 @@ TEST(EncryptedFileFormat, MatchesOpenSslForEveryKeyLength) {
   }
 }
 #endif
-
-TEST(EncryptedFileFormat, ReadsAndWritesWholeFiles) {
-  const std::string dir = MakeTempDir("encrypted-format");
-  const std::string data = dir + "/data.bin";
-  WriteFile(data, std::string("\x01\x00\x02", 3));
-  WriteFile(dir + "/empty.bin", "");
-
-  struct Case {
-    std::string path;
-    Quillet::FileStatus status;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {data, Quillet::FileStatus::Ok, std::string("\x01\x00\x02", 3)},
-      {dir + "/empty.bin", Quillet::FileStatus::Empty, ""},
-      {dir + "/missing.bin", Quillet::FileStatus::OpenFailed, ""},
-      {dir, Quillet::FileStatus::NotAFile, ""},  // a folder, which the C library may open
-  };
-  for (const Case& c : cases) {
-    Bytes bytes = {9};
-    EXPECT_EQ(Quillet::ReadFileBytes(U16(c.path), bytes), c.status) << c.path;
-    EXPECT_EQ(AsString(bytes), c.bytes) << c.path;
-  }
-
-  const Bytes written = {1, 2, 3};
-  EXPECT_EQ(Quillet::WriteFileBytes(U16(data), written.data(), written.size()), Quillet::FileStatus::Ok);
-  EXPECT_EQ(ReadFile(data), "\x01\x02\x03");
-  EXPECT_EQ(Quillet::WriteFileBytes(U16(data), nullptr, 0), Quillet::FileStatus::Ok);  // truncates
-  EXPECT_EQ(ReadFile(data), "");
-  EXPECT_EQ(Quillet::WriteFileBytes(U16(dir + "/no such folder/x.bin"), written.data(), 3),
-            Quillet::FileStatus::OpenFailed);
-
-  EXPECT_STREQ(Quillet::FileStatusMessage(Quillet::FileStatus::Ok), "");
-  EXPECT_STREQ(Quillet::FileStatusMessage(Quillet::FileStatus::OpenFailed), "cannot be opened");
-  EXPECT_STREQ(Quillet::FileStatusMessage(static_cast<Quillet::FileStatus>(99)), "unknown file status");
-}
 
 // ---------------------------------------------------------------------------------------------
 // The object's actions

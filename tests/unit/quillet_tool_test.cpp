@@ -1,6 +1,7 @@
 // The `quillet` tool, run in-process through QuilletTool::Run: its command lines (help, usage
 // errors), encrypt/decrypt against the object's own "Save Encrypted File" files, print, and
 // the descriptor check's report of the framework's start-up messages.
+#include "platform/whole_file.h"
 #include "support/test_support.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
@@ -246,6 +247,43 @@ TEST_F(QuilletToolTest, DescriptorCheckPrintsTheStartupMessages) {
     EXPECT_EQ(outcome.out, expected) << c.name;
   }
   EXPECT_EQ(RunTool({"descriptor", "check", Path("missing.json")}).status, 1);
+}
+
+// A UTF-16 file (either byte order, the mark first) is read as "Load File" reads it: printed and
+// enciphered as the UTF-8 document it holds.
+TEST_F(QuilletToolTest, Utf16FilesAreReadAsTheObjectReadsThem) {
+  const std::u16string text = u"\uFEFF<list>\r\n<item n=\"\u00e9t\u00e9\">\U0001F600</item>\r\n</list>";
+  std::string little, big;
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    little += std::string{low, high};
+    big += std::string{high, low};
+  }
+  WriteFile(Path("little.xml"), little);
+  WriteFile(Path("big.xml"), big);
+  const std::string compact = "<list><item n=\"\xc3\xa9t\xc3\xa9\">\xf0\x9f\x98\x80</item></list>";
+  for (const char* name : {"little.xml", "big.xml"}) {
+    const Outcome printed = RunTool({"print", "--compact", Path(name)});
+    EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
+    EXPECT_EQ(printed.out, compact + "\n") << name;
+
+    ASSERT_EQ(RunTool({"encrypt", "--compact", Path(name), Path("out.dat")}).status, 0) << name;
+    ASSERT_EQ(RunTool({"decrypt", Path("out.dat"), Path("back.xml")}).status, 0) << name;
+    EXPECT_EQ(ReadFile(Path("back.xml")), compact) << name;
+  }
+}
+
+// The tool's outputs go through the same replacing write as the object's saves: a write that
+// fails part way keeps the file that was there.
+TEST_F(QuilletToolTest, AnOutputThatFailsPartWayKeepsTheOldFile) {
+  WriteFile(Path("save.xml"), "<save level=\"2\"/>");
+  WriteFile(Path("out.dat"), "the previous save");
+  Kestrune::Platform::InjectWriteFaultForTesting(Kestrune::Platform::WriteStep::Write, 3);
+  const Outcome outcome = RunTool({"encrypt", Path("save.xml"), Path("out.dat")});
+  Kestrune::Platform::InjectWriteFaultForTesting(Kestrune::Platform::WriteStep::None);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(Contains(outcome.err, "out.dat' cannot be written completely")) << outcome.err;
+  EXPECT_EQ(ReadFile(Path("out.dat")), "the previous save");
 }
 
 }  // namespace

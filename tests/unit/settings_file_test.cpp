@@ -251,27 +251,18 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpenedIsReportedOnceAndNotRetried) {
   EXPECT_EQ(rec.boxes.size(), 1u);
 }
 
-TEST_F(SettingsFileTest, StreamThatCannotBeReadLeavesTheContentEmpty) {
-  // A stream opened for writing only has a size but yields no bytes: a short read.
-  std::FILE* file = Platform::OpenFile(U16(IniPath()), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fwrite("Key=v\n", 1, 6, file), 6u);
-  ASSERT_EQ(std::fflush(file), 0);
-  std::string content = "stale";
-  int errorNumber = -1;
-  EXPECT_FALSE(ReadSettingsStream(file, content, errorNumber));
-  EXPECT_EQ(content, "");
-#if !defined(_WIN32)
-  EXPECT_EQ(errorNumber, EBADF);
+TEST_F(SettingsFileTest, FileThatCannotBeReadIsReportedOnceWithTheErrorNumber) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no file on Windows opens and then fails to read";
+#else
+  // The process's own memory file opens and claims to be a regular file, but reading its first
+  // page (never mapped) fails with EIO.
+  std::filesystem::create_symlink("/proc/self/mem", IniPath());
+  EXPECT_EQ(Read("Key"), "");
+  ExpectOneBox("Couldn't read Extensions\\Kestrune.ini file, error " + std::to_string(EIO) + ".");
+  EXPECT_EQ(Read("Key"), "");
+  EXPECT_EQ(rec.boxes.size(), 1u);
 #endif
-  std::fclose(file);
-
-  file = Platform::OpenFileDenyWrite(U16(IniPath()));
-  ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(ReadSettingsStream(file, content, errorNumber));
-  EXPECT_EQ(content, "\nKey=v\n\n");
-  EXPECT_EQ(errorNumber, 0);
-  std::fclose(file);
 }
 
 TEST_F(SettingsFileTest, ConcurrentFirstReadsLoadOnce) {

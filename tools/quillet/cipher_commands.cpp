@@ -3,10 +3,10 @@
 // (encrypted_file_format.h), with the key completed as "Set Key" completes it.
 #include "tools/quillet/commands.h"
 
+#include "platform/whole_file.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
 #include "xml_object/encrypted_file_format.h"
-#include "xml_object/extension.h"
 #include "xml_object/xml_printer.h"
 
 #include <cstdint>
@@ -25,17 +25,22 @@ const OptionSpec kDecryptOptions[] = {{"--key", true}, {nullptr, false}};
 // Reads IN whole; an empty file gives no bytes. False (after the complaint) when it cannot be read.
 bool ReadInput(const std::string& command, const std::string& path, std::vector<std::uint8_t>& bytes,
                std::ostream& err) {
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(WidePath(path), bytes);
-  if (status == Quillet::FileStatus::Ok || status == Quillet::FileStatus::Empty) return true;
-  Complain(err, command, "'" + path + "' " + Quillet::FileStatusMessage(status));
+  std::string read;
+  const Kestrune::Platform::FileStatus status = Kestrune::Platform::ReadWholeFile(WidePath(path), read);
+  if (status == Kestrune::Platform::FileStatus::Ok) {
+    bytes.assign(read.begin(), read.end());
+    return true;
+  }
+  Complain(err, command, "'" + path + "' " + Kestrune::Platform::FileStatusMessage(status));
   return false;
 }
 
+// Replaces OUT as a whole: a write that fails part way keeps the file that was there.
 bool WriteOutput(const std::string& command, const std::string& path, const std::string& bytes, std::ostream& err) {
-  const Quillet::FileStatus status =
-      Quillet::WriteFileBytes(WidePath(path), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (status == Quillet::FileStatus::Ok) return true;
-  Complain(err, command, "'" + path + "' " + Quillet::FileStatusMessage(status));
+  const Kestrune::Platform::FileStatus status =
+      Kestrune::Platform::WriteWholeFile(WidePath(path), bytes.data(), bytes.size());
+  if (status == Kestrune::Platform::FileStatus::Ok) return true;
+  Complain(err, command, "'" + path + "' " + Kestrune::Platform::FileStatusMessage(status));
   return false;
 }
 
@@ -88,7 +93,7 @@ int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std
   if (options.operands.size() != 2) return UsageError(err, "encrypt", "expected IN and OUT");
   const std::string& inPath = options.operands[0];
   const std::string& outPath = options.operands[1];
-  const std::string key = Quillet::CompleteCipherKey(options.Value("--key", ""), DefaultCipherKey());
+  const std::string key = Quillet::CompleteCipherKey(options.Value("--key", ""), Quillet::DefaultCipherKey());
 
   std::string text;
   if (options.Has("--compact")) {
@@ -147,7 +152,7 @@ int RunDecrypt(const std::vector<std::string>& arguments, std::ostream& out, std
   if (options.operands.size() != 2) return UsageError(err, "decrypt", "expected IN and OUT");
   const std::string& inPath = options.operands[0];
   const std::string& outPath = options.operands[1];
-  const std::string key = Quillet::CompleteCipherKey(options.Value("--key", ""), DefaultCipherKey());
+  const std::string key = Quillet::CompleteCipherKey(options.Value("--key", ""), Quillet::DefaultCipherKey());
 
   std::vector<std::uint8_t> bytes;
   if (!ReadInput("decrypt", inPath, bytes, err)) return kExitFailed;

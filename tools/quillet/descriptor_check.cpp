@@ -14,9 +14,9 @@
 #include "platform/platform.h"
 #include "services/process_facts.h"
 #include "tools/common/message_lines.h"
+#include "platform/whole_file.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
-#include "xml_object/encrypted_file_format.h"
 
 #include <cstdint>
 #include <ostream>
@@ -120,17 +120,17 @@ int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, 
   if (options.operands.size() != 1) return UsageError(err, "descriptor", "expected one FILE");
   const std::string& path = options.operands[0];
 
-  std::vector<std::uint8_t> bytes;
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(WidePath(path), bytes);
-  if (status != Quillet::FileStatus::Ok && status != Quillet::FileStatus::Empty) {
-    Complain(err, "descriptor check", "'" + path + "' " + Quillet::FileStatusMessage(status));
+  std::string bytes;
+  const Platform::FileStatus status = Platform::ReadWholeFile(WidePath(path), bytes);
+  if (status != Platform::FileStatus::Ok) {
+    Complain(err, "descriptor check", "'" + path + "' " + Platform::FileStatusMessage(status));
     return kExitFailed;
   }
 
   Observed observed;
   observed.out = &out;
   int startupResult = -1;
-  RunStartupOn(std::string(bytes.begin(), bytes.end()), observed, startupResult);
+  RunStartupOn(bytes, observed, startupResult);
 
   for (const std::string& line : observed.lines) out << line << '\n';
   const std::string count =

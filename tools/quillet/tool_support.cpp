@@ -2,11 +2,11 @@
 #include "tools/quillet/tool_support.h"
 
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "tools/quillet/quillet_tool.h"
-#include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_errors.h"
-#include "xml_object/xml_line_ends.h"
+#include "xml_object/xml_file_text.h"
 #include "xml_object/xml_tree_release.h"
 
 #include <cstring>
@@ -37,14 +37,13 @@ void ParseLikeTheObject(Document& document, const std::string& text) {
 }
 
 bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem) {
-  std::vector<std::uint8_t> bytes;
-  const Quillet::FileStatus status = Quillet::ReadFileBytes(WidePath(path), bytes);
-  if (status != Quillet::FileStatus::Ok && status != Quillet::FileStatus::Empty) {
-    problem = "'" + path + "' " + Quillet::FileStatusMessage(status);
+  std::string text;
+  const Kestrune::Platform::FileStatus status = Kestrune::Platform::ReadWholeFile(WidePath(path), text);
+  if (status != Kestrune::Platform::FileStatus::Ok) {
+    problem = "'" + path + "' " + Kestrune::Platform::FileStatusMessage(status);
     return false;
   }
-  std::string text(bytes.begin(), bytes.end());
-  Quillet::NormaliseLineEnds(text);
+  Quillet::DecodeXmlFileBytes(text);
   ParseLikeTheObject(document, text);
   return true;
 }

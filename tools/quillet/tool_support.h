@@ -1,8 +1,8 @@
 // What the commands of the `quillet` tool share: the option parser, their messages, and the
 // reading of XML the way the XML object reads it.
 //
-// Relies on the library's own code for everything that decides an outcome: the encrypted file
-// format's whole-file reads (encrypted_file_format.h), the depth-proof parse
+// Relies on the library's own code for everything that decides an outcome: the platform's
+// whole-file reads (platform/whole_file.h), the depth-proof parse
 // (xml_deep_parse.h), the object's error numbers (xml_errors.h) and the non-recursive tree
 // release (xml_tree_release.h).
 #pragma once
@@ -46,9 +46,10 @@ class Document {
 // and Load Encrypted File do: white space condensed, encoding detected, any nesting depth.
 void ParseLikeTheObject(Document& document, const std::string& text);
 
-// Loads the file at `path` (UTF-8) as the object's Load File does: every CR LF pair and lone CR
-// read as LF, then parsed as by ParseLikeTheObject; an empty file gives error 13. Answers false
-// (with `problem` set to why) only when the file cannot be read at all.
+// Loads the file at `path` (UTF-8) as the object's Load File does: a UTF-16 file converted to
+// UTF-8, every CR LF pair and lone CR read as LF, then parsed as by ParseLikeTheObject; an empty
+// file gives error 13. Answers false (with `problem` set to why) only when the file cannot be
+// read at all.
 bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem);
 
 // The document's error as the object's expressions report it: `error 4 "Error parsing

@@ -5,13 +5,12 @@
 #include "core/ascii_case.h"
 #include "core/folders.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "services/messages.h"
 #include "services/process_facts.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace Kestrune {
 
@@ -134,31 +133,20 @@ SourceBytes ReadFromFileOrResource(const std::u16string& extension, int resource
   if (sibling.empty()) sibling = GetSiblingPath(extension);
 
   if (!sibling.empty()) {
-    FILE* file = Platform::OpenFile(sibling, "rb");
-    if (!file) return bytes;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length < 0) {
-      std::fclose(file);
-      ErrorBox(u"Kestrune error", u"Reading opened file resource into RAM failed");
-      return bytes;
+    switch (Platform::ReadWholeFile(sibling, bytes.fileContent)) {
+      case Platform::FileStatus::Ok:
+        bytes.source = ReadSource::File;
+        return bytes;
+      case Platform::FileStatus::NotFound:
+      case Platform::FileStatus::OpenFailed:
+        return bytes;  // as if there were no sibling: the caller reports the missing descriptor
+      case Platform::FileStatus::OutOfMemory:
+        ErrorBox(u"Kestrune error", u"Out of memory");
+        return bytes;
+      default:
+        ErrorBox(u"Kestrune error", u"Reading opened file resource into RAM failed");
+        return bytes;
     }
-    try {
-      bytes.fileContent.resize(static_cast<size_t>(length));
-    } catch (const std::bad_alloc&) {
-      std::fclose(file);
-      ErrorBox(u"Kestrune error", u"Out of memory");
-      return bytes;
-    }
-    const size_t read = length == 0 ? 0 : std::fread(&bytes.fileContent[0], 1, bytes.fileContent.size(), file);
-    std::fclose(file);
-    if (read != bytes.fileContent.size()) {
-      ErrorBox(u"Kestrune error", u"Reading opened file resource into RAM failed");
-      return SourceBytes();
-    }
-    bytes.source = ReadSource::File;
-    return bytes;
   }
 
   if (resourceNumber == 0) return bytes;

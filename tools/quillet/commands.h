@@ -25,4 +25,12 @@ int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::
 extern const char kDescriptorHelp[];
 int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// quillet settings FILE [KEY...] (settings_command.cpp)
+extern const char kSettingsHelp[];
+int RunSettings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// quillet --version (version_command.cpp): the build's version, its extension and framework
+// builds, and the fingerprint of the default cipher key.
+void WriteVersion(std::ostream& out);
+
 }  // namespace QuilletTool

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Draws a help page as a browser shows it, for looking at the pages' style:
+#   tools/draw_help_page.sh [PAGE [OUT.png]]
+# PAGE is a page of the built help (default action_21.html, "Set Attribute string"), taken from
+# build/native/help/pages; OUT defaults to docs/help/reference-page.png, the picture kept in the
+# repository as the reference of the page style. Needs chromium (tools/setup.sh installs it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+page="${1:-action_21.html}"
+out="${2:-docs/help/reference-page.png}"
+pages="build/native/help/pages"
+[ -f "$pages/$page" ] || { echo "draw_help_page.sh: no $pages/$page; build the native preset first" >&2; exit 1; }
+profile="$(mktemp -d)"
+trap 'rm -rf "$profile"' EXIT
+chromium --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update \
+  --disable-sync --no-first-run --user-data-dir="$profile" --hide-scrollbars --window-size=900,1200 \
+  --screenshot="$PWD/$out" "file://$PWD/$pages/$page" >/dev/null 2>&1
+echo "draw_help_page.sh: $out"

@@ -64,7 +64,7 @@ configure_file("${LICENCE_NOTE}" "${root}/Licence.txt" @ONLY NEWLINE_STYLE CRLF)
 
 # Fixed dates, so that the same build packs the same archive.
 file(REMOVE "${ARCHIVE}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip --mtime=2026-01-01T00:00:00Z "${top}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip "--mtime=2026-01-01 00:00:00" "${top}"
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "Could not pack ${ARCHIVE}")

@@ -8,11 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 page="${1:-action_21.html}"
 out="${2:-docs/help/reference-page.png}"
+case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 pages="build/native/help/pages"
 [ -f "$pages/$page" ] || { echo "draw_help_page.sh: no $pages/$page; build the native preset first" >&2; exit 1; }
 profile="$(mktemp -d)"
 trap 'rm -rf "$profile"' EXIT
 chromium --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update \
   --disable-sync --no-first-run --user-data-dir="$profile" --hide-scrollbars --window-size=900,1200 \
-  --screenshot="$PWD/$out" "file://$PWD/$pages/$page" >/dev/null 2>&1
+  --screenshot="$out" "file://$PWD/$pages/$page" >/dev/null 2>&1
 echo "draw_help_page.sh: $out"

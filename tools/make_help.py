@@ -317,12 +317,12 @@ class Drawer:
 
 
 class Example:
-    def __init__(self, name, keys, events, output, script):
+    def __init__(self, name, keys, properties, events, output):
         self.name = name
         self.keys = keys
-        self.events = events    # [(condition lines, [action lines])]
+        self.properties = properties  # ["TITLE: VALUE"] set in the editor
+        self.events = events          # [(condition lines, [action lines])]
         self.output = output
-        self.script = script
 
 
 def draw_script(path, entries):
@@ -343,6 +343,7 @@ def draw_script(path, entries):
         keys.append((match.group(1), int(match.group(2))))
 
     events = []
+    properties = []     # the object's edit-time properties, as "TITLE: VALUE"
     frame_number = 1
     main = (["Start of Frame"], [])
     events.append(main)
@@ -358,11 +359,11 @@ def draw_script(path, entries):
         word = tokens[0].value if tokens[0].kind == "name" else None
         indent = "    " * len([b for b in stack if b[0] == "if"])
         if word == "property":
-            events[0][0].insert(0, "(the object's %s property holds %s)" % (tokens[1].value, drawer.value(tokens, 2)[0]))
+            properties.append("%s: %s" % (tokens[1].value, drawer.value(tokens, 2)[0]))
         elif word == "do":
             current[1].append(indent + drawer.action(tokens))
         elif word == "print":
-            current[1].append(indent + "Output: Show " + " & \" \" & ".join(drawer.values(tokens, 1)))
+            current[1].append(indent + "Output: Show line " + ", ".join(drawer.values(tokens, 1)))
         elif word == "write":
             current[1].append(indent + "(the file %s holds %s)" % (drawer.value(tokens, 1)[0], drawer.value(tokens, 2)[0]))
         elif word == "frame":
@@ -395,7 +396,7 @@ def draw_script(path, entries):
                         (name, ", ".join("%s %d" % k for k in missing)))
     # Events without actions (a frame in which nothing is drawn) are left out.
     events = [e for e in events if e[1] or e is events[0]]
-    return keys, events, "\n".join(lines)
+    return keys, properties, events
 
 
 def read_examples(scenario_dir, entries):
@@ -403,11 +404,11 @@ def read_examples(scenario_dir, entries):
         if not (file_name.startswith("help_") and file_name.endswith(".qscript")):
             continue
         path = os.path.join(scenario_dir, file_name)
-        keys, events, script = draw_script(path, entries)
+        keys, properties, events = draw_script(path, entries)
         out_path = path[:-len(".qscript")] + ".out"
         with open(out_path, encoding="utf-8") as f:
             output = f.read()
-        example = Example(file_name[:-len(".qscript")], keys, events, output, script)
+        example = Example(file_name[:-len(".qscript")], keys, properties, events, output)
         for key in keys:
             if entries[key].example is not None:
                 raise HelpError("%s: %s %d already has its example in %s" %
@@ -491,6 +492,9 @@ def entry_page(entry, entries):
     body.append("<p>%s</p>" % linked_prose(entry.errors or "None.", entries))
     example = entry.example
     body.append("<h2>Example</h2>")
+    if example.properties:
+        body.append('<p class="props">Object properties: %s</p>' %
+                    "; ".join("<code>%s</code>" % esc(p) for p in example.properties))
     body.append('<div class="events">')
     for conditions, actions in example.events:
         body.append('<div class="event"><div class="cond">%s</div>' % "<br>".join(esc(c) for c in conditions))

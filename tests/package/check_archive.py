@@ -38,15 +38,25 @@ class PeImage:
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.sections = []
         table = optional + optional_size
+        # Names longer than eight bytes ("/4") are offsets into the string table that follows the
+        # symbol table; a stripped image keeps that table for them but has no symbols.
+        strings = self.symbol_table + 18 * self.symbol_count
         for i in range(sections):
             name, vsize, vaddr, rsize, raddr = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode("latin-1"), vaddr, max(vsize, rsize), raddr))
+            name = name.rstrip(b"\0").decode("latin-1")
+            if name.startswith("/") and name[1:].isdigit() and self.symbol_table:
+                at = strings + int(name[1:])
+                name = data[at:data.index(b"\0", at)].decode("latin-1")
+            self.sections.append((name, vaddr, max(vsize, rsize), raddr))
         self.data = data
         self.exports = []
         if self.magic == PE32_MAGIC:
             export_rva, export_size = struct.unpack_from("<II", data, optional + 96)
             if export_rva:
                 self._read_exports(export_rva)
+
+    def stripped(self):
+        return self.symbol_count == 0 and not any(name.startswith(".debug") for name, _, _, _ in self.sections)
 
     def offset(self, rva):
         for _, vaddr, size, raddr in self.sections:
@@ -122,7 +132,7 @@ def main():
             missing = [name for name in wanted if name not in image.exports]
             if missing:
                 faults.append("Quillet.mfx lacks the exports %s" % missing)
-            if image.symbol_table or image.symbol_count or any(s[0].startswith((".debug", "/")) for s in image.sections):
+            if not image.stripped():
                 faults.append("Quillet.mfx is not stripped")
             if not any(s[0] == ".reloc" for s in image.sections):
                 faults.append("Quillet.mfx lost its relocations")
@@ -137,7 +147,7 @@ def main():
                 faults.append("quillet.exe is not a 32-bit Windows program")
             if image.characteristics & IMAGE_FILE_DLL or not image.characteristics & IMAGE_FILE_EXECUTABLE_IMAGE:
                 faults.append("quillet.exe is not a program")
-            if image.symbol_table or image.symbol_count:
+            if not image.stripped():
                 faults.append("quillet.exe is not stripped")
         except (ValueError, struct.error) as problem:
             faults.append("quillet.exe is not a PE image: %s" % problem)

@@ -334,6 +334,15 @@ TEST_F(QuilletToolTest, SettingsListsEveryKnownKeyAndReportsFilesItCannotRead) {
     previous = at;
   }
 
+  // Bytes a text editor would not write: zero bytes, ill-formed UTF-8, runs of "=" and a line
+  // far longer than any value; the zero byte ends nothing, as in the framework's look-up.
+  WriteFile(Path("hostile.ini"), std::string("Languages==\0\xff\xfe=\n=\n\r\r=Languages=x\n", 33) +
+                                     std::string(100000, '=') + "\nMsgBoxForMinorUpdate=" + std::string(70000, 'x'));
+  const Outcome hostile = RunTool({"settings", Path("hostile.ini")});
+  EXPECT_EQ(hostile.status, 0);
+  EXPECT_EQ(hostile.out.rfind(std::string("Languages==\0\xff\xfe=\n", 16), 0), 0u);
+  EXPECT_TRUE(Contains(hostile.out, "MsgBoxForMinorUpdate=" + std::string(70000, 'x') + "\n"));
+
   const Outcome missing = RunTool({"settings", Path("missing.ini")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");

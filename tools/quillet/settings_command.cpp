@@ -182,6 +182,21 @@ void OnProcessEnding(void*, unsigned) {}
 
 }  // namespace
 
+void DescribeSettings(const std::string& content, std::vector<std::string> keys, std::ostream& out) {
+  if (keys.empty())
+    for (const KnownKey& known : kKnownKeys) keys.push_back(known.name);
+  for (const std::string& key : keys) {
+    const std::string value = LookUpSetting(content, key.data(), key.size());
+    const bool set = content.find("\n" + key + "=") != std::string::npos;
+    out << (set ? key + "=" + value : key + " is not set") << '\n';
+    out << "    " << Meaning(key, value) << '\n';
+    const KnownKey* known = FindKnownKey(key);
+    if (known && known->readerNotBuilt)
+      out << "    no effect in this build: " << known->readerNotBuilt << ", which reads it, is not part of it\n";
+    for (const std::string& note : LineNotes(content, key)) out << "    " << note << '\n';
+  }
+}
+
 const char kSettingsHelp[] =
     "Usage: quillet settings FILE [KEY...]\n"
     "\n"
@@ -211,9 +226,7 @@ int RunSettings(const std::vector<std::string>& arguments, std::ostream& out, st
   }
   if (options.operands.empty()) return UsageError(err, "settings", "expected a FILE");
   const std::string& path = options.operands[0];
-  std::vector<std::string> keys(options.operands.begin() + 1, options.operands.end());
-  if (keys.empty())
-    for (const KnownKey& known : kKnownKeys) keys.push_back(known.name);
+  const std::vector<std::string> keys(options.operands.begin() + 1, options.operands.end());
 
   const std::u16string widePath = WidePath(path);
   uint32_t systemError = 0;
@@ -228,17 +241,7 @@ int RunSettings(const std::vector<std::string>& arguments, std::ostream& out, st
   Platform::RemoveSink();
   for (const std::string& line : boxes.lines) out << line << '\n';
 
-  for (const std::string& key : keys) {
-    const std::string value = LookUpSetting(content, key.data(), key.size());
-    const std::vector<std::string> notes = LineNotes(content, key);
-    const bool set = content.find("\n" + key + "=") != std::string::npos;
-    out << (set ? key + "=" + value : key + " is not set") << '\n';
-    out << "    " << Meaning(key, value) << '\n';
-    const KnownKey* known = FindKnownKey(key);
-    if (known && known->readerNotBuilt)
-      out << "    no effect in this build: " << known->readerNotBuilt << ", which reads it, is not part of it\n";
-    for (const std::string& note : notes) out << "    " << note << '\n';
-  }
+  DescribeSettings(content, keys, out);
   if (!boxes.lines.empty()) {
     Complain(err, "settings", "'" + path + "' cannot be read; the framework reads every key as not set");
     return kExitFailed;

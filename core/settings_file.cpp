@@ -60,14 +60,10 @@ class SpinLockHolder {
   std::atomic<bool>& flag_;
 };
 
-// Reads Extensions\Kestrune.ini into `content`; on failure `content` stays empty and the answer
-// says which step failed. A missing file (or an unknown library folder) is no failure.
-LoadFailure LoadSettingsFile(std::string& content) {
+// Reads the settings file at `path` into `content`; on failure `content` stays empty and the
+// answer says which step failed. A missing file is no failure.
+LoadFailure LoadSettingsFileAt(const std::u16string& path, std::string& content) {
   LoadFailure failure;
-  std::u16string folder = ExtensionsFolder();
-  if (folder.empty()) return failure;  // never fall back to the current directory
-  const std::u16string path = folder + u"Kestrune.ini";
-
   uint32_t systemError = 0;
   switch (Platform::QueryFile(path, systemError)) {
     case Platform::FileQuery::IsFile:
@@ -107,6 +103,14 @@ LoadFailure LoadSettingsFile(std::string& content) {
       break;
   }
   return failure;
+}
+
+// Reads Extensions\Kestrune.ini into `content`, as LoadSettingsFileAt. An unknown library folder
+// is no failure either.
+LoadFailure LoadSettingsFile(std::string& content) {
+  const std::u16string folder = ExtensionsFolder();
+  if (folder.empty()) return LoadFailure();  // never fall back to the current directory
+  return LoadSettingsFileAt(folder + u"Kestrune.ini", content);
 }
 
 void ReportLoadFailure(const LoadFailure& failure) {
@@ -182,6 +186,12 @@ std::string ReadSetting(const char* key, size_t keyLength) {
   // Only the caller that attempted the load can hold a failure, so the box is shown once.
   ReportLoadFailure(failure);
   return LookUpSetting(state.content, key, keyLength);
+}
+
+std::string LoadSettingsContentAt(const std::u16string& path) {
+  std::string content;
+  ReportLoadFailure(LoadSettingsFileAt(path, content));
+  return content;
 }
 
 void ResetSettingsForTesting() {

@@ -26,6 +26,12 @@ namespace Kestrune {
 // missing or unreadable (a failed load shows one error box, on the call that attempted it).
 std::string ReadSetting(const char* key, size_t keyLength);
 
+// Reads the settings file at `path` exactly as the one-time load reads Extensions\Kestrune.ini
+// and answers its content as MakeSettingsContent forms it: empty for a missing file, and empty
+// after the same one error box when the file exists but cannot be read. The cached content is
+// not touched; this lets tools show what a load of a given file would give.
+std::string LoadSettingsContentAt(const std::u16string& path);
+
 // Test-only: forgets the cached content and the attempted-load flag so that the next
 // ReadSetting loads again. Production code never calls it: the file is read once per process.
 void ResetSettingsForTesting();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the product (Quillet.mfx for Windows, and the same object as Quillet.so for Linux) and
-# the host simulator, then runs the example scenarios of docs/examples through the simulator.
+# Builds the product (Quillet.mfx for Windows with its help file and release archive, and the same
+# object as Quillet.so for Linux) and the host simulator, then runs the example scenarios of
+# docs/examples through the simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -15,3 +16,4 @@ for script in "$root"/docs/examples/*.qscript; do
   "$root/build/bench/quillet-host" --library "$root/build/bench/Quillet.so" "$script"
 done
 echo "=== built $root/build/win32/Quillet.mfx"
+echo "=== release archive: $(ls "$root"/build/win32/release/Quillet-*.zip)"

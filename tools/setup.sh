@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything every configuration needs on a Debian 12 machine, and fetches Debian's
 # TinyXML source package (with its patches) for the Windows builds. Safe to run again.
+# The help file is compiled with chmcmd (fp-utils) and read back by its test with python3-chm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -12,6 +13,7 @@ packages=(
   libtinyxml-dev libtinyxml-dev:i386 libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 qemu-user
   rapidjson-dev libssl-dev openssl dpkg-dev
+  fp-utils python3-chm
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs every test: native (ASan+UBSan), 32-bit Linux under
-# qemu-i386, 64-bit Windows under wine64, the 32-bit Windows product with its checks, the fuzz
-# targets for a bounded time on their seed corpora, and a build of the benchmarks.
+# qemu-i386, 64-bit Windows under wine64, the 32-bit Windows product with its checks, its help
+# file and its release archive, the fuzz targets for a bounded time on their seed corpora, and a
+# build of the benchmarks.
 # FUZZ_SECONDS (default 30) bounds each fuzz target's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,7 @@ stage "linux32 tests (qemu-i386)" suite linux32
 # fails twice in a row is a failure.
 stage "win64 tests (wine64)" suite win64 --repeat until-pass:2
 stage "win32 product Quillet.mfx" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j '"$jobs"
+stage "release archive and help file (win32)" ctest --preset win32
 stage "fuzz targets" fuzz
 stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench -j '"$jobs"
 

@@ -7,9 +7,11 @@
 #include "support/test_support.h"
 #include "tools/quillet/quillet_tool.h"
 #include "xml_object/encrypted_file_format.h"
+#include "xml_object/extension.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ class QuilletToolTest : public ::testing::Test {
 TEST_F(QuilletToolTest, HelpForTheToolAndEveryCommand) {
   const Outcome overview = RunTool({"--help"});
   EXPECT_EQ(overview.status, 0);
-  for (const char* command : {"encrypt", "decrypt", "print", "descriptor"}) {
+  for (const char* command : {"encrypt", "decrypt", "print", "descriptor", "settings"}) {
     EXPECT_TRUE(Contains(overview.out, std::string("  ") + command)) << command;
     for (const std::vector<std::string>& line :
          {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
@@ -284,6 +286,137 @@ TEST_F(QuilletToolTest, AnOutputThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(Contains(outcome.err, "out.dat' cannot be written completely")) << outcome.err;
   EXPECT_EQ(ReadFile(Path("out.dat")), "the previous save");
+}
+
+// Each case is a settings file and one key; the output for that key is the value line, the
+// meaning line and the notes, exactly.
+TEST_F(QuilletToolTest, SettingsShowsWhatTheFrameworkReadsAndWhy) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* key;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one space on each side of = goes", "Languages = French;UK English\n", "Languages",
+       "Languages=French;UK English\n"
+       "    language blocks in order of preference (matched ignoring case, in the editor only): \"French\", "
+       "\"UK English\"; the default block when none matches\n"
+       "    from line 1\n"},
+      {"only one space goes", "MsgBoxForMinorUpdate =  true\n", "MsgBoxForMinorUpdate",
+       "MsgBoxForMinorUpdate= true\n"
+       "    not exactly \"true\": no minor-update message box\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"the first line counts", "x\nMsgBoxForMajorUpdate=false\nMsgBoxForMajorUpdate=true\n", "MsgBoxForMajorUpdate",
+       "MsgBoxForMajorUpdate=false\n"
+       "    the major-update message box is not shown\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    from line 2\n"
+       "    line 3 sets it again and is ignored: the first line counts\n"},
+      {"an indented line is not read", "  ReportAllUpdateCheckErrors=true\n", "ReportAllUpdateCheckErrors",
+       "ReportAllUpdateCheckErrors is not set\n"
+       "    not exactly \"true\": the update-check errors that are usually suppressed stay silent\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    line 1 is indented and is not read: a key must start its line\n"},
+      {"keys are case-sensitive", "languages=French\n", "Languages",
+       "Languages is not set\n"
+       "    not set: the descriptor's default language block is used\n"
+       "    line 1 writes the key as \"languages\" and is not read: keys are case-sensitive\n"},
+      {"windows line ends", "ReportAllUpdateCheckErrors=true\r\nx=1\r\n", "ReportAllUpdateCheckErrors",
+       "ReportAllUpdateCheckErrors=true\n"
+       "    every update-check error is reported\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"the product among spaces and semicolons", "DisableUpdateCheckFor=Other ;  Quillet\n", "DisableUpdateCheckFor",
+       "DisableUpdateCheckFor=Other ;  Quillet\n"
+       "    switches the update check of Quillet off\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"the product in other case", "DisableUpdateCheckFor=quillet\n", "DisableUpdateCheckFor",
+       "DisableUpdateCheckFor=quillet\n"
+       "    does not name Quillet (exact case) or \"*\": the update check of Quillet runs\n"
+       "    no effect in this build: the update check, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"an upgrade-box value out of the list", "SmartPropertiesUpgradeBox=never, once\n", "SmartPropertiesUpgradeBox",
+       "SmartPropertiesUpgradeBox=never, once\n"
+       "    not one of \"always\", \"always, once\", \"for reset only\", \"for reset only, once\", \"never\" "
+       "(exact case): \"for reset only, once\" is used, and a \"Kestrune INI error\" box says so when older objects "
+       "are upgraded\n"
+       "    no effect in this build: the upgrade of older objects' properties, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"a key the framework does not read", "Colour=blue\n", "Colour",
+       "Colour=blue\n"
+       "    not a key the framework reads\n"
+       "    from line 1\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("Kestrune.ini"), c.file);
+    const Outcome outcome = RunTool({"settings", Path("Kestrune.ini"), c.key});
+    EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, c.expected) << c.name;
+  }
+}
+
+TEST_F(QuilletToolTest, SettingsListsEveryKnownKeyAndReportsFilesItCannotRead) {
+  WriteFile(Path("Kestrune.ini"), "SmartPropertiesUpgradeBox = always, once\n");
+  const Outcome all = RunTool({"settings", Path("Kestrune.ini")});
+  EXPECT_EQ(all.status, 0);
+  size_t previous = 0;
+  for (const char* key :
+       {"Languages is not set", "DisableUpdateCheckFor is not set", "ReportAllUpdateCheckErrors is not set",
+        "MsgBoxForMajorUpdate is not set", "MsgBoxForMinorUpdate is not set",
+        "SmartPropertiesUpgradeBox=always, once\n    understood"}) {
+    const size_t at = all.out.find(key);
+    EXPECT_NE(at, std::string::npos) << key;
+    EXPECT_GE(at, previous) << key << " out of order";
+    previous = at;
+  }
+
+  // Bytes a text editor would not write: zero bytes, ill-formed UTF-8, runs of "=" and a line
+  // far longer than any value; the zero byte ends nothing, as in the framework's look-up.
+  WriteFile(Path("hostile.ini"), std::string("Languages==\0\xff\xfe=\n=\n\r\r=Languages=x\n", 33) +
+                                     std::string(100000, '=') + "\nMsgBoxForMinorUpdate=" + std::string(70000, 'x'));
+  const Outcome hostile = RunTool({"settings", Path("hostile.ini")});
+  EXPECT_EQ(hostile.status, 0);
+  EXPECT_EQ(hostile.out.rfind(std::string("Languages==\0\xff\xfe=\n", 16), 0), 0u);
+  EXPECT_TRUE(Contains(hostile.out, "MsgBoxForMinorUpdate=" + std::string(70000, 'x') + "\n"));
+
+  const Outcome missing = RunTool({"settings", Path("missing.ini")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_TRUE(Contains(missing.err, "does not exist")) << missing.err;
+
+  // A folder in the file's place is what the framework reports in a box, then reads nothing.
+  const Outcome folder = RunTool({"settings", dir_, "Languages"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out.rfind("[box:error] Kestrune SDK error - Quillet: Error ", 0), 0u) << folder.out;
+  EXPECT_TRUE(Contains(folder.out, " opening Extensions\\\\Kestrune.ini.\nLanguages is not set\n")) << folder.out;
+
+  EXPECT_EQ(RunTool({"settings"}).status, 2);
+  EXPECT_EQ(RunTool({"settings", "--bogus", Path("Kestrune.ini")}).status, 2);
+}
+
+// The fingerprint is the first block of what "Save Encrypted File" makes of eight zero bytes
+// under the default key, and never the key itself.
+TEST_F(QuilletToolTest, VersionNamesTheBuildsAndFingerprintsTheDefaultKey) {
+  const Outcome version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(
+      version.out.rfind(
+          std::string("quillet ") + QUILLET_VERSION + " (Quillet extension build 2, Kestrune framework build 20)\n", 0),
+      0u)
+      << version.out;
+  WriteFile(Path("zeros"), std::string(8, '\0'));
+  ASSERT_EQ(RunTool({"encrypt", Path("zeros"), Path("zeros.dat")}).status, 0);
+  const std::string block = ReadFile(Path("zeros.dat"));
+  ASSERT_EQ(block.size(), 8u);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", static_cast<unsigned char>(block[0]),
+                static_cast<unsigned char>(block[1]), static_cast<unsigned char>(block[2]),
+                static_cast<unsigned char>(block[3]));
+  EXPECT_TRUE(Contains(version.out, std::string("default cipher key fingerprint: ") + hex + "\n")) << version.out;
+  EXPECT_FALSE(Contains(version.out, Quillet::DefaultCipherKey()));
 }
 
 }  // namespace

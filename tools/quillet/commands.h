@@ -25,4 +25,15 @@ int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::
 extern const char kDescriptorHelp[];
 int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// quillet settings FILE [KEY...] (settings_command.cpp)
+extern const char kSettingsHelp[];
+int RunSettings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// What RunSettings prints for `keys` (every key the framework knows when empty), given the
+// settings content as the framework's load forms it (MakeSettingsContent).
+void DescribeSettings(const std::string& content, std::vector<std::string> keys, std::ostream& out);
+
+// quillet --version (version_command.cpp): the build's version, its extension and framework
+// builds, and the fingerprint of the default cipher key.
+void WriteVersion(std::ostream& out);
+
 }  // namespace QuilletTool

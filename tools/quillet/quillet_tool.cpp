@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"decrypt", "decipher a file as \"Load Encrypted File\" reads it", kDecryptHelp, &RunDecrypt},
     {"print", "print an XML file as the XML object prints it", kPrintHelp, &RunPrint},
     {"descriptor", "check a descriptor JSON: quillet descriptor check FILE", kDescriptorHelp, &RunDescriptor},
+    {"settings", "show what the framework reads from a settings file", kSettingsHelp, &RunSettings},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -48,6 +49,7 @@ void WriteOverview(std::ostream& out) {
   }
   out << "\n"
          "'quillet COMMAND --help' (or 'quillet help COMMAND') describes a command.\n"
+         "'quillet --version' names the build and its default key's fingerprint.\n"
          "Exit status: 0 done, 1 the work failed, 2 wrong command line.\n";
 }
 
@@ -59,6 +61,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     return kExitUsage;
   }
   const std::string& name = arguments[0];
+  if (name == "--version") {
+    WriteVersion(out);
+    return kExitOk;
+  }
   if (name == "--help" || name == "-h" || name == "help") {
     if (arguments.size() == 1) {
       WriteOverview(out);

@@ -5,7 +5,8 @@
 // object's own: the library cannot record an allocation failure, so the object records its own
 // (no stack or memory for a parse, see xml_deep_parse.h) as the library's generic error id,
 // which the library's in-memory parser never records itself; that id reads as error 3
-// "Memory allocation failed." here.
+// "Memory allocation failed." here. A text nested deeper than the object's limit is error 18,
+// recorded at the element that crossed it (xml_errors.h says how).
 #include "xml_object/extension.h"
 
 #include "xml_object/xml_errors.h"
@@ -13,7 +14,7 @@
 #include <tinyxml.h>
 
 void Extension::ClearError() {
-  document->ClearError();
+  Quillet::ClearErrorRecord(*document);
 }
 
 bool Extension::OnError() {

@@ -7,6 +7,7 @@
 #include "support/test_support.h"
 #include "support/xml_object_host.h"
 #include "xml_object/encrypted_file_format.h"
+#include "xml_object/xml_deep_parse.h"
 
 #include <tinyxml.h>
 
@@ -332,9 +333,9 @@ TEST_F(EncryptedFilesTest, SaveChangesNothingOfTheObjectAndIgnoresUnwritablePath
 }
 
 TEST_F(EncryptedFilesTest, WideFileNamesAndDeepDocumentsRoundTrip) {
-  // Far deeper than the parse does on the calling thread (its deep path runs), yet small enough
-  // to be quick: TinyXML's parse takes time quadratic in the nesting depth.
-  const int levels = 5000;
+  // As deep as a parse accepts, which is deeper than a parse runs on the calling thread (the
+  // path on a helper thread runs).
+  const int levels = static_cast<int>(Quillet::kMaxElementNesting);
   std::string deep, compact;
   for (int i = 0; i < levels; ++i) deep += "<d>";
   for (int i = 0; i < levels; ++i) deep += "</d>";

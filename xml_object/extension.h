@@ -21,6 +21,7 @@
 #include "core/runtime.h"
 #include "host/host_interface.h"
 #include "services/fusion_debugger.h"
+#include "xml_object/document_order_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -174,6 +175,11 @@ class Extension {
   void BeforeChildrenDeleted(TiXmlNode* node);
   // The walks in progress learn that `attribute` of `element` is about to be removed and freed.
   void BeforeAttributeRemoved(class TiXmlElement* element, class TiXmlAttribute* attribute);
+  // The answers of "Node from index", "XmlNodeIndex(", "XmlNodeRelIndex(" and "GetTotalNodes("
+  // for the tree as it stands (navigation.cpp, node_expressions.cpp). Dropped by every change
+  // of the tree's links: the add actions, and the deletion hooks above, which every deletion,
+  // emptying and parse goes through.
+  Quillet::DocumentOrderCache orderCache;
   // Empties the document and parses `text` (up to its zero byte) into it, whatever its nesting
   // depth; the walks in progress end first. The cursor is left to the caller, which must set it
   // before anything reads it. Used by Parse, Load File and Load Encrypted File

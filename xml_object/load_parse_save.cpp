@@ -66,6 +66,7 @@ void Extension::ReplaceDocumentContent(const char* text) {
   BeforeChildrenDeleted(document);
   Quillet::ReleaseTreeIteratively(document);
   Quillet::ParseWithoutStackLimit(*document, text, text ? std::char_traits<char>::length(text) : 0);
+  orderCache.Drop();
 }
 
 std::string Extension::NodeText(const TiXmlNode* node) {

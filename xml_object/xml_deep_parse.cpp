@@ -458,9 +458,11 @@ size_t NestingScan::Run(const char* p) {
 // ---------------------------------------------------------------------------------------------
 
 // Up to this many levels the parse runs on the calling thread. TinyXML's optimised parser takes
-// about 250 bytes of stack per level, so this stays within some 16 KB of the host's thread,
-// which runs the parse deep inside its own event handling (and perhaps inside nested events).
-constexpr size_t kLevelsOnCallingThread = 64;
+// about 250 bytes of stack per level, so this stays far below the 1 MB a host's thread has. A
+// helper thread costs more than its start: on Linux the C library gives it a heap arena of its
+// own, and a 1 MB document parsed there took twice as long. With the nesting limit below this,
+// every parse runs here; the helper thread remains for texts measured deeper than this.
+constexpr size_t kLevelsOnCallingThread = 256;
 // Stack per level of nesting on a helper thread, with room to spare for unoptimised builds of
 // the library, and the stack for everything else of the parse.
 constexpr size_t kStackBytesPerLevel = 4096;

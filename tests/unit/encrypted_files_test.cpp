@@ -333,8 +333,7 @@ TEST_F(EncryptedFilesTest, SaveChangesNothingOfTheObjectAndIgnoresUnwritablePath
 }
 
 TEST_F(EncryptedFilesTest, WideFileNamesAndDeepDocumentsRoundTrip) {
-  // As deep as a parse accepts, which is deeper than a parse runs on the calling thread (the
-  // path on a helper thread runs).
+  // As deep as a parse accepts.
   const int levels = static_cast<int>(Quillet::kMaxElementNesting);
   std::string deep, compact;
   for (int i = 0; i < levels; ++i) deep += "<d>";

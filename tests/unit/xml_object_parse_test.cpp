@@ -1,7 +1,8 @@
 // Parsing, loading and saving of the XML object, and what the object relies on for them: the
-// nesting bound that decides where a parse runs (it must never be below the depth TinyXML's
-// parser reaches), parsing deep texts off the calling thread, both file paths, the error numbers
-// the object reports, and UTF-16 text crossing into the UTF-8 document and back.
+// nesting bound that the nesting limit and the parse's stack are judged by (it must never be
+// below the depth TinyXML's parser reaches), the nesting limit and its error, both file paths,
+// the error numbers the object reports, and UTF-16 text crossing into the UTF-8 document and
+// back.
 #include "support/xml_object_host.h"
 
 #include "platform/platform.h"
@@ -120,9 +121,9 @@ std::string Repeat(const std::string& piece, size_t times) {
 
 const size_t kLimit = Quillet::kMaxElementNesting;
 
-TEST(XmlObjectParse, TextsAsDeepAsTheLimitAreParsedOffTheCallingThread) {
-  // TinyXML's parser needs some 64 KB of stack for the deepest text the object accepts; the
-  // caller here has 64 KB in all, so the parse must run elsewhere.
+TEST(XmlObjectParse, TextsAsDeepAsTheLimitParseWithLittleStack) {
+  // The limit bounds the parser's recursion: the deepest text the object accepts parses on a
+  // thread with 256 KB of stack in all.
   std::string xml = "<?xml version=\"1.0\"?>\n";
   for (size_t i = 0; i < kLimit; ++i) xml += "<d n='" + std::to_string(i) + "'>";
   xml += "deepest";
@@ -137,7 +138,7 @@ TEST(XmlObjectParse, TextsAsDeepAsTheLimitAreParsedOffTheCallingThread) {
     std::string compact;
   } work{&host.object(), U16(xml), 0, -1, {}};
   ASSERT_TRUE(Kestrune::Platform::RunOnThreadWithStack(
-      64 * 1024,
+      256 * 1024,
       [](void* raw) {
         auto* w = static_cast<Work*>(raw);
         w->x->Parse(w->text.c_str());

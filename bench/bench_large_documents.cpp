@@ -71,9 +71,10 @@ std::string WriteTemporary(const std::string& name, const std::string& bytes) {
 }
 
 // About 1 MB under one root: chains as deep as the limit allows (the root is level 1), or the
-// same elements side by side. Both texts have the same bytes and elements.
-constexpr size_t kChains = 600;
+// same elements side by side. Both texts have the same bytes and elements ("<d></d>", 7 bytes
+// each).
 const size_t kChainLength = Quillet::kMaxElementNesting - 1;
+const size_t kChains = (size_t{1} << 20) / (7 * kChainLength);
 
 const std::string& DeepestAllowedPath() {
   static const std::string path = WriteTemporary(
@@ -121,7 +122,7 @@ void BM_LoadFile_ChainsOfDepth(benchmark::State& state) {
   LoadFileBenchmark(state, path);
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadFile_ChainsOfDepth)->DenseRange(32, 256, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFile_ChainsOfDepth)->DenseRange(32, 256, 16)->Unit(benchmark::kMillisecond);
 
 // A save-game-like document: records of an element with attributes, a comment, a named text, a
 // stats element and an inventory of two items: 8 nodes each, about `nodes` in all.

@@ -4,18 +4,23 @@
 // Per input:
 //   1. The text, raw, through a bare TinyXML parse: the nesting bound the object sizes its parse
 //      stack from must never be below the depth the parser actually reached.
-//   2. The text through "Parse" (as host text: UTF-16, so ill-formed UTF-8 arrives replaced);
-//      the index walks must agree with each other on the tree read from text.
+//   2. The text through "Parse" (as host text: UTF-16, so ill-formed UTF-8 arrives replaced):
+//      no element deeper than the nesting limit stays, and a text whose bound passes the limit
+//      is an error; the index walks must agree with each other on the tree read from text.
 //   3. "Start Parsing", whose events run actions chosen by the event script: deletions of the
 //      reported node, its parent, children or attributes, replacing the document, nested walks,
 //      additions, cursor moves and "Stop Parsing". AddressSanitizer catches any touch of a freed
-//      node or attribute.
-//   4. Both printers, the counts, and a sample of navigation and editing actions.
+//      node or attribute. After every event the object's cached index answers ("Node from
+//      index", "XmlNodeIndex(", "XmlNodeRelIndex(", "GetTotalNodes(") must equal the uncached
+//      walks of xml_tree_queries.h on the tree as the event left it.
+//   4. Both printers, the counts, and a sample of navigation and editing actions, with the
+//      cached answers compared again after the edits, for every node of the tree.
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
 
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_printer.h"
+#include "xml_object/xml_tree_queries.h"
 #include "xml_object/xml_tree_release.h"
 
 #include <tinyxml.h>
@@ -66,6 +71,30 @@ void CheckNestingBound(const std::string& text) {
   document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
   Require(DeepestElement(document) <= bound);
   Quillet::ReleaseTreeIteratively(&document);
+}
+
+// The object's cached index answers against the uncached walks: at the cursor, for the node
+// total, and for `samples` indexes spread over the document (every node when it is small).
+// The cursor is left where it was.
+void CheckIndexAnswers(Extension& x, int samples) {
+  TiXmlDocument& document = *x.document;
+  TiXmlNode* const cursor = x.currentNode;
+  const int64_t total = Quillet::TotalNodeCount(document);
+  Require(x.GetTotalNodes() == total);
+  Require(x.XmlNodeIndex() == (cursor ? Quillet::DocumentIndexOf(cursor) : -1));
+  Require(x.XmlNodeRelIndex() == (cursor ? Quillet::PreviousSiblingCount(cursor) : -1));
+  const int64_t step = total > samples ? total / samples : 1;
+  for (int64_t index = 0; index <= total; index += step) {
+    x.currentNode = cursor;
+    x.NodeFromIndex(static_cast<int>(index));
+    TiXmlNode* expected = Quillet::NodeAtDocumentIndex(document, index);
+    Require(x.currentNode == (expected ? expected : cursor));
+    if (expected) {
+      Require(x.XmlNodeIndex() == Quillet::DocumentIndexOf(expected));
+      Require(x.XmlNodeRelIndex() == Quillet::PreviousSiblingCount(expected));
+    }
+  }
+  x.currentNode = cursor;
 }
 
 struct EventScript {
@@ -149,10 +178,10 @@ void RunEvent(Extension& x, EventScript& script) {
     default:
       break;  // read-only events
   }
-  // Expressions the events might read.
+  // Expressions the events might read, and the cached index answers against the walks.
   (void)x.XmlNodeValue();
-  (void)x.XmlNodeIndex();
   (void)x.XmlAttribTotal();
+  CheckIndexAnswers(x, 8);
 }
 
 }  // namespace
@@ -170,6 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Text-read tree: the index walks agree.
   const std::u16string hostText = QuilletTest::U16(text);
   x.Parse(hostText.c_str());
+  Require(DeepestElement(*x.document) <= Quillet::kMaxElementNesting);
+  const std::string parsedText = QuilletTest::U8(hostText.c_str());  // ill-formed UTF-8 replaced
+  if (Quillet::ParseNestingBound(parsedText.c_str(), parsedText.size()) > Quillet::kMaxElementNesting)
+    Require(x.GetErrorID() != 0);  // never a silently shortened document
+  if (x.GetErrorID() == 18) Require(x.GetErrorRow() >= 1 && x.GetErrorColumn() >= 1);
   const int total = x.GetTotalNodes();
   Require(total >= 0);
   for (int i = 0; i < total && i < 64; ++i) {
@@ -205,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)x.GetTotalNodes();
   x.DeleteChild(u"t");
   x.RemoveAttribute(u"k");
+  CheckIndexAnswers(x, 256);
   (void)x.GetDocText();
   (void)x.GetErrorStr();
   (void)x.GetErrorRow();

@@ -161,6 +161,12 @@ void AbandonThread(ThreadHandle thread, unsigned exitCode);
 // Releases the handle of a finished thread.
 void ReleaseThread(ThreadHandle thread);
 
+// Runs `function(argument)` on a new thread whose stack holds at least `stackBytes` and waits
+// until it returns, for work that recurses deeper than the caller's stack allows. `function`
+// must not let an exception out. False when no such thread could be started (too little
+// memory or address space for the stack): `function` has not run then.
+bool RunOnThreadWithStack(size_t stackBytes, void (*function)(void* argument), void* argument);
+
 // ---------------------------------------------------------------------------------------------
 // Sockets (plain TCP, blocking)
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,7 @@ int32_t AttributePosition(const TiXmlElement* element, const TiXmlAttribute* att
 }  // namespace
 
 void Extension::BeforeNodeDeleted(TiXmlNode* node) {
+  orderCache.Drop();
   if (!activeWalk || !node) return;
   const int64_t depth = Quillet::DepthBelowDocument(node);
   if (depth < 0) return;
@@ -120,6 +121,7 @@ void Extension::BeforeNodeDeleted(TiXmlNode* node) {
 }
 
 void Extension::BeforeChildrenDeleted(TiXmlNode* node) {
+  orderCache.Drop();
   if (!activeWalk || !node || !node->FirstChild()) return;
   if (node == document) {
     for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer)

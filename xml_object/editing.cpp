@@ -5,8 +5,9 @@
 // parent; the others leave it where it is. None of them touches the error record or
 // `loadSucceeded`. Names and values are stored unchanged; escaping happens only in printing.
 //
-// Every deletion first tells the auto-parse walks in progress what is about to be freed (they
-// may be standing on it, see auto_parse.cpp), then frees subtrees bottom-up with
+// Every addition drops the index answers kept for the tree (orderCache). Every deletion first
+// tells the auto-parse walks in progress what is about to be freed (they may be standing on it,
+// see auto_parse.cpp; the same hooks drop the index answers), then frees subtrees bottom-up with
 // ReleaseTreeIteratively, because TinyXML's own deletion recurses once per level of nesting.
 // The cursor is never inside what is freed: only the cursor's children, or the cursor itself
 // (which then moves to its parent), are deleted.
@@ -40,6 +41,7 @@ void Extension::SetValue(const char16_t* value) {
 void Extension::AddElement(const char16_t* name) {
   TiXmlNode* parent = currentNode ? currentNode : document;
   parent->LinkEndChild(new TiXmlElement(ToUtf8(name)));
+  orderCache.Drop();
   currentNode = parent->LastChild();
 }
 
@@ -70,6 +72,7 @@ void Extension::AddComment(const char16_t* text) {
   auto* comment = new TiXmlComment();
   comment->SetValue(ToUtf8(text));
   parent->LinkEndChild(comment);
+  orderCache.Drop();
   currentNode = parent->LastChild();
 }
 
@@ -80,6 +83,7 @@ void Extension::SetCommentText(const char16_t* text) {
 void Extension::AddText(const char16_t* text) {
   if (!currentNode) return;
   currentNode->LinkEndChild(new TiXmlText(ToUtf8(text)));
+  orderCache.Drop();
   currentNode = currentNode->LastChild();
 }
 

@@ -2,11 +2,13 @@
 // the recording of the object's own faults.
 //
 // The object reads the error record of its TinyXML document and translates the library's
-// numbering into the object's (xml_errors.h). Two conventions are the object's own:
+// numbering into the object's (xml_errors.h). Three conventions are the object's own:
 // - the library cannot record an allocation failure, so the object records its own (no stack or
 //   memory for a parse, see xml_deep_parse.h, or an operation that ran out of memory) as the
 //   library's generic error id, which the library's in-memory parser never records itself; that
 //   id reads as error 3 "Memory allocation failed." here;
+// - a text nested deeper than the object's limit is error 18, recorded at the element that
+//   crossed it (xml_errors.h says how);
 // - a failed save has no library id at all: it is the flag `saveFailed` beside the document's
 //   record, set only while the document records nothing, and it reads as error 19.
 #include "xml_object/extension.h"
@@ -50,7 +52,7 @@ void Extension::RecordSaveFailure() {
 }
 
 void Extension::ClearError() {
-  document->ClearError();
+  Quillet::ClearErrorRecord(*document);
   saveFailed = false;
 }
 

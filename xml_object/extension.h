@@ -21,6 +21,7 @@
 #include "core/ace_tables.h"
 #include "core/extension_base.h"
 #include "host/host_interface.h"
+#include "xml_object/document_order_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -194,6 +195,11 @@ class Extension : public Kestrune::ExtensionBase {
   void BeforeChildrenDeleted(TiXmlNode* node);
   // The walks in progress learn that `attribute` of `element` is about to be removed and freed.
   void BeforeAttributeRemoved(class TiXmlElement* element, class TiXmlAttribute* attribute);
+  // The answers of "Node from index", "XmlNodeIndex(", "XmlNodeRelIndex(" and "GetTotalNodes("
+  // for the tree as it stands (navigation.cpp, node_expressions.cpp). Dropped by every change
+  // of the tree's links: the add actions, and the deletion hooks above, which every deletion,
+  // emptying and parse goes through.
+  Quillet::DocumentOrderCache orderCache;
   // Empties the document and parses `text` (up to its zero byte) into it, whatever its nesting
   // depth; the walks in progress end first. The cursor goes to the first top-level node. Used by Parse, Load File and
   // Load Encrypted File (load_parse_save.cpp).

@@ -44,6 +44,7 @@ void Extension::ReplaceDocumentContent(const char* text) {
   Quillet::ReleaseTreeIteratively(document);
   currentNode = nullptr;  // never left on a freed node, even if the parse does not return
   Quillet::ParseWithoutStackLimit(*document, text, text ? std::char_traits<char>::length(text) : 0);
+  orderCache.Drop();
   currentNode = document->FirstChild();
 }
 

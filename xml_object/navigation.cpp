@@ -3,7 +3,9 @@
 // None of them changes the tree, the error record or `loadSucceeded`. Every one leaves the cursor
 // where it is when its target does not exist, except "Root Node", which may set it to null.
 // The index walks follow the tree's links in a loop (xml_tree_queries.h), so depth costs no
-// stack; `walkCounter` and `walkTarget` hold the walk's count and target as scratch.
+// stack; "Node from index" asks the object's cache of the document order (document_order_cache.h),
+// so a loop over every node costs about one walk. `walkCounter` and `walkTarget` hold the walk's
+// count and target as scratch.
 #include "xml_object/extension.h"
 
 #include "xml_object/xml_tree_queries.h"
@@ -49,7 +51,7 @@ void Extension::ParentNode() {
 void Extension::NodeFromIndex(int index) {
   walkCounter = 0;
   walkTarget = index;
-  if (TiXmlNode* found = Quillet::NodeAtDocumentIndex(*document, index)) {
+  if (TiXmlNode* found = orderCache.NodeAt(*document, index)) {
     walkCounter = index;
     currentNode = found;
   }

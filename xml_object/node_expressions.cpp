@@ -3,7 +3,9 @@
 //
 // Text results go to the host through ToHostText; every empty result is the empty host text.
 // The counts and positions walk the tree's links in loops (xml_tree_queries.h), so they cost
-// no stack whatever the depth and time linear in the nodes they pass.
+// no stack whatever the depth and time linear in the nodes they pass. "GetTotalNodes(",
+// "XmlNodeIndex(" and "XmlNodeRelIndex(" ask the object's cache of those answers
+// (document_order_cache.h) instead, so that a loop over every node costs about one walk.
 #include "xml_object/extension.h"
 
 #include "xml_object/xml_tree_queries.h"
@@ -98,17 +100,17 @@ int Extension::GetParChildNum() {
 }
 
 int Extension::GetTotalNodes() {
-  return Clamp(Quillet::TotalNodeCount(*document));
+  return Clamp(orderCache.Total(*document));
 }
 
 int Extension::XmlNodeIndex() {
   walkCounter = 0;
   walkTarget = 0;
-  return Clamp(Quillet::DocumentIndexOf(currentNode));
+  return Clamp(orderCache.IndexOf(*document, currentNode));
 }
 
 int Extension::XmlNodeRelIndex() {
-  return Clamp(Quillet::PreviousSiblingCount(currentNode));
+  return Clamp(orderCache.SiblingsBefore(*document, currentNode));
 }
 
 int Extension::XmlNodeDepth() {

@@ -14,20 +14,24 @@
 // and the padding keeps every such read inside the buffer.
 #include "xml_object/xml_deep_parse.h"
 
+#include "platform/platform.h"
+#include "xml_object/xml_errors.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
+// The scan below is a copy of one version's control flow; the build pins that version once
+// (cmake/Dependencies.cmake) and hands it down as QUILLET_TINYXML_*.
+static_assert(TIXML_MAJOR_VERSION == QUILLET_TINYXML_MAJOR && TIXML_MINOR_VERSION == QUILLET_TINYXML_MINOR &&
+                  TIXML_PATCH_VERSION == QUILLET_TINYXML_PATCH,
+              "the nesting scan follows another TinyXML version than the one this build uses");
 
 namespace Quillet {
 
@@ -41,7 +45,13 @@ enum class Encoding { Unknown, Utf8, Legacy };
 
 class NestingScan {
  public:
+  // A scan that stops at the first element nested deeper than `limit`.
+  explicit NestingScan(size_t limit) : limit_(limit) {}
   size_t Run(const char* p);
+  // The '<' of the element that would have crossed the limit, and the end of its name (where
+  // the parse is cut); both null when no element crossed it.
+  const char* CrossingElement() const { return crossing_; }
+  const char* CrossingNameEnd() const { return crossingNameEnd_; }
 
  private:
   struct OpenElement {
@@ -79,6 +89,9 @@ class NestingScan {
   Encoding encoding_ = Encoding::Unknown;
   std::vector<OpenElement> open_;
   size_t deepest_ = 0;
+  size_t limit_;
+  const char* crossing_ = nullptr;
+  const char* crossingNameEnd_ = nullptr;
 };
 
 const unsigned char kUtf8Lead0 = 0xef, kUtf8Lead1 = 0xbb, kUtf8Lead2 = 0xbf;
@@ -301,9 +314,16 @@ const char* NestingScan::ParseStartTag(const char* p, bool* opened) {
   if (open_.size() + 1 > deepest_) deepest_ = open_.size() + 1;
   p = SkipWhiteSpace(p);
   if (!p || !*p || *p != '<') return nullptr;
+  const char* start = p;
   p = SkipWhiteSpace(p + 1);
   const char* name = p;
   p = ReadName(p);
+  if (open_.size() + 1 > limit_) {
+    // The library would open this element one level too deep: the scan ends here, as a fault.
+    crossing_ = start;
+    crossingNameEnd_ = p ? p : (name ? name : start + 1);
+    return nullptr;
+  }
   if (!p || !*p) return nullptr;
   const size_t nameLength = static_cast<size_t>(p - name);
   while (p && *p) {
@@ -437,15 +457,20 @@ size_t NestingScan::Run(const char* p) {
 // Running the parse
 // ---------------------------------------------------------------------------------------------
 
-// Up to this many levels the parse runs on the calling thread. TinyXML uses a few hundred bytes
-// of stack per level, so this stays far below the 1 MB a host's thread has.
+// Up to this many levels the parse runs on the calling thread. TinyXML's optimised parser takes
+// about 250 bytes of stack per level, so this stays far below the 1 MB a host's thread has. A
+// helper thread costs more than its start: on Linux the C library gives it a heap arena of its
+// own, and a 1 MB document parsed there took twice as long. With the nesting limit below this,
+// every parse runs here; the helper thread remains for texts measured deeper than this.
 constexpr size_t kLevelsOnCallingThread = 256;
 // Stack per level of nesting on a helper thread, with room to spare for unoptimised builds of
 // the library, and the stack for everything else of the parse.
-constexpr size_t kStackBytesPerLevel = 1024;
+constexpr size_t kStackBytesPerLevel = 4096;
 constexpr size_t kStackBytesBase = size_t{1} << 20;
-// Each level needs at least "<a>": a text of this many bytes cannot nest deeper.
-constexpr size_t kShallowTextBytes = 3 * kLevelsOnCallingThread;
+// Every open level needs at least "<a>": a text of at most 3 * n bytes nests at most n levels,
+// so texts this short need no scan, neither for the stack nor for the limit.
+constexpr size_t kShallowTextBytes =
+    3 * (kLevelsOnCallingThread < kMaxElementNesting ? kLevelsOnCallingThread : kMaxElementNesting);
 
 struct ParseJob {
   TiXmlDocument* document;
@@ -453,45 +478,14 @@ struct ParseJob {
   bool outOfMemory;
 };
 
-void RunParse(ParseJob& job) {
+void RunParse(void* raw) {
+  auto& job = *static_cast<ParseJob*>(raw);
   try {
     job.document->Parse(job.text, nullptr, TIXML_ENCODING_UNKNOWN);
   } catch (const std::bad_alloc&) {
     job.outOfMemory = true;
   }
 }
-
-#if defined(_WIN32)
-DWORD WINAPI ParseThreadMain(LPVOID argument) {
-  RunParse(*static_cast<ParseJob*>(argument));
-  return 0;
-}
-
-bool RunParseOnStack(ParseJob& job, size_t stackBytes) {
-  HANDLE thread = CreateThread(nullptr, stackBytes, ParseThreadMain, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread) return false;
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-  return true;
-}
-#else
-void* ParseThreadMain(void* argument) {
-  RunParse(*static_cast<ParseJob*>(argument));
-  return nullptr;
-}
-
-bool RunParseOnStack(ParseJob& job, size_t stackBytes) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_t thread;
-  bool started = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
-                 pthread_create(&thread, &attributes, ParseThreadMain, &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) return false;
-  pthread_join(thread, nullptr);
-  return true;
-}
-#endif
 
 void RecordOutOfMemory(TiXmlDocument& document) {
   document.ClearError();
@@ -502,6 +496,23 @@ size_t TextLength(const char* text, size_t length) {
   return text ? static_cast<size_t>(std::find(text, text + length, '\0') - text) : 0;
 }
 
+// After a parse of a text cut behind the name of the element that crosses the limit: that
+// element, when the parser reached it. The parser then stopped there with "failed to read
+// element name" and had linked the element, without attributes or children, as the last node
+// of the tree at the end of a chain of `limit` open elements. Null when the parser stopped at
+// an earlier fault of its own (one the scan does not follow, such as a repeated attribute).
+TiXmlNode* ReachedCrossingElement(TiXmlDocument& document, size_t limit) {
+  if (!document.Error() || document.ErrorId() != TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME) return nullptr;
+  TiXmlNode* node = document.LastChild();
+  size_t depth = 1;
+  while (node && node->ToElement() && node->LastChild() && depth <= limit) {
+    node = node->LastChild();
+    ++depth;
+  }
+  const bool reached = node && node->ToElement() && !node->FirstChild() && depth == limit + 1;
+  return reached ? node : nullptr;
+}
+
 }  // namespace
 
 size_t ParseNestingBound(const char* text, size_t length) {
@@ -509,11 +520,12 @@ size_t ParseNestingBound(const char* text, size_t length) {
   const size_t used = TextLength(text, length);
   std::vector<char> padded(used + 8, '\0');
   std::memcpy(padded.data(), text, used);
-  NestingScan scan;
+  NestingScan scan(SIZE_MAX);
   return scan.Run(padded.data());
 }
 
 void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length) {
+  ForgetNestingError(document);
   const size_t used = TextLength(text, length);
   std::vector<char> padded;
   try {
@@ -527,20 +539,36 @@ void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t le
   ParseJob job{&document, padded.data(), false};
 
   size_t levels = 0;
+  bool crossesLimit = false;
   if (used > kShallowTextBytes) {
-    NestingScan scan;
+    NestingScan scan(kMaxElementNesting);
     levels = scan.Run(padded.data());
-  }
-  if (levels <= kLevelsOnCallingThread) {
-    RunParse(job);
-  } else {
-    const size_t maxLevels = (SIZE_MAX - kStackBytesBase) / kStackBytesPerLevel;
-    if (levels > maxLevels || !RunParseOnStack(job, kStackBytesBase + levels * kStackBytesPerLevel)) {
-      RecordOutOfMemory(document);
-      return;
+    if (const char* cut = scan.CrossingNameEnd()) {
+      // The parser reads up to the crossing element's name and stops there at the end of the
+      // text: everything before the element is read as from the whole text, and the error
+      // position the library stamps is that of the name, one column after the '<'.
+      padded[static_cast<size_t>(cut - padded.data())] = '\0';
+      crossesLimit = true;
     }
   }
-  if (job.outOfMemory) RecordOutOfMemory(document);
+  if (levels <= kLevelsOnCallingThread) {
+    RunParse(&job);
+  } else if (!Kestrune::Platform::RunOnThreadWithStack(kStackBytesBase + levels * kStackBytesPerLevel, RunParse,
+                                                       &job)) {
+    RecordOutOfMemory(document);
+    return;
+  }
+  if (job.outOfMemory) {
+    RecordOutOfMemory(document);
+    return;
+  }
+  if (crossesLimit) {
+    if (TiXmlNode* crossing = ReachedCrossingElement(document, kMaxElementNesting)) {
+      // The element was never read: it leaves the tree, which keeps what came before it.
+      crossing->Parent()->RemoveChild(crossing);
+      MarkNestingError(document);
+    }
+  }
 }
 
 }  // namespace Quillet

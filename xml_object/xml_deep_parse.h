@@ -1,14 +1,17 @@
-// Parsing XML text into a TinyXML document whatever its nesting depth.
+// Parsing XML text into a TinyXML document, with a limit on element nesting.
 //
-// Owns: the choice of the stack a parse runs on. TinyXML's parser recurses twice per level of
-// element nesting (TiXmlElement::Parse and ReadValue), so a text nested 100 000 levels deep
-// needs far more stack than a host's thread has. The text is measured first: a shallow text is
-// parsed on the calling thread; a deep one on a helper thread whose stack is sized from the
-// measured depth, while the calling thread waits.
+// Owns: the nesting limit and the choice of the stack a parse runs on. TinyXML's parser recurses
+// twice per level of element nesting (TiXmlElement::Parse and ReadValue) and, per element, walks
+// up to the document through every open level, so its stack grows with the depth and its time
+// with the square of the depth. The text is measured first: a text nested deeper than
+// kMaxElementNesting is parsed only up to the element that crosses the limit, which is then an
+// error; a shallow text is parsed on the calling thread, a deeper one on a helper thread whose
+// stack is sized from the measured depth, while the calling thread waits.
 //
 // Relies on: TiXmlDocument::Parse (no parsing data, encoding "unknown") clearing the error
-// record and then recording the first fault; the structure of TinyXML 2.6.2's parser, which
-// ParseNestingBound follows to find how deep the parser's recursion will go.
+// record and then recording the first fault, and linking every element whose parse it began;
+// the structure of TinyXML 2.6.2's parser, which the nesting scan follows to find how deep the
+// parser's recursion will go (the build pins that version); Platform::RunOnThreadWithStack.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +20,28 @@ class TiXmlDocument;
 
 namespace Quillet {
 
+// The deepest element nesting a parse accepts: a top-level element is at level 1. Deeper than
+// real documents go, and shallow enough that the worst text of a given size (chains of elements
+// this deep) parses in at most five times the time of a flat text of that size, with room for
+// a busy machine: measured on 1 MB texts, each level of depth adds some 2.5 % of the flat
+// text's time, about 4 times at 100 levels, 4.7 at 128 and 7.6 at 256
+// (bench/bench_large_documents.cpp).
+constexpr size_t kMaxElementNesting = 100;
+
 // An upper bound of the element nesting that TinyXML's parser reaches for `text` (the bytes
 // before its first zero byte, at most `length`), including levels it opens before a fault.
+// Not limited by kMaxElementNesting.
 size_t ParseNestingBound(const char* text, size_t length);
 
 // Parses `text` (up to its first zero byte, at most `length` bytes) into `document` with
-// TiXmlDocument::Parse, encoding "unknown". The caller has emptied the document. When no stack
-// large enough can be had, or memory runs out during the parse, the document records the
-// library's generic error id without a position, which the object reports as its error 3
-// "Memory allocation failed." (see ObjectErrorRecord in error_state.cpp).
+// TiXmlDocument::Parse, encoding "unknown". The caller has emptied the document.
+// - A text nested deeper than kMaxElementNesting keeps the nodes before the first element that
+//   would open level kMaxElementNesting + 1 and records the object's error 18 at that element's
+//   '<' (see MarkNestingError in xml_errors.h), unless the parser stops at a fault of its own
+//   before that element; then that fault is recorded, as for any text.
+// - When no stack large enough can be had, or memory runs out during the parse, the document
+//   records the library's generic error id without a position, which the object reports as its
+//   error 3 "Memory allocation failed." (see ReadObjectErrorRecord).
 void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length);
 
 }  // namespace Quillet

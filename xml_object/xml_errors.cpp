@@ -26,7 +26,7 @@ const char* const kErrorTexts[kErrorCount] = {
     "Error parsing CDATA.",
     "Error: a document can only be at the top level.",
     "Unknown XML library error.",
-    "",  // 18 reserved
+    "Error: elements nested too deeply.",
     "Failed to save file",
 };
 
@@ -51,6 +51,13 @@ const int kNumberOfLibraryId[] = {
     kErrorDocumentTopOnly,      // TIXML_ERROR_DOCUMENT_TOP_ONLY
 };
 constexpr int kLibraryIdCount = static_cast<int>(sizeof kNumberOfLibraryId / sizeof kNumberOfLibraryId[0]);
+
+// The address that marks a document whose recorded error is the nesting error.
+char nestingErrorMark;
+
+bool HasNestingMark(const TiXmlDocument& document) {
+  return document.GetUserData() == &nestingErrorMark;
+}
 
 // The ids this table was written against; a library with other ids gets
 // kErrorUnknownLibraryFault for the new ones rather than a wrong text.
@@ -107,7 +114,30 @@ ErrorRecord ErrorRecordWithoutPosition(int number) {
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document) {
   if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
     return ErrorRecordWithoutPosition(kErrorOutOfMemory);
-  return ReadErrorRecord(document);
+  ErrorRecord record = ReadErrorRecord(document);
+  if (record.flag && HasNestingMark(document) &&
+      document.ErrorId() == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME) {
+    record.number = kErrorNestingTooDeep;
+    record.text = ObjectErrorText(kErrorNestingTooDeep);
+    // The library stamped the element's name, which follows its '<' on the same row: the '<'
+    // is one column before it (a byte-order mark between them, skipped as white space in
+    // UTF-8, has no width in the library's count).
+    record.column -= 1;
+  }
+  return record;
+}
+
+void MarkNestingError(TiXmlDocument& document) {
+  document.SetUserData(&nestingErrorMark);
+}
+
+void ForgetNestingError(TiXmlDocument& document) {
+  if (HasNestingMark(document)) document.SetUserData(nullptr);
+}
+
+void ClearErrorRecord(TiXmlDocument& document) {
+  ForgetNestingError(document);
+  document.ClearError();
 }
 
 }  // namespace Quillet

@@ -10,6 +10,14 @@
 // section, a document linked below another node) get 15 and 16; an id it may add later gets 17.
 // The library keeps the error position zero-based with -1 for "no position" and hands it out
 // one-based (ErrorRow(), ErrorCol()); the record here is zero-based like the library's inside.
+//
+// Two errors are the object's own and live in the document's record under a library id that
+// stands in for them: an allocation failure (the library's generic id, which its in-memory
+// parser never records) and elements nested deeper than the object's limit (xml_deep_parse.h).
+// For the latter the parser itself records "failed to read element name" at the crossing
+// element, so that the position is the library's own count of rows and columns, and the object
+// marks the document through its user data (which nothing else of the object uses): the mark
+// turns that record into error 18.
 #pragma once
 
 #include <string>
@@ -39,10 +47,10 @@ enum ObjectError : int {
   kErrorParsingCdata = 15,         // "Error parsing CDATA."
   kErrorDocumentTopOnly = 16,      // "Error: a document can only be at the top level."
   kErrorUnknownLibraryFault = 17,  // "Unknown XML library error."
-  // 18 reserved
-  // Faults of the object itself.
-  kErrorSavingFile = 19,  // "Failed to save file" (no position): the old file is kept unchanged
-  kErrorCount = 20        // one past the last number
+  // Faults the object finds itself.
+  kErrorNestingTooDeep = 18,  // "Error: elements nested too deeply." (position of the element's '<')
+  kErrorSavingFile = 19,      // "Failed to save file" (no position): the old file is kept unchanged
+  kErrorCount = 20            // one past the last number
 };
 
 // The error record as the object's expressions read it.
@@ -58,8 +66,7 @@ struct ErrorRecord {
 // did not have when this was written (negative or past its table).
 int ObjectErrorNumber(int tinyXmlErrorId);
 
-// The text of an object error number ("No error" for 0); "" for a number outside 0..19 and for
-// the reserved 18.
+// The text of an object error number ("No error" for 0); "" for a number outside the table.
 const char* ObjectErrorText(int number);
 
 // True for the numbers that never carry a position (2, 3, 13 and 19).
@@ -75,7 +82,17 @@ ErrorRecord ReadErrorRecord(const TiXmlDocument& document);
 ErrorRecord ErrorRecordWithoutPosition(int number);
 // The record as the object reports it: like ReadErrorRecord, except that the library's generic
 // error id, which its parser never records itself, is the object's own allocation failure
-// (error 3, recorded that way because the library has no number for it).
+// (error 3, recorded that way because the library has no number for it), and that a document
+// marked with MarkNestingError reports error 18 at the '<' of the element that crossed the limit.
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document);
+
+// Marks the document's recorded error, which the parser recorded as "failed to read element
+// name" at the name of the element that crossed the nesting limit, as the object's error 18.
+void MarkNestingError(TiXmlDocument& document);
+// Removes that mark; every parse starts with this, as the library's parse starts by clearing
+// the record.
+void ForgetNestingError(TiXmlDocument& document);
+// Clears the document's error record and the object's mark: what "Clear Error" does.
+void ClearErrorRecord(TiXmlDocument& document);
 
 }  // namespace Quillet

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -66,6 +68,40 @@ void ReleaseThread(ThreadHandle handle) {
   if (!thread) return;
   pthread_join(thread->id, nullptr);
   delete thread;
+}
+
+namespace {
+struct StackCall {
+  void (*function)(void*);
+  void* argument;
+};
+
+void* RunStackCall(void* raw) {
+  auto* call = static_cast<StackCall*>(raw);
+  call->function(call->argument);
+  return nullptr;
+}
+}  // namespace
+
+bool RunOnThreadWithStack(size_t stackBytes, void (*function)(void* argument), void* argument) {
+  // POSIX refuses stacks below PTHREAD_STACK_MIN; a size that is not a whole number of pages
+  // is refused by some C libraries, so it is rounded up.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t minimum = static_cast<size_t>(PTHREAD_STACK_MIN);
+  size_t size = stackBytes < minimum ? minimum : stackBytes;
+  if (size > SIZE_MAX - page) return false;
+  size = (size + page - 1) / page * page;
+
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  StackCall call{function, argument};
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attributes, size) == 0 &&
+                       pthread_create(&thread, &attributes, RunStackCall, &call) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return false;
+  pthread_join(thread, nullptr);
+  return true;
 }
 
 Socket TcpConnect(const char* host, uint16_t port, uint32_t& systemError) {

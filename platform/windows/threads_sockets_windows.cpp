@@ -53,6 +53,29 @@ void ReleaseThread(ThreadHandle thread) {
   CloseHandle(static_cast<HANDLE>(thread));
 }
 
+namespace {
+struct StackCall {
+  void (*function)(void*);
+  void* argument;
+};
+
+DWORD WINAPI RunStackCall(LPVOID raw) {
+  auto* call = static_cast<StackCall*>(raw);
+  call->function(call->argument);
+  return 0;
+}
+}  // namespace
+
+bool RunOnThreadWithStack(size_t stackBytes, void (*function)(void* argument), void* argument) {
+  // A reservation, not a commitment: the pages are committed only as the stack grows into them.
+  StackCall call{function, argument};
+  HANDLE thread = CreateThread(nullptr, stackBytes, RunStackCall, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
+}
+
 Socket TcpConnect(const char* host, uint16_t port, uint32_t& systemError) {
   if (!EnsureWinsock()) {
     systemError = static_cast<uint32_t>(WSAGetLastError());

@@ -8,6 +8,7 @@
 #include "support/fake_host.h"
 #include "support/test_support.h"
 #include "xml_object/encrypted_file_format.h"
+#include "xml_object/xml_deep_parse.h"
 
 #include <tinyxml.h>
 
@@ -293,9 +294,8 @@ TEST_F(EncryptedFilesTest, SaveChangesNothingOfTheObjectAndIgnoresUnwritablePath
 }
 
 TEST_F(EncryptedFilesTest, WideFileNamesAndDeepDocumentsRoundTrip) {
-  // Far deeper than the parse does on the calling thread (its deep path runs), yet small enough
-  // to be quick: TinyXML's parse takes time quadratic in the nesting depth.
-  const int levels = 5000;
+  // As deep as a parse accepts.
+  const int levels = static_cast<int>(Quillet::kMaxElementNesting);
   std::string deep, compact;
   for (int i = 0; i < levels; ++i) deep += "<d>";
   for (int i = 0; i < levels; ++i) deep += "</d>";

@@ -125,6 +125,44 @@ TEST(PlatformThreads, WaitsFinishAndTimeOut) {
   EXPECT_NE(CurrentThreadId(), 0u);
 }
 
+// Recurses through `levels` frames of 64 KB each and answers `levels`; the frames are written
+// so that every page of the stack they span is touched.
+size_t UseStack(size_t levels) {
+  volatile char frame[64 * 1024];
+  frame[0] = 1;
+  frame[sizeof frame - 1] = 1;
+  if (levels == 0) return 0;
+  return UseStack(levels - 1) + static_cast<size_t>(frame[0] * frame[sizeof frame - 1]);
+}
+
+TEST(PlatformThreads, RunsOnAThreadWithTheStackAskedForAndWaitsForIt) {
+  // 24 MB of frames: far beyond a thread's default stack on either system (1 MB on Windows,
+  // 8 MB on Linux), so the call survives only on the 64 MB stack it asked for.
+  struct Work {
+    size_t levels;
+    size_t reached;
+    uint32_t thread;
+  } work{384, 0, 0};
+  ASSERT_TRUE(RunOnThreadWithStack(
+      size_t{64} << 20,
+      [](void* raw) {
+        auto* w = static_cast<Work*>(raw);
+        w->thread = CurrentThreadId();
+        w->reached = UseStack(w->levels);
+      },
+      &work));
+  // The call returned only after the function had finished, on a thread of its own.
+  EXPECT_EQ(work.reached, work.levels);
+  EXPECT_NE(work.thread, 0u);
+  EXPECT_NE(work.thread, CurrentThreadId());
+
+  // A tiny request is raised to the smallest stack the system allows, not refused.
+  bool ran = false;
+  EXPECT_TRUE(RunOnThreadWithStack(
+      1, [](void* raw) { *static_cast<bool*>(raw) = true; }, &ran));
+  EXPECT_TRUE(ran);
+}
+
 TEST(PlatformSockets, ARefusedConnectionIsReportedAsAValue) {
   uint32_t error = 0;
   // Port 1 on the loopback has no listener on a test machine.

@@ -8,6 +8,7 @@
 #include "tools/quillet/quillet_tool.h"
 #include "xml_object/encrypted_file_format.h"
 #include "xml_object/extension.h"
+#include "xml_object/xml_deep_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,16 @@ TEST_F(QuilletToolTest, PrintShowsTheObjectsFormsAndErrors) {
   EXPECT_EQ(empty.status, 1);
   EXPECT_TRUE(Contains(empty.err, "error 13 \"Error document empty.\"\n")) << empty.err;
   EXPECT_EQ(RunTool({"print", Path("missing.xml")}).status, 1);
+}
+
+TEST_F(QuilletToolTest, PrintReportsNestingBeyondTheLimitAsTheObjectDoes) {
+  std::string tooDeep;
+  for (size_t i = 0; i < Quillet::kMaxElementNesting; ++i) tooDeep += "<d>";
+  WriteFile(Path("deep.xml"), tooDeep + "\n <x/>");
+  const Outcome outcome = RunTool({"print", "--compact", Path("deep.xml")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(Contains(outcome.err, "error 18 \"Error: elements nested too deeply.\" at row 2, column 2"))
+      << outcome.err;
 }
 
 // The check runs the framework's real start-up on the file and prints what it would show.

@@ -1,27 +1,26 @@
 // Parsing, loading and saving of the XML object, and what the object relies on for them: the
-// nesting bound that decides where a parse runs (it must never be below the depth TinyXML's
-// parser reaches), parsing deep texts off the calling thread, both file paths, the error numbers
-// the object reports, and UTF-16 text crossing into the UTF-8 document and back.
+// nesting bound that the nesting limit and the parse's stack are judged by (it must never be
+// below the depth TinyXML's parser reaches), the nesting limit and its error, both file paths,
+// the error numbers the object reports, and UTF-16 text crossing into the UTF-8 document and
+// back.
 #include "support/fake_host.h"
 #include "support/test_support.h"
 
+
+#include "platform/platform.h"
+#include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_deep_parse.h"
 #include "xml_object/xml_tree_release.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
 
 namespace {
 
@@ -112,53 +111,22 @@ TEST(XmlObjectParse, NestingBoundMatchesTheDepthTheParserReaches) {
   EXPECT_GE(Quillet::ParseNestingBound("<a x='1' x='2'><b/></a>", 24), ParsedDepth("<a x='1' x='2'><b/></a>"));
 }
 
-// Runs `body` on a thread with a 512 KB stack, far too small for TinyXML's parser to recurse
-// through thousands of levels on it.
-struct SmallStackCall {
-  void (*body)(void*);
-  void* argument;
-};
-#if defined(_WIN32)
-DWORD WINAPI SmallStackMain(LPVOID raw) {
-  auto* call = static_cast<SmallStackCall*>(raw);
-  call->body(call->argument);
-  return 0;
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
 }
-void RunOnSmallStack(void (*body)(void*), void* argument) {
-  SmallStackCall call{body, argument};
-  HANDLE thread = CreateThread(nullptr, 512 * 1024, SmallStackMain, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-}
-#else
-void* SmallStackMain(void* raw) {
-  auto* call = static_cast<SmallStackCall*>(raw);
-  call->body(call->argument);
-  return nullptr;
-}
-void RunOnSmallStack(void (*body)(void*), void* argument) {
-  SmallStackCall call{body, argument};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 512 * 1024);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attributes, SmallStackMain, &call);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(started, 0);
-  pthread_join(thread, nullptr);
-}
-#endif
 
-TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
-  // 10 000 levels need some 2 MB of stack in TinyXML's parser; the caller has 512 KB. (The
-  // parser's time grows with the square of the depth, which keeps this test at 10 000.)
-  const int depth = 10000;
+const size_t kLimit = Quillet::kMaxElementNesting;
+
+TEST(XmlObjectParse, TextsAsDeepAsTheLimitParseWithLittleStack) {
+  // The limit bounds the parser's recursion: the deepest text the object accepts parses on a
+  // thread with 256 KB of stack in all.
   std::string xml = "<?xml version=\"1.0\"?>\n";
-  for (int i = 0; i < depth; ++i) xml += "<d n='" + std::to_string(i) + "'>";
+  for (size_t i = 0; i < kLimit; ++i) xml += "<d n='" + std::to_string(i) + "'>";
   xml += "deepest";
-  for (int i = 0; i < depth; ++i) xml += "</d>";
-  EXPECT_EQ(Quillet::ParseNestingBound(xml.c_str(), xml.size()), static_cast<size_t>(depth));
+  xml += Repeat("</d>", kLimit);
+  EXPECT_EQ(Quillet::ParseNestingBound(xml.c_str(), xml.size()), kLimit);
 
   FakeHost host(" ");
   struct Work {
@@ -167,7 +135,8 @@ TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
     int total, error;
     std::string compact;
   } work{&host.object(), U16(xml), 0, -1, {}};
-  RunOnSmallStack(
+  ASSERT_TRUE(Kestrune::Platform::RunOnThreadWithStack(
+      256 * 1024,
       [](void* raw) {
         auto* w = static_cast<Work*>(raw);
         w->x->Parse(w->text.c_str());
@@ -175,7 +144,8 @@ TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
         w->total = w->x->GetTotalNodes();
         w->compact = QuilletTest::U8(w->x->GetDocText());
       },
-      &work);
+      &work));
+  const int depth = static_cast<int>(kLimit);
   EXPECT_EQ(work.error, 0);
   EXPECT_EQ(work.total, depth + 2);  // the declaration, the elements, the text
   // The same markup, less the line feed, plus the space the declaration is printed with.
@@ -190,6 +160,61 @@ TEST(XmlObjectParse, DeepTextsAreParsedOffTheCallingThread) {
   EXPECT_EQ(host->GetErrorID(), 9);
   EXPECT_EQ(U8(host->GetErrorStr()), "Error reading end tag.");
   EXPECT_EQ(host->GetTotalNodes(), depth + 2);
+}
+
+TEST(XmlObjectParse, NestingBeyondTheLimitIsErrorEighteenAtTheCrossingElement) {
+  const std::string chain = Repeat("<d>", kLimit);
+  const int chainColumns = static_cast<int>(3 * kLimit);
+  struct Case {
+    const char* name;
+    std::string text;
+    int row, column;  // as "GetErrorRow(" and "GetErrorColumn(" give them: of the crossing '<'
+    int nodesKept;    // "GetTotalNodes(" afterwards
+    std::string firstValue;
+  };
+  const std::vector<Case> cases = {
+      {"one line", chain + "<x/>" + Repeat("</d>", kLimit), 1, chainColumns + 1, static_cast<int>(kLimit), "d"},
+      {"unfinished crossing tag", chain + "<x", 1, chainColumns + 1, static_cast<int>(kLimit), "d"},
+      {"attributes and children on the crossing element", chain + "<x a='1'><y/></x>", 1, chainColumns + 1,
+       static_cast<int>(kLimit), "d"},
+      {"after a CR LF and a tab", "<?xml version='1.0'?>\r\n" + chain + "\r\n\t<x/>", 3, 5,
+       static_cast<int>(kLimit) + 1, ""},
+      {"after text that holds a UTF-8 character (one column)", "<?xml version='1.0'?>\n" + chain + "\xE2\x82\xAC<x/>",
+       2, chainColumns + 2, static_cast<int>(kLimit) + 2, ""},
+      {"the same bytes in a legacy encoding (one column per byte)",
+       "<?xml version='1.0' encoding='ISO-8859-1'?>\n" + chain + "\xE2\x82\xAC<x/>", 2, chainColumns + 4,
+       static_cast<int>(kLimit) + 2, ""},
+      {"a byte-order mark inside the crossing tag", "\xEF\xBB\xBF" + chain + "<\xEF\xBB\xBFx/>", 1, chainColumns + 1,
+       static_cast<int>(kLimit), "d"},
+      {"in a second chain, after a finished one",
+       "<r>" + Repeat("<c>", kLimit - 1) + Repeat("</c>", kLimit - 1) + Repeat("<d>", kLimit - 1) + "<x/>", 1,
+       static_cast<int>(10 * (kLimit - 1) + 4), static_cast<int>(2 * kLimit - 1), "r"},
+  };
+  FakeHost host(" ");
+  Extension& x = host.object();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x.Parse(U16(c.text).c_str());
+    EXPECT_EQ(x.GetErrorID(), 18);
+    EXPECT_EQ(U8(x.GetErrorStr()), "Error: elements nested too deeply.");
+    EXPECT_EQ(x.GetErrorRow(), c.row);
+    EXPECT_EQ(x.GetErrorColumn(), c.column);
+    // What came before the crossing element stays; the element itself was never read.
+    EXPECT_EQ(x.GetTotalNodes(), c.nodesKept);
+    EXPECT_EQ(DeepestElement(*x.document), kLimit);
+    EXPECT_EQ(U8(x.XmlNodeValue()), c.firstValue);
+  }
+
+  // At the limit itself, everything parses.
+  x.Parse(U16(Repeat("<d>", kLimit - 1) + "<x/>" + Repeat("</d>", kLimit - 1)).c_str());
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(x.GetTotalNodes(), static_cast<int>(kLimit));
+
+  // A fault of the parser's own before the crossing element is reported as it is.
+  x.Parse(U16(Repeat("<d>", 5) + "<e a='1' a='2'>" + chain).c_str());
+  EXPECT_EQ(x.GetErrorID(), 4);
+  x.Parse(U16(Repeat("<d>", 5) + "<e>&#xZZ;" + chain).c_str());
+  EXPECT_NE(x.GetErrorID(), 18);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +401,55 @@ TEST(XmlObjectParse, ParseKeepsFileNameAndLoadFlagAndRecordsFaultsWithPositions)
   EXPECT_EQ(x.GetErrorRow(), 1);
   EXPECT_EQ(U8(x.XmlNodeValue()), "bad");
   EXPECT_FALSE(x.LoadSuccessful());
+}
+
+TEST(XmlObjectParse, TheNestingErrorIsRecordedLikeEveryOtherParseError) {
+  const std::string tooDeep = Repeat("<d>", kLimit) + "\n <x/>";
+  FakeHost host(" ");
+  Extension& x = host.object();
+
+  // "Load File" (both of its paths read the text the same way) and "Load Encrypted File".
+  const std::string path = TempPath("too_deep.xml");
+  WriteBytes(path, tooDeep);
+  x.LoadFile(U16(path).c_str());
+  EXPECT_FALSE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 18);
+  EXPECT_EQ(x.GetErrorRow(), 2);
+  EXPECT_EQ(x.GetErrorColumn(), 2);
+  // The first error stays: a failed open does not replace it.
+  x.LoadFile(U16(TempPath("missing/none.xml")).c_str());
+  EXPECT_EQ(x.GetErrorID(), 18);
+
+  const std::string encrypted = TempPath("too_deep.dat");
+  const std::vector<std::uint8_t> bytes = Quillet::EncipherText(tooDeep, Quillet::DefaultCipherKey());
+  WriteBytes(encrypted, std::string(bytes.begin(), bytes.end()));
+  x.Parse(u"<ok/>");
+  x.LoadEncryptedFile(U16(encrypted).c_str());
+  EXPECT_FALSE(x.LoadSuccessful());
+  EXPECT_EQ(x.GetErrorID(), 18);
+  EXPECT_EQ(x.GetErrorRow(), 2);
+
+  // "Clear Error" clears it; the next parse starts from a clear record, so a later fault of the
+  // library at an element name is reported as that fault.
+  x.ClearError();
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(x.GetErrorColumn(), 1);
+  x.Parse(U16(tooDeep).c_str());
+  EXPECT_EQ(x.GetErrorID(), 18);
+  x.Parse(u"<a><b");
+  EXPECT_EQ(x.GetErrorID(), 5);
+  x.Parse(U16(tooDeep).c_str());
+  x.Parse(u"<fine/>");
+  EXPECT_EQ(x.GetErrorID(), 0);
+  EXPECT_EQ(U8(x.XmlNodeValue()), "fine");
+
+  // "On Error" fires for it, in the next frame, as for any error.
+  x.Parse(U16(tooDeep).c_str());
+  int errors = 0;
+  host.onEvent = [&](int condition) { errors += condition == 6 ? 1 : 0; };
+  x.Handle();
+  host.onEvent = nullptr;
+  EXPECT_EQ(errors, 1);
 }
 
 }  // namespace

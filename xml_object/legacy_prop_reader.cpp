@@ -4,6 +4,7 @@
 
 #include "properties/stored_block.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Kestrune {
@@ -51,11 +52,12 @@ void QuilletLegacyPropReader::ReadProperty(size_t index, Properties::ReaderResul
   if (const void* nul = std::memchr(text, 0, length))
     length = static_cast<size_t>(static_cast<const char*>(nul) - text);
   // The text and one terminating NUL, as the object's pre-framework data held it.
-  char* copy = static_cast<char*>(Properties::CopyValue(text, length + 1));
+  char* copy = static_cast<char*>(std::malloc(length + 1));
   if (!copy) {
     result.SetError(u"Out of memory while converting legacy XML property.");
     return;
   }
+  std::memcpy(copy, text, length);  // the text may end at the area's end, without a NUL
   copy[length] = '\0';
   result.SetConverted(copy, length + 1, Properties::FreeCopiedValue, -1);
 }

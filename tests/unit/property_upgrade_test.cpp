@@ -312,6 +312,16 @@ TEST_F(PropertyUpgradeTest, PreFrameworkDataGivesItsXmlThroughTheObjectsReader) 
   EXPECT_EQ(ReadU32(&outcome.block[12]), 0x1Du);
 }
 
+TEST_F(PropertyUpgradeTest, PreFrameworkTextRunningToTheEndOfTheBlockGetsItsTerminator) {
+  Use(R"({"Properties":[{"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "}]})");
+  Writer w;
+  w.host(1, 0).u32(0).u32(0).u32(8).u32(8 + 4).str("<b/>");  // no NUL before the block ends
+  Bytes old = w.Done();
+  UpgradeOutcome outcome = Upgrade(&old);
+  ASSERT_TRUE(outcome.built);
+  EXPECT_EQ(Records(outcome.block)[0].value, std::string("<b/>\0", 5));
+}
+
 TEST_F(PropertyUpgradeTest, PreFrameworkDataWithBadOffsetsFallsToTheDefault) {
   Use(R"({"Properties":[{"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "}]})");
   for (int32_t start : {-1, 4, 100}) {

@@ -25,4 +25,8 @@ int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::
 extern const char kDescriptorHelp[];
 int RunDescriptor(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// quillet edit-data show|upgrade ... (edit_data_command.cpp); `arguments` start after "edit-data".
+extern const char kEditDataHelp[];
+int RunEditData(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
 }  // namespace QuilletTool

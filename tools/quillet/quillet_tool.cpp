@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"decrypt", "decipher a file as \"Load Encrypted File\" reads it", kDecryptHelp, &RunDecrypt},
     {"print", "print an XML file as the XML object prints it", kPrintHelp, &RunPrint},
     {"descriptor", "check a descriptor JSON: quillet descriptor check FILE", kDescriptorHelp, &RunDescriptor},
+    {"edit-data", "show or upgrade a stored edit-time block", kEditDataHelp, &RunEditData},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

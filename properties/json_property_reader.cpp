@@ -99,7 +99,7 @@ std::vector<uint8_t> NeutralValue(const ConverterContext& context, size_t index)
 }
 
 void JSONPropertyReader::Initialize(ConverterContext* context, ReaderResult& result) {
-  context_ = context;
+  Bind(context);
   const Json::Value& properties = *context->jsonProperties;
   if (properties.isNone() || (properties.type() == Json::Type::Array && properties.length() <= kMaxPropertyCount)) {
     result.SetConverted(nullptr, 0, nullptr, -1);
@@ -109,7 +109,10 @@ void JSONPropertyReader::Initialize(ConverterContext* context, ReaderResult& res
   result.status = ReaderStatus::Excluded;
 }
 
-void JSONPropertyReader::AddResetLine(const std::string& title) {
+void JSONPropertyReader::AddResetLine(size_t index, const std::string& title) {
+  if (index >= listed_.size()) listed_.resize(index + 1, false);
+  if (listed_[index]) return;
+  listed_[index] = true;
   context_->resetList += "\xE2\x80\xA2 ";
   context_->resetList += title;
   context_->resetList += '\n';
@@ -160,7 +163,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
                       index);
       return;
     }
-    AddResetLine(title);
+    AddResetLine(index, title);
     result.SetConverted(copy, text.size(), FreeCopiedValue, -1);
   };
 
@@ -200,7 +203,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
         return;
       }
       WriteU32(number_, static_cast<uint32_t>(static_cast<int32_t>(value)));
-      AddResetLine(title);
+      AddResetLine(index, title);
       result.SetConverted(number_, 4, nullptr, -1);
       return;
     }
@@ -221,7 +224,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
                           wideTitle.c_str(), index);
           return;
         }
-        AddResetLine(title);
+        AddResetLine(index, title);
         result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
         return;
       }
@@ -243,7 +246,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       }
       WriteU32(number_, static_cast<uint32_t>(TruncatedOrZero(defaultState[0])));
       WriteU32(number_ + 4, static_cast<uint32_t>(TruncatedOrZero(defaultState[1])));
-      AddResetLine(title);
+      AddResetLine(index, title);
       result.SetConverted(number_, 8, nullptr, -1);
       return;
     }
@@ -256,7 +259,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       }
       const std::vector<uint8_t> bits = EncodeFloatValue(static_cast<float>(defaultState.asDouble()));
       std::memcpy(number_, bits.data(), 4);
-      AddResetLine(title);
+      AddResetLine(index, title);
       result.SetConverted(number_, 4, nullptr, -1);
       return;
     }
@@ -275,7 +278,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
                         wideTitle.c_str(), index);
         return;
       }
-      AddResetLine(title);
+      AddResetLine(index, title);
       result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
       return;
     }
@@ -314,7 +317,7 @@ void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
           wideTitle.c_str(), index, CurrentLanguageName.c_str());
       return;
     }
-    AddResetLine(title);
+    AddResetLine(index, title);
     result.SetConverted(nullptr, 0, nullptr, state.asBool() ? 1 : 0);
     return;
   }
@@ -330,7 +333,7 @@ void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
         wideTitle.c_str(), static_cast<unsigned>(index), CurrentLanguageName.c_str());
     return;
   }
-  AddResetLine(title);
+  AddResetLine(index, title);
   result.SetConverted(nullptr, 0, nullptr, state.asBool() ? 1 : 0);
 }
 

@@ -15,11 +15,17 @@ class JSONPropertyReader final : public PropertyReader {
   void ReadProperty(size_t index, ReaderResult& result) override;
   void ReadCheckbox(size_t index, ReaderResult& result) override;
   // Binds without checking "Properties" (the property-set buttons do this).
-  void Bind(ConverterContext* context) { context_ = context; }
+  void Bind(ConverterContext* context) {
+    context_ = context;
+    listed_.clear();
+  }
 
  private:
-  void AddResetLine(const std::string& title);
+  // Lists property `index` as reset, once per run even when its value and its checkbox both
+  // come from the descriptor.
+  void AddResetLine(size_t index, const std::string& title);
   ConverterContext* context_ = nullptr;
+  std::vector<bool> listed_;
   uint8_t number_[8] = {};  // the last number, size or float handed out
 };
 

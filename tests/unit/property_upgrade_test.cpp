@@ -572,6 +572,19 @@ TEST_F(PropertyUpgradeTest, OneResetPropertyIsSingular) {
             "their default settings, namely:\n\u2022 Ratio");
 }
 
+// Count's value and its checkbox both come from the descriptor: one property reset, listed once.
+TEST_F(PropertyUpgradeTest, APropertyWhoseValueAndCheckboxAreResetCountsOnce) {
+  Setting("always");
+  Writer w;
+  w.host(1, 0).u32(25).u8(0x00);  // pre-smart data with checkbox bits but no values
+  Bytes old = w.Done();
+  ASSERT_TRUE(Upgrade(&old).built);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text,
+            "Successfully copied 0 of Quillet object properties from ext version 1 to 2.\n\nAlso set 5 properties to "
+            "their default settings, namely:\n\u2022 Name\n\u2022 Count\n\u2022 Pick\n\u2022 Ratio\n\u2022 On");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Faults built soundly
 // ---------------------------------------------------------------------------------------------

@@ -11,8 +11,10 @@
 #include "core/json_reader.h"
 #include "core/member_call.h"
 #include "host/host_interface.h"
+#include "host/property_entry.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,36 @@ constexpr int kActionMenuFirstId = 25000;
 constexpr int kConditionMenuFirstId = 26000;
 constexpr int kExpressionMenuFirstId = 27000;
 
-// The property data of the edit-time properties (list, hashes), filled at start-up.
+// One accepted property set of the descriptor's "PropertySets": JSON indices of its items.
+struct PropertySetDescriptor {
+  std::string name;  // "SetName", UTF-8
+  uint16_t addButton = 0;
+  uint16_t deleteButton = 0;
+  uint16_t entryName = 0;
+  uint16_t entryList = 0;
+  uint16_t startItem = 0;
+  uint16_t endItem = 0;
+};
+
+// The property data of the edit-time properties (list, hashes, sets), filled at start-up.
 struct PropertyData {
   uint32_t propertyListHash = 0x811C9DC5;
   uint32_t typeListHash = 0x811C9DC5;
+  // The host grid's list: accepted entries in descriptor order, then one all-zero entry.
+  std::vector<Host::PropertyEntry> list;
+  // What the list's texts and create parameters point into; deques keep element addresses.
+  std::deque<std::u16string> texts;
+  std::deque<std::vector<int32_t>> numberParams;
+  std::deque<std::vector<const char16_t*>> itemTables;
+  // The accepted property sets, in descriptor order.
+  std::vector<PropertySetDescriptor> sets;
+
+  // The set whose name list is the property at `jsonIndex`; null when none is.
+  const PropertySetDescriptor* SetOfNameList(size_t jsonIndex) const {
+    for (const PropertySetDescriptor& set : sets)
+      if (set.entryList == jsonIndex) return &set;
+    return nullptr;
+  }
 };
 
 // What one kind's table knows of each descriptor entry, whatever the routine type.

@@ -66,6 +66,11 @@ KESTRUNE_EXPORT char16_t* KESTRUNE_HOSTCALL GetObjInfos(mV* mV, EDITDATA* edPtr,
 KESTRUNE_EXPORT const char16_t* KESTRUNE_HOSTCALL GetHelpFileName();
 KESTRUNE_EXPORT int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject* loPtr, EDITDATA* edPtr);
 
+// --- edit time: stored data of another version ---
+// A new global-memory block for the current descriptor made from `oldEditData` (the host takes
+// it over), or null to keep the old data.
+KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData);
+
 // --- the host simulator's hook ---
 // Routes message boxes, debugger output and the end of the process to `sink` (the simulator
 // and tests print them); never called by the real host. Null removes the sink.

@@ -159,10 +159,15 @@ void CheckLoadedEditData(mV* mV, EDITDATA* edPtr) {
   if (mV) Host::AdoptHostForEditData(mV, edPtr);
   auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
   uint8_t* header = bytes + Properties::kSmartHeaderOffset;
-  if (Properties::ReadU32(header + Properties::Layout::kVersionTag) != Properties::kVersionTagV2)
-    ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
-  uint8_t* slot = header + Properties::Layout::kVisibilitySlot;  // a stale address once stored
-  if (Properties::ReadU32(slot) != 0) Properties::WriteU32(slot, 0);
+  const uint32_t size = Properties::ReadU32(bytes + Properties::Layout::kSizeWord);
+  const bool versionTwo = size >= Properties::kSmartHeaderOffset + 4 &&
+                          Properties::ReadU32(header + Properties::Layout::kVersionTag) == Properties::kVersionTagV2;
+  if (!versionTwo) ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
+  // The visibility slot holds a stale address once stored; it only exists in a version-2 block
+  // long enough to hold the whole header (older data is converted by UpdateEditStructure).
+  uint8_t* slot = header + Properties::Layout::kVisibilitySlot;
+  if (versionTwo && size >= Properties::kEmptyBlockSize && Properties::ReadU32(slot) != 0)
+    Properties::WriteU32(slot, 0);
 }
 }  // namespace
 

@@ -26,6 +26,8 @@ struct mV;
 
 namespace Properties {
 
+class PropertyReader;
+
 // Titles are stored with a one-byte length and counted up to this many bytes.
 constexpr size_t kMaxStoredTitleBytes = 254;
 // Blocks must stay below this size.
@@ -45,18 +47,19 @@ uint16_t DefaultImageCount(const Json::Value& entry);
 
 // ---- a new object's block (create_object_data.cpp) ----
 
-// One record per descriptor property, in descriptor order, holding the descriptor defaults.
-std::vector<StoredRecord> DefaultRecords(const Json::Value& properties);
-// The whole default block with the descriptor hashes and the host identifier word given;
-// a builder status other than Ok when the descriptor holds more than 65535 properties.
+// The whole default block (the upgrade engine without old data, showing no box) with the
+// descriptor hashes and the host identifier word given; a builder status other than Ok when
+// the descriptor holds more than 65535 properties.
 BuiltBlock BuildDefaultBlock(const Json::Value& properties, uint32_t identifier);
-// Fills the host's new block `editData` with the current descriptor's defaults, keeping the
-// host identifier word. When the sizes differ: "EDITDATA size mismatch" box, then mV request 5
+// Fills the host's new block `editData` with the current descriptor's defaults through the
+// upgrade engine (with the extension's reader `userConverter`, may be null), keeping the host
+// identifier word. When the sizes differ: "EDITDATA size mismatch" box, then mV request 5
 // resizes the block. 0 on success; -1 (after "Initialisation failure", error 12, when the
-// resize is refused) on failure.
-int CreateObjectData(Host::mV* mV, void* editData);
+// resize is refused, or after the engine's box) on failure.
+int CreateObjectData(Host::mV* mV, void* editData, PropertyReader* userConverter = nullptr);
 // The same for an explicit "Properties" value.
-int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, void* editData);
+int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, void* editData,
+                                   PropertyReader* userConverter = nullptr);
 
 // ---- reporting look-ups (runtime_property_access.cpp) ----
 

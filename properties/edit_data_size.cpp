@@ -1,6 +1,7 @@
-// The size of a new object's stored block, computed from the descriptor's "Properties" before
-// the host allocates the block. Must agree byte for byte with the block the defaults build
-// (create_object_data.cpp); both classify types through StoredValueKindOf.
+// The size of a new object's stored block, told to the host before it allocates the block. The
+// size is that of the block the upgrade engine builds without old data, so the two agree by
+// construction; the per-type walk remains for its reports (types without a known stored form)
+// and for a descriptor too large to build.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "services/process_facts.h"
@@ -67,6 +68,8 @@ uint16_t GetEDITDATASizeFromProperties(const Json::Value& properties) {
       }
     }
   }
+  const BuiltBlock built = BuildDefaultBlock(properties, 0);
+  if (built.status == BuildStatus::Ok) size = built.bytes.size();
   if (size >= kEditDataSizeLimit)
     ErrorBox(u"EDITDATA too large!",
              u"The JSON extension properties use more than %u bytes to store, and are too large for Fusion. (%s)",

@@ -1,5 +1,5 @@
-// The property data of the framework state: the hashes that identify the property layout the
-// stored blocks are built for.
+// The property data of the framework state: the property sets, the host grid's property list
+// and the hashes that identify the property layout the stored blocks are built for.
 #pragma once
 
 #include "core/framework_state.h"

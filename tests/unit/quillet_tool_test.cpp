@@ -430,4 +430,49 @@ TEST_F(QuilletToolTest, VersionNamesTheBuildsAndFingerprintsTheDefaultKey) {
   EXPECT_FALSE(Contains(version.out, Quillet::DefaultCipherKey()));
 }
 
+// ---------------------------------------------------------------------------------------------
+// edit-data
+// ---------------------------------------------------------------------------------------------
+
+// An old version-1 smart block with one record, "XML" = "<x/>" (7-byte record head).
+std::string OldVersionOneBlock() {
+  std::string b;
+  auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  u32(0), u32(0), u32(0x101), u32(0x1D), u32(20);                       // host header; sizes patched below
+  b += "1TSK", u32(1), u32(2), u32(1), u32(0);                          // tag, hashes, propCount 1, sizeBytes
+  b += '\0';                                                            // checkbox bits
+  u32(7 + 3 + 4), b += std::string("\x16\x00\x03", 3), b += "XML<x/>";  // record: type 22
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 4; ++k) b[static_cast<size_t>(4 * i + k)] = static_cast<char>(b.size() >> (8 * k));
+  return b;
+}
+
+TEST_F(QuilletToolTest, EditDataUpgradeWritesTheEnginesBlockAndShowReadsIt) {
+  const std::string descriptor =
+      R"({"L":{"About":{"Name":"T"},"Properties":[{"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "}]}})";
+  WriteFile(Path("d.json"), descriptor);
+  WriteFile(Path("old.bin"), OldVersionOneBlock());
+  const Outcome upgrade = RunTool({"edit-data", "upgrade", Path("d.json"), Path("old.bin"), Path("new.bin")});
+  EXPECT_EQ(upgrade.status, 0) << upgrade.out << upgrade.err;
+  const Outcome show = RunTool({"edit-data", "show", "--descriptor", Path("d.json"), Path("new.bin")});
+  EXPECT_EQ(show.status, 0) << show.out;
+  EXPECT_TRUE(Contains(show.out, "descriptor: property-list hash matches")) << show.out;
+  EXPECT_TRUE(Contains(show.out, "record 0: \"XML\", type 22 (Editbox String Multiline), JSON index 0, value \"<x/>\""))
+      << show.out;
+
+  // A damaged block: the record runs past the end.
+  std::string damaged = ReadFile(Path("new.bin"));
+  damaged.resize(damaged.size() - 2);
+  WriteFile(Path("damaged.bin"), damaged);
+  const Outcome bad = RunTool({"edit-data", "show", Path("damaged.bin")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(Contains(bad.out, "problem: ")) << bad.out;
+
+  EXPECT_EQ(RunTool({"edit-data"}).status, 2);
+  EXPECT_EQ(RunTool({"edit-data", "upgrade", Path("d.json")}).status, 2);
+  EXPECT_EQ(RunTool({"edit-data", "show", Path("missing.bin")}).status, 1);
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(RuntimeExportsTest, AlteredFlagsEndTheProcessWithTheFatalError) {
 
 TEST_F(RuntimeExportsTest, LoadObjectChecksTheTagAndClearsTheVisibilitySlot) {
   std::vector<uint8_t> block(62, 0);
+  Properties::WriteU32(&block[0], 62);
   std::memcpy(&block[20], "2TSK", 4);
   Properties::WriteU32(&block[40], 0x12345678);
   EXPECT_EQ(LoadObject(FakeHostDescriptor(), u"x.mfa", reinterpret_cast<EDITDATA*>(block.data()), 0), 0);

@@ -184,9 +184,13 @@ TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
             "Calculation of edittime property size can't understand property type \"Font\". (<default>)");
 
   Recorder::Instance().Reset();
-  JsonTree large =
-      Descriptor(R"({"Title":"Big","Type":"Editbox String","DefaultState":")" + std::string(70000, 'x') + "\"}");
-  EXPECT_EQ(GetEDITDATASizeFromProperties((*large)["Properties"]), (48 + 1 + 9 + 3 + 70000) % 65536);
+  // 18 texts of 4000 bytes (one default text holds at most 4095) titled "a".."r".
+  std::string entries;
+  for (char title = 'a'; title <= 'r'; ++title)
+    entries += std::string(title == 'a' ? "" : ",") + R"({"Title":")" + title +
+               R"(","Type":"Editbox String","DefaultState":")" + std::string(4000, 'x') + "\"}";
+  JsonTree large = Descriptor(entries);
+  EXPECT_EQ(GetEDITDATASizeFromProperties((*large)["Properties"]), (48 + 3 + 18 * 10 + 18 * 4000) % 65536);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "EDITDATA too large! - Quillet");
   EXPECT_EQ(

@@ -36,4 +36,8 @@ void DescribeSettings(const std::string& content, std::vector<std::string> keys,
 // builds, and the fingerprint of the default cipher key.
 void WriteVersion(std::ostream& out);
 
+// quillet edit-data show|upgrade ... (edit_data_command.cpp); `arguments` start after "edit-data".
+extern const char kEditDataHelp[];
+int RunEditData(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
 }  // namespace QuilletTool

@@ -27,6 +27,7 @@ const Command kCommands[] = {
     {"print", "print an XML file as the XML object prints it", kPrintHelp, &RunPrint},
     {"descriptor", "check a descriptor JSON: quillet descriptor check FILE", kDescriptorHelp, &RunDescriptor},
     {"settings", "show what the framework reads from a settings file", kSettingsHelp, &RunSettings},
+    {"edit-data", "show or upgrade a stored edit-time block", kEditDataHelp, &RunEditData},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,20 @@
+// UpdateEditStructure: the host hands over an object's stored edit data of another version when
+// a project is opened, and takes the block that comes back in its place (null: keep the old).
+#include "exports/exports.h"
+
+#include "core/framework_state.h"
+#include "properties/upgrade_engine.h"
+#include "xml_object/legacy_prop_reader.h"
+
+void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData) {
+  using namespace Kestrune;
+  if (!SDK || !oldEditData) return nullptr;
+  try {
+    Properties::UpgradeInputs inputs = Properties::CurrentUpgradeInputs(mV, oldEditData);
+    inputs.userConverter = GetUserConverter();
+    inputs.upgradeExtraEditData = UpgradeExtraEditData;
+    return Properties::UpgradeEditDataToGlobalMemory(inputs);
+  } catch (...) {
+    return nullptr;  // the old data stays
+  }
+}

@@ -1,0 +1,340 @@
+// Descriptor defaults by type. A default the reader cannot use is reported for that property
+// only (ErrorDelegate): the reader stays in the chain for every later property, and the engine
+// then stores the type's neutral value, so a new block's size never depends on which defaults
+// were usable.
+#include "properties/json_property_reader.h"
+
+#include "core/ascii_case.h"
+#include "core/json_reader.h"
+#include "platform/platform.h"
+#include "properties/edit_data.h"
+#include "properties/property_types.h"
+#include "properties/stored_block_builder.h"
+#include "services/messages.h"
+#include "services/process_facts.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace Kestrune::Properties {
+namespace {
+
+constexpr size_t kMaxPropertyCount = 1000;
+constexpr size_t kMaxDefaultTextBytes = 4095;
+
+std::string_view TextOf(const Json::Value& value) {
+  return std::string_view(value.asString(), value.stringLength());
+}
+
+bool NoCase(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
+}
+
+int32_t TruncatedOrZero(const Json::Value& value) {
+  if (value.type() == Json::Type::Integer) {
+    const int64_t n = value.asInteger();
+    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  }
+  if (value.type() != Json::Type::Double) return 0;
+  const double d = std::trunc(value.asDouble());
+  if (std::isnan(d)) return 0;
+  return d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
+
+bool IsTextTypeId(uint16_t id) {
+  return id == 5 || id == 16 || id == 19 || id == 22 || id == 25 || id == 26;
+}
+
+}  // namespace
+
+uint16_t DescriptorTypeId(const Json::Value& entry) {
+  const std::string_view type = TypeTextOf(entry);
+  const int id = FindPropertyTypeId(type);
+  if (id > 0) return static_cast<uint16_t>(id);
+  if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) return TypeCustom;
+  return TypeStartItem;
+}
+
+std::string RecordTitle(const Json::Value& entry) {
+  if (IsStaticType(TypeTextOf(entry))) return std::string();
+  std::string_view title = TextOf(entry["Title"]);
+  if (title.size() > kMaxStoredTitleBytes) {
+    size_t cut = kMaxStoredTitleBytes;
+    // Back off continuation bytes so that no character is split.
+    while (cut > 0 && (static_cast<uint8_t>(title[cut]) & 0xC0) == 0x80) --cut;
+    title = title.substr(0, cut);
+  }
+  return std::string(title);
+}
+
+std::vector<uint8_t> NewSetNameListValue(const PropertySetDescriptor& set) {
+  std::vector<uint8_t> value(Layout::kSetName + set.name.size(), 0);
+  value[Layout::kSetMarker] = kListMarkerSet;
+  WriteU16(&value[Layout::kSetEntryCount], 1);
+  WriteU16(&value[Layout::kSetLastJsonIndex], set.endItem);
+  WriteU16(&value[Layout::kSetFirstJsonIndex], set.startItem);
+  WriteU16(&value[Layout::kSetNameJsonIndex], set.entryName);
+  WriteU16(&value[Layout::kSetSelectedEntry], 0);
+  std::memcpy(value.data() + Layout::kSetName, set.name.data(), set.name.size());
+  return value;
+}
+
+std::vector<uint8_t> NeutralValue(const ConverterContext& context, size_t index) {
+  const uint16_t id = DescriptorTypeId((*context.jsonProperties)[index]);
+  switch (kPropertyTypes[id].kind) {
+    case PropertyKind::Number:
+    case PropertyKind::Real:
+      return std::vector<uint8_t>(4, 0);
+    case PropertyKind::Size:
+      return std::vector<uint8_t>(8, 0);
+    case PropertyKind::List:
+      if (const PropertySetDescriptor* set = context.SetOfNameList(index)) return NewSetNameListValue(*set);
+      return std::vector<uint8_t>{kListMarkerItem};
+    case PropertyKind::Images:
+      return std::vector<uint8_t>(2, 0);
+    default:
+      return std::vector<uint8_t>();
+  }
+}
+
+void JSONPropertyReader::Initialize(ConverterContext* context, ReaderResult& result) {
+  Bind(context);
+  const Json::Value& properties = *context->jsonProperties;
+  if (properties.isNone() || (properties.type() == Json::Type::Array && properties.length() <= kMaxPropertyCount)) {
+    result.SetConverted(nullptr, 0, nullptr, -1);
+    return;
+  }
+  ErrorBox(u"Property error", u"JSONPropertyReader: Properties is the wrong type, expected an array.\n");
+  result.status = ReaderStatus::Excluded;
+}
+
+void JSONPropertyReader::AddResetLine(size_t index, const std::string& title) {
+  if (index >= listed_.size()) listed_.resize(index + 1, false);
+  if (listed_[index]) return;
+  listed_[index] = true;
+  context_->resetList += "\xE2\x80\xA2 ";
+  context_->resetList += title;
+  context_->resetList += '\n';
+  ++context_->resetCount;
+}
+
+void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
+  const Json::Value& properties = *context_->jsonProperties;
+  const size_t length = context_->PropertyCount();
+  if (index >= length) {
+    result.SetError(u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored", index,
+                    static_cast<unsigned>(length));
+    return;
+  }
+  const Json::Value& entry = properties[index];
+  if (entry.type() != Json::Type::Object) {
+    result.SetError(u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array)", index);
+    return;
+  }
+  const std::string title = entry["Title"].type() == Json::Type::String ? std::string(TextOf(entry["Title"]))
+                                                                        : std::string("<missing title>");
+  const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
+  const char16_t* language = CurrentLanguageName.c_str();
+  const Json::Value& defaultState = entry["DefaultState"];
+  const uint16_t id = DescriptorTypeId(entry);
+
+  auto textDefault = [&](std::string_view prefix) {
+    std::string text(TextOf(defaultState));
+    if (text.size() > kMaxDefaultTextBytes) {
+      result.SetError(
+          u"JSONPropertyReader: JSON item %s, ID %zu, language %s has a default text of %zu bytes, more "
+          u"than the %zu bytes a default may hold.",
+          wideTitle.c_str(), index, language, text.size(), kMaxDefaultTextBytes);
+      return;
+    }
+    const std::string_view textCase = TextOf(entry["Case"]);
+    if (IsTextTypeId(id) && (NoCase(textCase, "Lower") || NoCase(textCase, "Upper"))) {
+      const bool upper = NoCase(textCase, "Upper");
+      for (char& c : text) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    text.insert(0, prefix);
+    void* copy = CopyValue(text.data(), text.size());
+    if (!copy) {
+      result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.", wideTitle.c_str(),
+                      index);
+      return;
+    }
+    AddResetLine(index, title);
+    result.SetConverted(copy, text.size(), FreeCopiedValue, -1);
+  };
+
+  switch (id) {
+    case TypeText:
+    case TypeFolder:
+    case TypeFolderEnd:
+    case TypeEditButton:
+    case TypeCheckbox:
+    case TypeGroup:
+      result.SetConverted(nullptr, 0, nullptr, -1);
+      return;
+    case TypeEditboxString:
+    case TypeEditboxFile:
+    case TypeEditboxImageFile:
+    case TypeEditboxStringMultiline:
+    case TypeUrlButton:
+    case TypeEditboxFolder:
+      textDefault("");
+      return;
+    case TypeEditboxNumber:
+    case TypeColor:
+    case TypeEditSlider:
+    case TypeEditSpin:
+    case TypeEditDirection: {
+      if (defaultState.type() != Json::Type::Integer) {
+        result.SetError(u"JSONPropertyReader: JSON item %s, ID %zu, language %s has no default value.",
+                        wideTitle.c_str(), index, language);
+        return;
+      }
+      const int64_t value = defaultState.asInteger();
+      if (value < INT32_MIN || value > INT32_MAX) {
+        result.SetError(
+            u"JSONPropertyReader: JSON item %s, ID %zu, language %s has default value that can't be "
+            u"stored in 32-bit int (value is %lld).",
+            wideTitle.c_str(), index, language, static_cast<long long>(value));
+        return;
+      }
+      WriteU32(number_, static_cast<uint32_t>(static_cast<int32_t>(value)));
+      AddResetLine(index, title);
+      result.SetConverted(number_, 4, nullptr, -1);
+      return;
+    }
+    case TypeComboBox:
+    case TypeComboBoxButton:
+    case TypeComboBoxIcons: {
+      const Json::Value& items = entry["Items"];
+      if (const PropertySetDescriptor* set = context_->SetOfNameList(index)) {
+        if (!items.isNone())
+          ErrorBox(u"Property error",
+                   u"JSONPropertyReader: combo box name list %s has Items, which should not be used for a property "
+                   u"set name list.",
+                   wideTitle.c_str());
+        const std::vector<uint8_t> value = NewSetNameListValue(*set);
+        void* copy = CopyValue(value.data(), value.size());
+        if (!copy) {
+          result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.",
+                          wideTitle.c_str(), index);
+          return;
+        }
+        AddResetLine(index, title);
+        result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
+        return;
+      }
+      // A combo box without "Items" is valid (the grid asks for its list when it shows it).
+      if (!items.isNone() && items.type() != Json::Type::Array && items.type() != Json::Type::Null) {
+        result.status = ReaderStatus::Delegate;
+        return;
+      }
+      textDefault("L");
+      return;
+    }
+    case TypeSize: {
+      if (defaultState.type() != Json::Type::Array || defaultState.length() != 2) {
+        result.SetError(
+            u"JSONPropertyReader: JSON item %s, ID %zu, language %s has a default size that is not "
+            u"[width, height].",
+            wideTitle.c_str(), index, language);
+        return;
+      }
+      WriteU32(number_, static_cast<uint32_t>(TruncatedOrZero(defaultState[0])));
+      WriteU32(number_ + 4, static_cast<uint32_t>(TruncatedOrZero(defaultState[1])));
+      AddResetLine(index, title);
+      result.SetConverted(number_, 8, nullptr, -1);
+      return;
+    }
+    case TypeEditboxFloat:
+    case TypeEditSpinFloat: {
+      if (defaultState.type() != Json::Type::Double && defaultState.type() != Json::Type::Integer) {
+        result.SetError(u"JSONPropertyReader: JSON item %s, ID %zu, language %s has no default value.",
+                        wideTitle.c_str(), index, language);
+        return;
+      }
+      const std::vector<uint8_t> bits = EncodeFloatValue(static_cast<float>(defaultState.asDouble()));
+      std::memcpy(number_, bits.data(), 4);
+      AddResetLine(index, title);
+      result.SetConverted(number_, 4, nullptr, -1);
+      return;
+    }
+    case TypeImageList: {
+      if (!defaultState.isNone()) {
+        result.SetError(
+            u"JSONPropertyReader: JSON item %s, ID %zu, language %s has a default value, and shouldn't "
+            u"have one.",
+            wideTitle.c_str(), index, language);
+        return;
+      }
+      const std::vector<uint8_t> value = EncodeImageListValue(DefaultImageCount(entry));
+      void* copy = CopyValue(value.data(), value.size());
+      if (!copy) {
+        result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.",
+                        wideTitle.c_str(), index);
+        return;
+      }
+      AddResetLine(index, title);
+      result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
+      return;
+    }
+    default:
+      VerboseLog(
+          u"JSONPropertyReader: Custom property name %s, ID %zu, language %s, type ID %d. Passing on, hopefully "
+          u"to user converter.\n",
+          wideTitle.c_str(), index, language, static_cast<int>(id));
+      result.status = ReaderStatus::Delegate;
+      return;
+  }
+}
+
+void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
+  const Json::Value& properties = *context_->jsonProperties;
+  const size_t length = context_->PropertyCount();
+  if (index >= length) {
+    result.SetError(u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored.\n", index,
+                    static_cast<unsigned>(length));
+    return;
+  }
+  const Json::Value& entry = properties[index];
+  if (entry.type() != Json::Type::Object) {
+    result.SetError(u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array).\n", index);
+    return;
+  }
+  const std::string title = entry["Title"].type() == Json::Type::String ? std::string(TextOf(entry["Title"]))
+                                                                        : std::string("<missing title>");
+  const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
+  if (DescriptorTypeId(entry) == TypeCheckbox) {
+    const Json::Value& state = entry["DefaultState"];
+    if (state.type() != Json::Type::Boolean) {
+      result.SetError(
+          u"JSONPropertyReader: DefaultState is not set for checkbox property. Property %s, ID %zu "
+          u"(language %s). Erroring.\n",
+          wideTitle.c_str(), index, CurrentLanguageName.c_str());
+      return;
+    }
+    AddResetLine(index, title);
+    result.SetConverted(nullptr, 0, nullptr, state.asBool() ? 1 : 0);
+    return;
+  }
+  const Json::Value& state = entry["CheckboxDefaultState"];
+  if (state.isNone()) {
+    result.status = ReaderStatus::Delegate;
+    return;
+  }
+  if (state.type() != Json::Type::Boolean) {
+    result.SetError(
+        u"JSONPropertyReader: the CheckboxDefaultState is not set for property with checkbox flag. "
+        u"Property %s, ID %u (language %s). Erroring.\n",
+        wideTitle.c_str(), static_cast<unsigned>(index), CurrentLanguageName.c_str());
+    return;
+  }
+  AddResetLine(index, title);
+  result.SetConverted(nullptr, 0, nullptr, state.asBool() ? 1 : 0);
+}
+
+}  // namespace Kestrune::Properties

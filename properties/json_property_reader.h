@@ -1,0 +1,45 @@
+// JSONPropertyReader: supplies the descriptor's default values, and records each default it
+// hands out in the context's reset list. The last reader of every chain.
+#pragma once
+
+#include "properties/property_reader.h"
+
+#include <string>
+#include <vector>
+
+namespace Kestrune::Properties {
+
+class JSONPropertyReader final : public PropertyReader {
+ public:
+  void Initialize(ConverterContext* context, ReaderResult& result) override;
+  void ReadProperty(size_t index, ReaderResult& result) override;
+  void ReadCheckbox(size_t index, ReaderResult& result) override;
+  // Binds without checking "Properties" (the property-set buttons do this).
+  void Bind(ConverterContext* context) {
+    context_ = context;
+    listed_.clear();
+  }
+
+ private:
+  // Lists property `index` as reset, once per run even when its value and its checkbox both
+  // come from the descriptor.
+  void AddResetLine(size_t index, const std::string& title);
+  ConverterContext* context_ = nullptr;
+  std::vector<bool> listed_;
+  uint8_t number_[8] = {};  // the last number, size or float handed out
+};
+
+// The type id a descriptor entry's "Type" names: 1..27 by the type table, 18 for any text
+// beginning with "Custom", 0 for anything else.
+uint16_t DescriptorTypeId(const Json::Value& entry);
+// The title a record of this entry stores: empty for the static types, else "Title" cut to at
+// most 254 bytes on a UTF-8 character boundary.
+std::string RecordTitle(const Json::Value& entry);
+// The value a new block's name-list record holds for `set`: one entry, entry 0 selected.
+std::vector<uint8_t> NewSetNameListValue(const PropertySetDescriptor& set);
+// The neutral value of property `index` when no reader supplies one: the typed zero or empty
+// value of its type (a set's name list gets its one-entry value), so that every property keeps
+// a record.
+std::vector<uint8_t> NeutralValue(const ConverterContext& context, size_t index);
+
+}  // namespace Kestrune::Properties

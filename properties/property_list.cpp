@@ -1,0 +1,268 @@
+// BuildPropertyList: one pass over "Properties" in JSON order with a folder stack. Titles are
+// compared with every earlier element (quadratic; descriptors hold at most 1000 properties).
+#include "properties/property_list.h"
+
+#include "core/ascii_case.h"
+#include "core/json_reader.h"
+#include "platform/platform.h"
+#include "properties/edit_data.h"
+#include "properties/property_types.h"
+#include "services/messages.h"
+#include "services/process_facts.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kestrune::Properties {
+namespace {
+
+constexpr const char16_t* kParser = u"Quillet JSON property parser";
+constexpr const char16_t* kProperty = u"Kestrune JSON property";
+
+std::string_view TextOf(const Json::Value& value) {
+  return std::string_view(value.asString(), value.stringLength());
+}
+
+std::u16string Wide(std::string_view text) {
+  return Platform::Utf8ToUtf16(text.data(), text.size());
+}
+
+bool NoCase(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
+}
+
+// An integer as is, a real number truncated toward zero (held to 32 bits), anything else 0.
+int32_t NumberOrZero(const Json::Value& value) {
+  if (value.type() == Json::Type::Integer) {
+    const int64_t n = value.asInteger();
+    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  }
+  if (value.type() != Json::Type::Double) return 0;
+  const double d = std::trunc(value.asDouble());
+  if (std::isnan(d)) return 0;
+  return d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
+
+class ListBuilder {
+ public:
+  ListBuilder(PropertyData& data, const Json::Value& properties) : data_(data), properties_(properties) {}
+
+  void Run() {
+    const size_t count = properties_.type() == Json::Type::Array ? properties_.length() : 0;
+    for (size_t i = 0; i < count; ++i) Element(i);
+    entries_.push_back(Host::PropertyEntry{});
+    data_.list = std::move(entries_);
+    if (!folders_.empty())
+      ErrorBox(u"JSON verification error", u"There was a Folder [%hs] that does not have a FolderEnd property.",
+               folders_.back().c_str());
+  }
+
+ private:
+  const char16_t* Keep(std::u16string text) {
+    data_.texts.push_back(std::move(text));
+    return data_.texts.back().c_str();
+  }
+
+  void Element(size_t i) {
+    const Json::Value& element = properties_[i];
+    const std::u16string& language = CurrentLanguageName;
+    if (element.type() == Json::Type::String) {
+      ErrorBox(kParser,
+               u"Properties contains a string \"%s\" instead of an object. Multiple categories of properties not "
+               u"currently implemented. (%s)",
+               Wide(TextOf(element)).c_str(), language.c_str());
+      return;
+    }
+    const Json::Value& typeValue = element["Type"];
+    const std::string_view type = TextOf(typeValue);
+    if (typeValue.type() != Json::Type::String || type.empty() || type[0] == '!') {
+      ErrorBox(kParser, u"You have specified an invalid Parameter type \"%s\". These types are reserved. (%s)",
+               Wide(type).c_str(), language.c_str());
+      return;
+    }
+    if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) {
+      InfoBox(kParser, u"Detected a custom property.");
+      entries_.push_back({NextId(), nullptr, nullptr, static_cast<uint32_t>(27 + i), 0, nullptr});
+      return;
+    }
+    if (type == "FolderEnd") {
+      entries_.push_back({kFolderEndId, nullptr, nullptr, 3, 0, nullptr});
+      if (folders_.empty())
+        ErrorBox(kParser, u"Too many FolderEnd properties! Extra one found at index %i.", static_cast<int>(i));
+      else
+        folders_.pop_back();
+      return;
+    }
+    const Json::Value& titleValue = element["Title"];
+    if (titleValue.type() != Json::Type::String) {
+      ErrorBox(kParser, u"Invalid or no title specified for property index %zu. (%s)", i, language.c_str());
+      return;
+    }
+    const std::string_view title = TextOf(titleValue);
+    const std::u16string wideTitle = Wide(title);
+    for (size_t j = 0; j < i; ++j) {
+      const std::string_view earlier = TextOf(properties_[j]["Title"]);
+      if (NoCase(earlier, title)) {
+        ErrorBox(kParser, u"Property title \"%s\" is reused between JSON index %zu and index %zu. (%s)",
+                 wideTitle.c_str(), j, i, language.c_str());
+        return;
+      }
+    }
+    const int typeId = FindPropertyTypeId(type);
+    if (typeId < 1) {
+      ErrorBox(kParser,
+               u"Property index %zu \"%s\" has an unrecognised property type \"%s\" in the JSON (under %s "
+               u"language).\nCheck your spelling of the \"Type\" Parameter.",
+               i, wideTitle.c_str(), Wide(type).c_str(), language.c_str());
+      return;
+    }
+    if (title.size() > kMaxStoredTitleBytes && !IsStaticType(type))
+      WarningBox(kProperty,
+                 u"Property \"%s\" has a title of %zu bytes; stored data keeps titles of at most %zu bytes, so only "
+                 u"its first bytes are stored.",
+                 wideTitle.c_str(), title.size(), kMaxStoredTitleBytes);
+
+    Host::PropertyEntry entry{NextId(),
+                              Keep(wideTitle),
+                              Keep(Wide(TextOf(element["Info"]))),
+                              static_cast<uint32_t>(1000 + typeId),
+                              Options(element, type),
+                              nullptr};
+    Finish(entry, element, static_cast<PropertyTypeId>(typeId), i, wideTitle);
+    entries_.push_back(entry);
+  }
+
+  uint32_t NextId() const { return kFirstPropertyId + static_cast<uint32_t>(entries_.size()); }
+
+  static uint32_t Options(const Json::Value& element, std::string_view type) {
+    uint32_t options = 0;
+    if (!element["CheckboxDefaultState"].isNone()) options |= OptionCheckbox;
+    const struct {
+      const char* key;
+      uint32_t bit;
+    } flags[] = {{"Bold", OptionBold},         {"Removable", OptionRemovable}, {"Renameable", OptionRenameable},
+                 {"Moveable", OptionMoveable}, {"List", OptionList},           {"SingleSelect", OptionSingleSelect}};
+    for (const auto& flag : flags)
+      if (element[flag.key].asBool()) options |= flag.bit;
+    if (FindPropertyTypeId(type) == TypeEditboxString) {
+      if (element["Password"].asBool()) options |= OptionPassword;
+      const std::string_view textCase = TextOf(element["Case"]);
+      if (NoCase(textCase, "Lower")) options |= OptionLowerCase;
+      if (NoCase(textCase, "Upper")) options |= OptionUpperCase;
+    }
+    return options;
+  }
+
+  void Finish(Host::PropertyEntry& entry, const Json::Value& element, PropertyTypeId typeId, size_t i,
+              const std::u16string& title) {
+    switch (typeId) {
+      case TypeFolder:
+        folders_.emplace_back(TextOf(element["Title"]));
+        break;
+      case TypeEditButton: {
+        const Json::Value& caption = element["DefaultState"];
+        if (caption.type() == Json::Type::String && caption.stringLength() > 0) {
+          entry.createParam = Keep(Wide(TextOf(caption)));
+          entry.options |= OptionCreateParam;
+        }
+        break;
+      }
+      case TypeEditboxStringMultiline:
+      case TypeEditboxFolder: {
+        const std::string typeText = kPropertyTypes[typeId].name;
+        if (!element["Case"].isNone())
+          WarningBox(kProperty,
+                     u"Property \"%s\" is set to \"Case\"=\"%hs\", but that won't work with property type %hs.",
+                     title.c_str(), element["Case"].asString(), typeText.c_str());
+        if (!element["Password"].isNone())
+          WarningBox(kProperty, u"Property \"%s\" is set to password mask, but that won't work with property type %hs.",
+                     title.c_str(), typeText.c_str());
+      }
+        [[fallthrough]];
+      case TypeEditboxString: {
+        const Json::Value& maxLength = element["MaxLength"];
+        if (maxLength.type() == Json::Type::Integer) NumberParam(entry, {NumberOrZero(maxLength)});
+        break;
+      }
+      case TypeEditSlider:
+      case TypeEditSpin:
+        NumberParam(entry, {NumberOrZero(element["Minimum"]), NumberOrZero(element["Maximum"])});
+        break;
+      case TypeComboBox:
+      case TypeComboBoxButton:
+        entry.options |= OptionCreateParam;
+        ComboItems(entry, element, i, title);
+        break;
+      case TypeSize:
+        PresetSizes(entry, element, title);
+        break;
+      case TypeCheckbox:
+        entry.options |= OptionCheckbox;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void NumberParam(Host::PropertyEntry& entry, std::vector<int32_t> numbers) {
+    data_.numberParams.push_back(std::move(numbers));
+    entry.createParam = data_.numberParams.back().data();
+    entry.options |= OptionCreateParam;
+  }
+
+  void ComboItems(Host::PropertyEntry& entry, const Json::Value& element, size_t i, const std::u16string& title) {
+    const Json::Value& items = element["Items"];
+    if (items.isNone()) return;  // the grid asks for the list when it shows it
+    if (data_.SetOfNameList(i) != nullptr) {
+      ErrorBox(kProperty, u"Items detected in a property set list box %s.", title.c_str());
+      return;
+    }
+    if (items.type() != Json::Type::Array || items.length() == 0)
+      ErrorBox(kProperty, u"No Items detected in combobox property %s.", title.c_str());
+    std::vector<const char16_t*> table;
+    table.push_back(nullptr);
+    for (size_t k = 0; items.type() == Json::Type::Array && k < items.length(); ++k)
+      table.push_back(Keep(Wide(TextOf(items[k]))));
+    table.push_back(nullptr);
+    data_.itemTables.push_back(std::move(table));
+    entry.createParam = data_.itemTables.back().data();
+  }
+
+  void PresetSizes(Host::PropertyEntry& entry, const Json::Value& element, const std::u16string& title) {
+    const Json::Value& presets = element["PresetSizes"];
+    if (presets.isNone()) return;
+    if (presets.type() != Json::Type::Array || presets.length() == 0) {
+      ErrorBox(kProperty, u"Invalid PresetSizes array in size property %s.", title.c_str());
+      return;
+    }
+    std::vector<int32_t> pairs;
+    for (size_t k = 0; k < presets.length(); ++k) {
+      const Json::Value& pair = presets[k];
+      const bool valid = pair.type() == Json::Type::Array && pair.length() == 2 &&
+                         pair[0].type() == Json::Type::Integer && pair[1].type() == Json::Type::Integer &&
+                         pair[0].asInteger() >= 0 && pair[1].asInteger() >= 0;
+      if (!valid)
+        ErrorBox(kProperty, u"Invalid preset size index %d in size property %s.", static_cast<int>(k), title.c_str());
+      pairs.push_back(NumberOrZero(pair[0]));
+      pairs.push_back(NumberOrZero(pair[1]));
+    }
+    pairs.push_back(0);
+    pairs.push_back(0);
+    NumberParam(entry, std::move(pairs));
+  }
+
+  PropertyData& data_;
+  const Json::Value& properties_;
+  std::vector<Host::PropertyEntry> entries_;
+  std::vector<std::string> folders_;
+};
+
+}  // namespace
+
+void BuildPropertyList(PropertyData& data, const Json::Value& language) {
+  ListBuilder(data, language["Properties"]).Run();
+}
+
+}  // namespace Kestrune::Properties

@@ -1,0 +1,34 @@
+// The host-facing property list: every "Properties" entry of the descriptor checked, faults
+// reported in boxes, and the accepted entries turned into the grid's PropertyEntry records.
+#pragma once
+
+#include "core/framework_state.h"
+
+#include <cstdint>
+
+namespace Kestrune::Properties {
+
+// options bits of a PropertyEntry.
+enum PropertyOption : uint32_t {
+  OptionCheckbox = 0x1,
+  OptionBold = 0x2,
+  OptionCreateParam = 0x4,
+  OptionRemovable = 0x8,
+  OptionRenameable = 0x10,
+  OptionMoveable = 0x20,
+  OptionList = 0x40,
+  OptionSingleSelect = 0x80,
+  OptionPassword = 0x10000,
+  OptionLowerCase = 0x20000,
+  OptionUpperCase = 0x40000,
+};
+
+constexpr uint32_t kFirstPropertyId = 0x80000;
+constexpr uint32_t kFolderEndId = 0x7FFFF;
+
+// Fills data.list (ended by an all-zero entry), its owned texts and parameters, from
+// `language`'s "Properties", consulting data.sets (read before) for set name lists. Titles
+// longer than a record can store are reported once here; the records keep their first bytes.
+void BuildPropertyList(PropertyData& data, const Json::Value& language);
+
+}  // namespace Kestrune::Properties

@@ -1,0 +1,45 @@
+// The property upgrade engine: builds a version-2 block for the current descriptor by asking a
+// chain of readers for each property, from old data of any generation or from nothing (a new
+// object), then tells the user what happened to the values.
+#pragma once
+
+#include "core/framework_state.h"
+#include "properties/property_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kestrune::Properties {
+
+// Carries the extension's own fields (if it has any in front of the properties) from the old
+// block into the new one; false abandons the upgrade.
+using UpgradeExtraRoutine = bool (*)(Host::mV* mV, const void* oldEditData, void* newEditData);
+
+struct UpgradeInputs {
+  Host::mV* mV = nullptr;
+  uint8_t* oldEditData = nullptr;              // null: a new object's block
+  size_t oldSize = 0;                          // readable bytes of the old data (at least its 20-byte header)
+  const Json::Value* properties = nullptr;     // "Properties" of the current language block
+  const PropertyData* propertyData = nullptr;  // hashes and property sets
+  PropertyReader* userConverter = nullptr;     // the extension's reader; may be null
+  UpgradeExtraRoutine upgradeExtraEditData = nullptr;
+  // Measuring a new block's size: no box, no size limit.
+  bool measureOnly = false;
+};
+
+struct UpgradeOutcome {
+  bool built = false;          // false: keep the old data (or creation failed)
+  std::vector<uint8_t> block;  // the new block when built
+};
+
+// The whole upgrade (or creation, without old data) as UpdateEditStructure runs it, but
+// answering the bytes. May rewrite the old version word in place (unchanged properties).
+UpgradeOutcome UpgradeEditData(const UpgradeInputs& inputs);
+// The same, answering a fixed global-memory block the host takes over, or null.
+void* UpgradeEditDataToGlobalMemory(const UpgradeInputs& inputs);
+
+// The inputs for the published framework state (the current language block's "Properties").
+UpgradeInputs CurrentUpgradeInputs(Host::mV* mV, void* oldEditData);
+
+}  // namespace Kestrune::Properties

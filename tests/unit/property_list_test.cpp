@@ -1,0 +1,337 @@
+// Tests of the start-up's property list: the grid entries made from each descriptor entry
+// (ids, type codes, options, create parameters), every descriptor fault with its box kind and
+// exact text, the folder stack, the hashes over the final list, and the property sets read
+// first.
+#include "core/framework_state.h"
+#include "platform/platform.h"
+#include "properties/property_list.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Kestrune;
+using namespace Kestrune::Properties;
+using QuilletTest::Recorder;
+using QuilletTest::U8;
+
+namespace {
+
+constexpr unsigned kError = Platform::BoxIconError;
+constexpr unsigned kWarning = Platform::BoxIconWarning;
+constexpr unsigned kInfo = Platform::BoxIconInformation;
+
+struct Box {
+  unsigned style;
+  std::string caption;
+  std::string text;
+};
+
+class PropertyListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Recorder::Instance().Install(); }
+  void TearDown() override { QuilletTest::ForgetFrameworkState(); }
+
+  // Publishes {"Properties": [entries], extra} and answers the boxes start-up showed.
+  const PropertyData& Build(const std::string& entries, const std::string& extra = "") {
+    QuilletTest::ForgetFrameworkState();
+    Recorder::Instance().Reset();
+    const std::string json =
+        R"({"L":{"About":{"Name":"T"},"Properties": [)" + entries + "]" + (extra.empty() ? "" : ", " + extra) + "}}";
+    FrameworkState* state = QuilletTest::UseDescriptor(json);
+    EXPECT_NE(state, nullptr) << json;
+    return state->properties;
+  }
+  static std::vector<Box> Boxes() {
+    std::vector<Box> boxes;
+    for (const auto& b : Recorder::Instance().boxes) boxes.push_back({b.style, b.caption, b.text});
+    return boxes;
+  }
+};
+
+std::string Title(const Host::PropertyEntry& e) {
+  return e.title ? U8(e.title) : std::string("<none>");
+}
+
+TEST_F(PropertyListTest, ShippedPropertyBecomesOneEntryAndTheEndEntry) {
+  const PropertyData& data =
+      Build(R"({"Title":"XML","Info":"Default XML","Type":"Editbox String Multiline","DefaultState":" "})");
+  ASSERT_EQ(data.list.size(), 2u);
+  const Host::PropertyEntry& e = data.list[0];
+  EXPECT_EQ(e.id, 0x80000u);
+  EXPECT_EQ(Title(e), "XML");
+  EXPECT_EQ(U8(e.info), "Default XML");
+  EXPECT_EQ(e.typeCode, 1022u);
+  EXPECT_EQ(e.options, 0u);
+  EXPECT_EQ(e.createParam, nullptr);
+  const Host::PropertyEntry& end = data.list[1];
+  EXPECT_TRUE(end.id == 0 && end.title == nullptr && end.info == nullptr && end.typeCode == 0 && end.options == 0 &&
+              end.createParam == nullptr);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PropertyListTest, NoPropertiesGivesTheEndEntryAndOffsetBasisHashes) {
+  QuilletTest::ForgetFrameworkState();
+  FrameworkState* state = QuilletTest::UseDescriptor(R"({"L":{"About":{"Name":"T"}}})");
+  ASSERT_NE(state, nullptr);
+  ASSERT_EQ(state->properties.list.size(), 1u);
+  EXPECT_EQ(state->properties.propertyListHash, 0x811C9DC5u);
+  EXPECT_EQ(state->properties.typeListHash, 0x811C9DC5u);
+}
+
+// Each faulty entry: its boxes in order and whether it stays in the list.
+TEST_F(PropertyListTest, DescriptorFaultsShowTheirBoxes) {
+  struct Case {
+    const char* entries;
+    std::vector<Box> boxes;
+    size_t entriesKept;  // without the end entry
+  };
+  const std::string parser = "Quillet JSON property parser - Quillet";
+  const std::string property = "Kestrune JSON property - Quillet";
+  const Case cases[] = {
+      {R"("loose")",
+       {{kError, parser,
+         "Properties contains a string \"loose\" instead of an object. Multiple categories of properties not currently "
+         "implemented. (<default>)"}},
+       0},
+      {R"({"Title":"A","Type":"!Start item"})",
+       {{kError, parser,
+         "You have specified an invalid Parameter type \"!Start item\". These types are reserved. (<default>)"}},
+       0},
+      {R"({"Title":"A","Type":5})",
+       {{kError, parser, "You have specified an invalid Parameter type \"\". These types are reserved. (<default>)"}},
+       0},
+      {R"({"Type":"CustomThing"})", {{kInfo, parser, "Detected a custom property."}}, 1},
+      {R"({"Type":"FolderEnd"})", {{kError, parser, "Too many FolderEnd properties! Extra one found at index 0."}}, 1},
+      {R"({"Type":"Text","Title":7})",
+       {{kError, parser, "Invalid or no title specified for property index 0. (<default>)"}},
+       0},
+      {R"({"Title":"Speed","Type":"Edit spin"},{"Title":"speed","Type":"Edit spin"})",
+       {{kError, parser, "Property title \"speed\" is reused between JSON index 0 and index 1. (<default>)"}},
+       1},
+      {R"({"Title":"A","Type":"Editbox Strin"})",
+       {{kError, parser,
+         "Property index 0 \"A\" has an unrecognised property type \"Editbox Strin\" in the JSON (under <default> "
+         "language).\nCheck your spelling of the \"Type\" Parameter."}},
+       0},
+      {R"({"Title":"M","Type":"Editbox String Multiline","Case":"Upper","Password":true})",
+       {{kWarning, property,
+         "Property \"M\" is set to \"Case\"=\"Upper\", but that won't work with property type Editbox String "
+         "Multiline."},
+        {kWarning, property,
+         "Property \"M\" is set to password mask, but that won't work with property type Editbox String Multiline."}},
+       1},
+      {R"({"Title":"C","Type":"Combo Box","Items":[]})",
+       {{kError, property, "No Items detected in combobox property C."}},
+       1},
+      {R"({"Title":"S","Type":"Size","PresetSizes":[[640,480],[-1,2]]})",
+       {{kError, property, "Invalid preset size index 1 in size property S."}},
+       1},
+      {R"({"Title":"S","Type":"Size","PresetSizes":{}})",
+       {{kError, property, "Invalid PresetSizes array in size property S."}},
+       1},
+      {R"({"Title":"F","Type":"Folder"},{"Title":"G","Type":"Folder"},{"Type":"FolderEnd"})",
+       {{kError, "JSON verification error - Quillet",
+         "There was a Folder [F] that does not have a FolderEnd property."}},
+       3},
+      // After a FolderEnd (no title), an element with an empty title reuses the empty title.
+      {R"({"Title":"F","Type":"Folder"},{"Type":"FolderEnd"},{"Title":"","Type":"Text"})",
+       {{kError, parser, "Property title \"\" is reused between JSON index 1 and index 2. (<default>)"}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const PropertyData& data = Build(c.entries);
+    const std::vector<Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].style, c.boxes[i].style) << i;
+      EXPECT_EQ(boxes[i].caption, c.boxes[i].caption) << i;
+      EXPECT_EQ(boxes[i].text, c.boxes[i].text) << i;
+    }
+    EXPECT_EQ(data.list.size(), c.entriesKept + 1);
+  }
+}
+
+TEST_F(PropertyListTest, LeftOutEntryShiftsLaterIds) {
+  const PropertyData& data = Build(
+      R"({"Title":"Speed","Type":"Edit spin"},{"Title":"speed","Type":"Edit spin"},{"Title":"Other","Type":"Color"})");
+  ASSERT_EQ(data.list.size(), 3u);
+  EXPECT_EQ(data.list[1].id, 0x80001u);
+  EXPECT_EQ(Title(data.list[1]), "Other");
+}
+
+TEST_F(PropertyListTest, OptionsAndTypeCodes) {
+  struct Case {
+    const char* entry;
+    uint32_t typeCode;
+    uint32_t options;
+  };
+  const Case cases[] = {
+      {R"({"Title":"A","Type":"Edit spin float"})", 1027, 0},
+      {R"({"Title":"A","Type":"EDITBOX NUMBER"})", 1006, 0},
+      {R"({"Title":"A","Type":"editbox number"})", 1006, 0},
+      {R"({"Title":"A","Type":"Editbox String","Case":"upper"})", 1005, 0x40000},
+      {R"({"Title":"A","Type":"Editbox String","Case":"Lower","Password":true})", 1005, 0x30000},
+      {R"({"Title":"A","Type":"Editbox String","Case":"Title"})", 1005, 0},
+      {R"({"Title":"A","Type":"Checkbox"})", 1010, 0x1},
+      {R"({"Title":"A","Type":"Color","CheckboxDefaultState":null})", 1009, 0x1},
+      {R"({"Title":"A","Type":"Color","Bold":true,"Removable":true,"Renameable":true,"Moveable":true,"List":true,"SingleSelect":true})",
+       1009, 0xFA},
+      {R"({"Title":"A","Type":"Color","Bold":1})", 1009, 0},
+      {R"({"Title":"A","Type":"Edit button","DefaultState":""})", 1004, 0},
+      {R"({"Title":"A","Type":"Edit button","DefaultState":"Go"})", 1004, 0x4},
+      {R"({"Title":"A","Type":"Combo Box"})", 1007, 0x4},
+      {R"({"Title":"A","Type":"Combo Box Icons","Items":["x"]})", 1024, 0},
+      {R"({"Title":"A","Type":"Editbox String","MaxLength":5})", 1005, 0x4},
+      {R"({"Title":"A","Type":"Editbox String","MaxLength":5.0})", 1005, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const PropertyData& data = Build(c.entry);
+    ASSERT_EQ(data.list.size(), 2u);
+    EXPECT_EQ(data.list[0].typeCode, c.typeCode);
+    EXPECT_EQ(data.list[0].options, c.options);
+  }
+}
+
+TEST_F(PropertyListTest, CreateParameters) {
+  const PropertyData& data = Build(
+      R"({"Title":"Go","Type":"Edit button","DefaultState":"Press"},
+         {"Title":"Len","Type":"Editbox Folder","MaxLength":12},
+         {"Title":"Sl","Type":"Edit slider","Minimum":-2.7,"Maximum":"x"},
+         {"Title":"Cb","Type":"Combo Box Button","Items":["One",3,"Two"]},
+         {"Title":"Sz","Type":"Size","PresetSizes":[[640,480],[-1,2]]},
+         {"Title":"Cust","Type":"Custom"})");
+  ASSERT_EQ(data.list.size(), 7u);
+  EXPECT_EQ(U8(static_cast<const char16_t*>(data.list[0].createParam)), "Press");
+  const auto* maxLength = static_cast<const int32_t*>(data.list[1].createParam);
+  EXPECT_EQ(maxLength[0], 12);
+  const auto* range = static_cast<const int32_t*>(data.list[2].createParam);
+  EXPECT_EQ(range[0], -2);
+  EXPECT_EQ(range[1], 0);
+  const auto* items = static_cast<const char16_t* const*>(data.list[3].createParam);
+  EXPECT_EQ(items[0], nullptr);
+  EXPECT_EQ(U8(items[1]), "One");
+  EXPECT_EQ(U8(items[2]), "");
+  EXPECT_EQ(U8(items[3]), "Two");
+  EXPECT_EQ(items[4], nullptr);
+  const auto* sizes = static_cast<const int32_t*>(data.list[4].createParam);
+  EXPECT_EQ(std::vector<int32_t>(sizes, sizes + 6), (std::vector<int32_t>{640, 480, -1, 2, 0, 0}));
+  EXPECT_EQ(data.list[4].options, 0x4u);
+  // Custom: a placeholder whose type code is 27 + its JSON index.
+  EXPECT_EQ(data.list[5].typeCode, 27u + 5u);
+  EXPECT_EQ(data.list[5].title, nullptr);
+}
+
+TEST_F(PropertyListTest, FolderEndEntryAndFolderStack) {
+  const PropertyData& data =
+      Build(R"({"Title":"F","Type":"Folder"},{"Title":"X","Type":"Color"},{"Type":"FolderEnd"})");
+  ASSERT_EQ(data.list.size(), 4u);
+  EXPECT_EQ(data.list[2].id, 0x7FFFFu);
+  EXPECT_EQ(data.list[2].typeCode, 3u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PropertyListTest, HashesIgnoreStaticTitlesOnly) {
+  const uint32_t base = Build(R"({"Title":"T","Type":"Text"},{"Title":"A","Type":"Color"})").propertyListHash;
+  EXPECT_EQ(Build(R"({"Title":"Renamed","Type":"Text"},{"Title":"A","Type":"Color"})").propertyListHash, base);
+  EXPECT_NE(Build(R"({"Title":"T","Type":"Text"},{"Title":"B","Type":"Color"})").propertyListHash, base);
+  // FNV-1a over "xml|22 | " and "22|".
+  const PropertyData& xml = Build(R"({"Title":"XML","Type":"Editbox String Multiline"})");
+  auto fnv = [](const std::string& text) {
+    uint32_t h = 0x811C9DC5u;
+    for (unsigned char c : text) h = (h ^ c) * 0x01000193u;
+    return h;
+  };
+  EXPECT_EQ(xml.propertyListHash, fnv("xml|22 | "));
+  EXPECT_EQ(xml.typeListHash, fnv("22|"));
+}
+
+TEST_F(PropertyListTest, OverlongTitleIsReportedOnce) {
+  const std::string title(300, 'a');
+  Build(R"({"Title":")" + title + R"(","Type":"Color"})");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].style, kWarning);
+  EXPECT_NE(Boxes()[0].text.find("300 bytes"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property sets, read before the list
+// ---------------------------------------------------------------------------------------------
+
+// Add, Delete, List outside; Name, Value inside the run Name..Value.
+constexpr const char* kSetProperties =
+    R"({"Title":"Add","Type":"Edit button"},{"Title":"Delete","Type":"Edit button"},
+       {"Title":"List","Type":"Combo Box"},{"Title":"Name","Type":"Editbox String"},
+       {"Title":"Value","Type":"Editbox Number"},{"Title":"Check","Type":"Checkbox"})";
+
+std::string Set(const std::string& fields) {
+  return R"("PropertySets":[{)" + fields + "}]";
+}
+
+TEST_F(PropertyListTest, AcceptedSetGivesItsIndices) {
+  const PropertyData& data = Build(kSetProperties, Set(R"("SetName":"Things","AddButton":"add","DeleteButton":"Delete",
+      "EntryList":"List","EntryName":"Name","StartItem":"Name","EndItem":"Value")"));
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_EQ(data.sets.size(), 1u);
+  const PropertySetDescriptor& s = data.sets[0];
+  EXPECT_EQ(s.name, "Things");
+  EXPECT_EQ(s.addButton, 0);
+  EXPECT_EQ(s.deleteButton, 1);
+  EXPECT_EQ(s.entryList, 2);
+  EXPECT_EQ(s.entryName, 3);
+  EXPECT_EQ(s.startItem, 3);
+  EXPECT_EQ(s.endItem, 4);
+  EXPECT_EQ(data.SetOfNameList(2), &s);
+}
+
+TEST_F(PropertyListTest, RejectedSetsShowOneBoxEach) {
+  struct Case {
+    const char* fields;
+    const char* caption;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"("SetName":"","AddButton":"Add")", "Property set error", "Property set name \"\" is invalid."},
+      {R"("SetName":"S","DeleteButton":"Delete")", "Property set error",
+       "Missing property set item AddButton in property set name S."},
+      {R"("SetName":"S","AddButton":"Nope","DeleteButton":"Delete","EntryList":"List","EntryName":"Name","StartItem":"Name","EndItem":"Value")",
+       "Property set error", "Property set \"S\" requests item name \"AddButton\", which was not found."},
+      {R"("SetName":"S","AddButton":"Add","DeleteButton":"Delete","EntryList":"List","EntryName":"Name","StartItem":"Value","EndItem":"Name")",
+       "JSON property error",
+       "Set S's SetName action property \"Name\" is not within the set range, which is not allowed."},
+      {R"("SetName":"S","AddButton":"Add","DeleteButton":"Check","EntryList":"List","EntryName":"Name","StartItem":"Name","EndItem":"Value")",
+       "JSON property error", "Set S's DeleteButton action property uses the wrong property type \"Checkbox\"."},
+      {R"("SetName":"S","AddButton":"Add","DeleteButton":"Add","EntryList":"List","EntryName":"Name","StartItem":"Name","EndItem":"Value")",
+       "JSON property error",
+       "Set S has expected-independent actions are combined on the same property 0 or 0, which is not allowed. "
+       "(independent actions: add set, delete set, set name list)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const PropertyData& data = Build(kSetProperties, Set(c.fields));
+    EXPECT_TRUE(data.sets.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, std::string(c.caption) + " - Quillet");
+    EXPECT_EQ(Boxes()[0].text, c.text);
+  }
+}
+
+TEST_F(PropertyListTest, NameListWithItemsIsReportedByTheList) {
+  const std::string properties =
+      R"({"Title":"Add","Type":"Edit button"},{"Title":"Delete","Type":"Edit button"},
+         {"Title":"List","Type":"Combo Box","Items":["a"]},{"Title":"Name","Type":"Editbox String"})";
+  const PropertyData& data = Build(properties, Set(R"("SetName":"S","AddButton":"Add","DeleteButton":"Delete",
+      "EntryList":"List","EntryName":"Name","StartItem":"Name","EndItem":"Name")"));
+  ASSERT_EQ(data.sets.size(), 1u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].caption, "Kestrune JSON property - Quillet");
+  EXPECT_EQ(Boxes()[0].text, "Items detected in a property set list box List.");
+  EXPECT_EQ(data.list[2].createParam, nullptr);
+  EXPECT_EQ(data.list[2].options & 0x4u, 0x4u);
+}
+
+}  // namespace

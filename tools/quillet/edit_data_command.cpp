@@ -1,0 +1,337 @@
+// `quillet edit-data show` prints a stored edit-time block as an extension author reads it, and
+// `quillet edit-data upgrade` writes what the framework's upgrade engine makes of an old block
+// for a descriptor, printing the boxes the editor would show.
+//
+// Both read the block as outside input: every field is checked against the file's size before
+// it is read, and what is wrong is printed instead of read.
+#include "tools/quillet/commands.h"
+
+#include "exports/framework_builder.h"
+#include "platform/platform.h"
+#include "platform/whole_file.h"
+#include "properties/property_types.h"
+#include "properties/stored_block.h"
+#include "properties/upgrade_engine.h"
+#include "services/process_facts.h"
+#include "tools/quillet/quillet_tool.h"
+#include "tools/quillet/tool_support.h"
+#include "xml_object/legacy_prop_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QuilletTool {
+
+namespace {
+
+using namespace Kestrune;
+using namespace Kestrune::Properties;
+
+const OptionSpec kShowOptions[] = {{"--descriptor", true}, {nullptr, false}};
+const OptionSpec kUpgradeOptions[] = {{nullptr, false}};
+
+std::string Hex(uint32_t value) {
+  std::ostringstream text;
+  text << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << value;
+  return text.str();
+}
+
+std::string Quoted(const uint8_t* bytes, size_t size) {
+  std::string text = "\"";
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      text += escaped;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text + "\"";
+}
+
+// The value of a record as its type stores it; `problem` tells what does not fit.
+std::string ValueText(uint16_t typeId, const uint8_t* value, size_t size, std::string& problem) {
+  const PropertyKind kind = typeId < PropertyTypeCount ? kPropertyTypes[typeId].kind : PropertyKind::Reserved;
+  switch (kind) {
+    case PropertyKind::Text:
+      return Quoted(value, size);
+    case PropertyKind::Number:
+      if (size != 4) break;
+      return std::to_string(static_cast<int32_t>(ReadU32(value)));
+    case PropertyKind::Real: {
+      if (size != 4) break;
+      float number;
+      std::memcpy(&number, value, 4);
+      std::ostringstream text;
+      text << number;
+      return text.str();
+    }
+    case PropertyKind::Size:
+      if (size != 8) break;
+      return std::to_string(static_cast<int32_t>(ReadU32(value))) + " x " +
+             std::to_string(static_cast<int32_t>(ReadU32(value + 4)));
+    case PropertyKind::List:
+      if (size >= 1 && value[0] == kListMarkerItem) return "item " + Quoted(value + 1, size - 1);
+      if (size >= Layout::kSetName && value[0] == kListMarkerSet)
+        return "set " + Quoted(value + Layout::kSetName, size - Layout::kSetName) + ": entries " +
+               std::to_string(ReadU16(value + Layout::kSetEntryCount)) + ", properties " +
+               std::to_string(ReadU16(value + Layout::kSetFirstJsonIndex)) + ".." +
+               std::to_string(ReadU16(value + Layout::kSetLastJsonIndex)) + ", name property " +
+               std::to_string(ReadU16(value + Layout::kSetNameJsonIndex)) + ", shown entry " +
+               std::to_string(ReadU16(value + Layout::kSetSelectedEntry));
+      break;
+    case PropertyKind::Images: {
+      if (size < 2 || size != 2 + 2 * size_t{ReadU16(value)}) break;
+      std::string text = std::to_string(ReadU16(value)) + " images:";
+      for (size_t i = 2; i < size; i += 2) text += " " + std::to_string(ReadU16(value + i));
+      return text;
+    }
+    case PropertyKind::Static:
+    case PropertyKind::Checkbox:
+      if (size == 0) return "-";
+      break;
+    default:
+      return std::to_string(size) + " bytes";
+  }
+  problem = "a value of " + std::to_string(size) + " bytes does not fit its type";
+  return std::to_string(size) + " bytes";
+}
+
+// Prints the block; answers the number of problems found.
+int ShowBlock(const std::vector<uint8_t>& block, const PropertyHashes* descriptor, std::ostream& out) {
+  int problems = 0;
+  auto problem = [&](const std::string& text) {
+    out << "problem: " << text << '\n';
+    ++problems;
+  };
+  if (block.size() < Layout::kHostHeaderSize) {
+    problem("the block has " + std::to_string(block.size()) + " bytes, fewer than its 20-byte host header");
+    return problems;
+  }
+  const uint8_t* b = block.data();
+  const uint32_t size = ReadU32(b), version = ReadU32(b + Layout::kExtVersion), offset = ReadU32(b + 16);
+  out << "size " << size << ", maximum size " << ReadU32(b + 4) << ", version " << Hex(version) << " (edit data "
+      << (version & ~0x100u) << ((version & 0x100u) ? ", smart properties" : "") << "), identifier "
+      << Hex(ReadU32(b + 12)) << ", private-data offset " << offset << '\n';
+  if (size != block.size())
+    problem("the size word says " + std::to_string(size) + " bytes, the file has " + std::to_string(block.size()));
+  if (offset == 0) {
+    out << "no smart-property block (data from before smart properties)\n";
+    return problems;
+  }
+  if (offset > block.size() || block.size() - offset < Layout::kHeaderSizeV1) {
+    problem("the smart-property header at " + std::to_string(offset) + " lies outside the block");
+    return problems;
+  }
+  const uint32_t tag = ReadU32(b + offset);
+  const bool v1 = tag == kVersionTagV1;
+  if (tag != kVersionTagV2 && !v1) {
+    problem("unknown smart-property tag " + Hex(tag));
+    return problems;
+  }
+  const size_t headerSize = v1 ? Layout::kHeaderSizeV1 : Layout::kHeaderSizeV2;
+  if (block.size() - offset < headerSize) {
+    problem("the smart-property header is cut short");
+    return problems;
+  }
+  const uint16_t count = ReadU16(b + offset + Layout::kPropCount);
+  const uint32_t listHash = ~ReadU32(b + offset + 4), typeHash = ~ReadU32(b + offset + 8);
+  out << "smart properties version " << (v1 ? 1 : 2) << ", property-list hash " << Hex(listHash) << ", type-list hash "
+      << Hex(typeHash) << ", " << count << " records, sizeBytes " << ReadU32(b + offset + Layout::kSizeBytes) << '\n';
+  if (!v1 && ReadU32(b + offset + Layout::kSizeBytes) != size)
+    problem("sizeBytes " + std::to_string(ReadU32(b + offset + Layout::kSizeBytes)) + " differs from the size word");
+  if (descriptor)
+    out << "descriptor: property-list hash " << (descriptor->propertyListHash == listHash ? "matches" : "differs")
+        << ", type-list hash " << (descriptor->typeListHash == typeHash ? "matches" : "differs") << '\n';
+  const size_t bits = offset + headerSize;
+  size_t at = bits + CheckboxBytes(count);
+  if (at > block.size()) {
+    problem("the checkbox bits of " + std::to_string(count) + " records run past the block");
+    return problems;
+  }
+  const size_t head = v1 ? 7 : Layout::kRecordHeadSize;
+  for (size_t p = 0; p < count; ++p) {
+    if (block.size() - at < head) {
+      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
+      break;
+    }
+    const uint32_t recordSize = ReadU32(b + at);
+    const uint16_t typeId = ReadU16(b + at + 4);
+    const uint8_t nameLength = b[at + (v1 ? 6 : 8)];
+    if (recordSize < head + nameLength || recordSize > block.size() - at) {
+      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
+              std::to_string(recordSize) + ", which does not fit the block");
+      break;
+    }
+    std::string valueProblem;
+    const size_t valueAt = at + head + nameLength;
+    const std::string value = ValueText(typeId, b + valueAt, at + recordSize - valueAt, valueProblem);
+    out << "record " << p << ": " << Quoted(b + at + head, nameLength) << ", type " << typeId << " ("
+        << (typeId < PropertyTypeCount ? kPropertyTypes[typeId].name : "unknown") << ")";
+    if (!v1) out << ", JSON index " << ReadU16(b + at + 6);
+    out << ", value " << value << ", checkbox " << (((b[bits + p / 8] >> (p % 8)) & 1) ? "on" : "off") << '\n';
+    if (!valueProblem.empty()) problem("record " + std::to_string(p) + ": " + valueProblem);
+    at += recordSize;
+  }
+  return problems;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, const char* command, std::ostream& err) {
+  std::string text;
+  const Platform::FileStatus status = Platform::ReadWholeFile(WidePath(path), text);
+  if (status == Platform::FileStatus::Ok) {
+    bytes.assign(text.begin(), text.end());
+    return true;
+  }
+  Complain(err, command, "'" + path + "' " + Platform::FileStatusMessage(status));
+  return false;
+}
+
+struct BoxLines {
+  std::vector<std::string> lines;
+  int faults = 0;
+};
+
+int RecordBox(void* user, void*, const char16_t* text, const char16_t* caption, unsigned style) {
+  auto* boxes = static_cast<BoxLines*>(user);
+  const char* kind = (style & 0xF0) == Platform::BoxIconError     ? "error"
+                     : (style & 0xF0) == Platform::BoxIconWarning ? "warning"
+                                                                  : "info";
+  std::string line = std::string("[box:") + kind + "] " +
+                     Platform::Utf16ToUtf8(caption, Platform::Utf16Length(caption)) + ": " +
+                     Platform::Utf16ToUtf8(text, Platform::Utf16Length(text));
+  for (size_t i = 0; (i = line.find('\n', i)) != std::string::npos;) line.replace(i, 1, "\\n");
+  boxes->lines.push_back(line);
+  if (std::string(kind) != "info") ++boxes->faults;
+  return Platform::AnswerOk;
+}
+
+// Builds the descriptor's state with its boxes recorded; null when the JSON does not parse.
+std::unique_ptr<FrameworkState> BuildDescriptor(const std::vector<uint8_t>& json, BoxLines& boxes) {
+  RunMode = RunModeEditor;
+  Platform::InstallSink(Platform::Sink{&RecordBox, nullptr, nullptr, &boxes});
+  BuildOutcome built =
+      BuildFrameworkState(reinterpret_cast<const char*>(json.data()), json.size(), nullptr, OperationTable());
+  Platform::RemoveSink();
+  return std::move(built.state);
+}
+
+int RunShow(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const ParsedOptions options = ParseOptions(arguments, kShowOptions);
+  if (!options.ok) return UsageError(err, "edit-data", options.error);
+  if (options.help) {
+    out << kEditDataHelp;
+    return kExitOk;
+  }
+  if (options.operands.size() != 1) return UsageError(err, "edit-data", "show expects one BLOCK");
+  PropertyHashes hashes;
+  bool haveDescriptor = false;
+  if (options.Has("--descriptor")) {
+    std::vector<uint8_t> json;
+    if (!ReadBytes(options.Value("--descriptor", ""), json, "edit-data show", err)) return kExitFailed;
+    BoxLines boxes;
+    std::unique_ptr<FrameworkState> state = BuildDescriptor(json, boxes);
+    if (!state || !state->language) {
+      Complain(err, "edit-data show", "the descriptor cannot be read");
+      return kExitFailed;
+    }
+    hashes.propertyListHash = state->properties.propertyListHash;
+    hashes.typeListHash = state->properties.typeListHash;
+    haveDescriptor = true;
+  }
+  std::vector<uint8_t> block;
+  if (!ReadBytes(options.operands[0], block, "edit-data show", err)) return kExitFailed;
+  return ShowBlock(block, haveDescriptor ? &hashes : nullptr, out) == 0 ? kExitOk : kExitFailed;
+}
+
+int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const ParsedOptions options = ParseOptions(arguments, kUpgradeOptions);
+  if (!options.ok) return UsageError(err, "edit-data", options.error);
+  if (options.help) {
+    out << kEditDataHelp;
+    return kExitOk;
+  }
+  if (options.operands.size() != 3) return UsageError(err, "edit-data", "upgrade expects DESCRIPTOR OLD NEW");
+  std::vector<uint8_t> json, old;
+  if (!ReadBytes(options.operands[0], json, "edit-data upgrade", err) ||
+      !ReadBytes(options.operands[1], old, "edit-data upgrade", err))
+    return kExitFailed;
+  BoxLines boxes;
+  std::unique_ptr<FrameworkState> state = BuildDescriptor(json, boxes);
+  if (!state || !state->language) {
+    for (const std::string& line : boxes.lines) out << line << '\n';
+    Complain(err, "edit-data upgrade", "the descriptor cannot be read");
+    return kExitFailed;
+  }
+  boxes = BoxLines();
+  if (old.size() < Layout::kHostHeaderSize) old.resize(Layout::kHostHeaderSize, 0);
+  WriteU32(old.data(), static_cast<uint32_t>(old.size()));  // the host's size word is the block's size
+  UpgradeInputs inputs;
+  inputs.oldEditData = old.data();
+  inputs.oldSize = old.size();
+  inputs.properties = &(*state->language)["Properties"];
+  inputs.propertyData = &state->properties;
+  inputs.userConverter = GetUserConverter();
+  inputs.upgradeExtraEditData = UpgradeExtraEditData;
+  Platform::InstallSink(Platform::Sink{&RecordBox, nullptr, nullptr, &boxes});
+  const UpgradeOutcome outcome = UpgradeEditData(inputs);
+  Platform::RemoveSink();
+  for (const std::string& line : boxes.lines) out << line << '\n';
+  // Without a new block the host keeps the old one (its version word may have been brought up to date).
+  const std::vector<uint8_t>& result = outcome.built ? outcome.block : old;
+  const Platform::FileStatus written =
+      Platform::WriteWholeFile(WidePath(options.operands[2]), result.data(), result.size());
+  if (written != Platform::FileStatus::Ok) {
+    Complain(err, "edit-data upgrade", "'" + options.operands[2] + "' " + Platform::FileStatusMessage(written));
+    return kExitFailed;
+  }
+  Complain(
+      err, "edit-data upgrade",
+      outcome.built ? "converted into a new block" : "the old block is kept (nothing to convert, or it cannot be)");
+  return boxes.faults == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+const char kEditDataHelp[] =
+    "Usage: quillet edit-data show [--descriptor FILE] BLOCK\n"
+    "       quillet edit-data upgrade DESCRIPTOR OLD NEW\n"
+    "\n"
+    "show: prints the stored edit-time block in BLOCK (an object's data as a project file holds\n"
+    "it): the host header's words, the smart-property version and hashes, then each record with\n"
+    "its title, type, JSON index, value and checkbox, and a 'problem:' line for whatever does\n"
+    "not fit. With --descriptor, also whether the block's hashes match that descriptor's.\n"
+    "\n"
+    "upgrade: converts OLD for the descriptor JSON in DESCRIPTOR as the editor does when it opens\n"
+    "a project saved with another version of the object, prints every box the editor would show\n"
+    "(as 'quillet descriptor check' prints them) and writes the resulting block to NEW (the old\n"
+    "block when the editor keeps it).\n"
+    "\n"
+    "Exit status: 0 done; 1 a file could not be read or written, the block has a problem (show),\n"
+    "or an error or warning box was shown (upgrade); 2 wrong command line.\n";
+
+int RunEditData(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.empty()) return UsageError(err, "edit-data", "expected a subcommand: show or upgrade");
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+    out << kEditDataHelp;
+    return kExitOk;
+  }
+  if (arguments[0] == "show") return RunShow(rest, out, err);
+  if (arguments[0] == "upgrade") return RunUpgrade(rest, out, err);
+  return UsageError(err, "edit-data", "unknown subcommand '" + arguments[0] + "'");
+}
+
+}  // namespace QuilletTool

@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 #include "core/framework_state.h"
 #include "core/startup.h"
+#include "core/update_checker.h"
 #include "exports/edit_data_adoption.h"
 #include "exports/exports.h"
 #include "exports/framework_builder.h"
@@ -52,10 +53,12 @@ int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
   const Json::Value& root = *built.state->json;
   if (root.type() == Json::Type::Object && root.length() > 0) CurrentLanguageName = built.state->languageName;
   PublishFrameworkState(std::move(built.state));
+  if (RunMode == RunModeEditor) Update::StartUpdateChecker();
   return 0;
 }
 
 int KESTRUNE_HOSTCALL Free(mV*) {
+  Update::WaitForUpdateCheckerAtUnload();
   return 0;
 }
 

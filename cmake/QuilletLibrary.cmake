@@ -37,7 +37,7 @@ target_include_directories(quillet_objs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillet_objs PUBLIC quillet_tinyxml Threads::Threads)
 quillet_warnings(quillet_objs)
 if(WIN32)
-  target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi shell32)
+  target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi shell32 gdi32)
 else()
   target_link_libraries(quillet_objs PUBLIC ${CMAKE_DL_LIBS})
   # Linux has no resource section: the descriptor and the icon are compiled in as byte tables

@@ -238,6 +238,10 @@ void WaitForUpdateCheckerAtUnload() {
   record.thread = nullptr;
 }
 
+void PublishUpdateOutcomeForTesting(const CheckOutcome& outcome) {
+  Publish(outcome);
+}
+
 void ResetUpdateCheckerForTesting() {
   WaitForUpdateCheckerAtUnload();
   SharedRecord& record = Record();

@@ -63,6 +63,9 @@ UpdateResult ReadUpdateResult();
 // thread was started.
 void WaitForUpdateCheckerAtUnload();
 
+// Test-only: publishes an outcome as the thread would at its end.
+void PublishUpdateOutcomeForTesting(const CheckOutcome& outcome);
+
 // Test-only: waits for a running thread (as at unload) and forgets the record and the
 // once-per-process start, so that the next StartUpdateChecker starts again.
 void ResetUpdateCheckerForTesting();

@@ -200,6 +200,15 @@ bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t tim
 uint32_t LastSocketError();
 
 // ---------------------------------------------------------------------------------------------
+// The font of the icon's update notice
+// ---------------------------------------------------------------------------------------------
+
+// GDI font "Small Fonts": height 8, weight 400, ANSI characters, antialiased, modern family.
+// Null on Linux, which has no GDI (the host's text routine there uses its own font).
+void* CreateNoticeFont();
+void DeleteNoticeFont(void* font);
+
+// ---------------------------------------------------------------------------------------------
 // Opening a web address in the user's browser
 // ---------------------------------------------------------------------------------------------
 

@@ -273,6 +273,11 @@ uint32_t LastSocketError() {
   return lastSocketError;
 }
 
+void* CreateNoticeFont() {
+  return nullptr;
+}
+void DeleteNoticeFont(void*) {}
+
 namespace detail {
 void OpenAddressWithSystem(const std::u16string& address) {
   // A Linux build runs only under tests and the simulator, which set a hook; without one the

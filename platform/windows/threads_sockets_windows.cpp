@@ -216,6 +216,14 @@ uint32_t LastSocketError() {
   return lastSocketError;
 }
 
+void* CreateNoticeFont() {
+  return CreateFontA(8, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     ANTIALIASED_QUALITY, FF_MODERN, "Small Fonts");
+}
+void DeleteNoticeFont(void* font) {
+  if (font) DeleteObject(static_cast<HFONT>(font));
+}
+
 namespace detail {
 void OpenAddressWithSystem(const std::u16string& address) {
   ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(address.c_str()), nullptr, nullptr, SW_SHOWNORMAL);

@@ -27,7 +27,12 @@ const Host::SurfaceRoutines* SurfaceRoutinesOf(HMODULE module) {
                    Find(module, 355, routines.clone) && Find(module, 753, routines.setTransparentColour) &&
                    Find(module, 342, routines.blit) && Find(module, 619, routines.lockAlpha) &&
                    Find(module, 761, routines.unlockAlpha) && Find(module, 443, routines.fill) &&
-                   Find(module, 411, routines.drawText);
+                   Find(module, 411, routines.drawText) && Find(module, 172, routines.getPrototype) &&
+                   Find(module, 264, routines.construct) && Find(module, 286, routines.destruct) &&
+                   Find(module, 372, routines.create) && Find(module, 375, routines.createAlpha) &&
+                   Find(module, 523, routines.lastError) && Find(module, 638, routines.createMemoryFile) &&
+                   Find(module, 366, routines.openMemoryFile) && Find(module, 137, routines.importImage) &&
+                   Find(module, 792, routines.importInformation);
   return all ? &routines : nullptr;
 }
 }  // namespace

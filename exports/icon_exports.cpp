@@ -16,7 +16,7 @@ const Host::SurfaceRoutines* SurfaceRoutinesFor(const mV* mV) {
   return library ? library->surfaces : nullptr;
 }
 Host::HostSurface* FrameworkIcon() {
-  return SDK ? static_cast<Host::HostSurface*>(SDK->icon) : nullptr;
+  return SDK ? SDK->icon : nullptr;
 }
 }  // namespace
 

@@ -93,6 +93,7 @@ struct alignas(4) HostSurface {
   uint8_t hostBytes[kHostSurfaceSize];
 };
 struct SurfacePrototype;  // the host's driver description of a surface kind
+struct HostFile;          // the host's file object (here: over bytes in memory)
 
 // A rectangle as the host passes it (left, top, right, bottom).
 struct Rect {
@@ -125,10 +126,27 @@ struct SurfaceRoutines {
   int(KESTRUNE_THISCALL* drawText)(HostSurface* self, const char16_t* text, int length, const int32_t* rect,
                                    uint32_t format, uint32_t colour, void* font, int blitMode, int blitOperation,
                                    int parameter, int antialias, int leftMargin, int rightMargin, int tabSize);
+  // Making surfaces and importing images into them.
+  // Ordinal 172 (static): a prototype of the given depth, type and driver; non-zero on success.
+  int (*getPrototype)(SurfacePrototype** out, int depth, int type, int driver);
+  void(KESTRUNE_THISCALL* construct)(HostSurface* self);  // 264: an empty surface in the object's bytes
+  void(KESTRUNE_THISCALL* destruct)(HostSurface* self);   // 286
+  void(KESTRUNE_THISCALL* create)(HostSurface* self, int w, int h, SurfacePrototype* prototype);  // 372
+  void(KESTRUNE_THISCALL* createAlpha)(HostSurface* self);                                        // 375
+  int(KESTRUNE_THISCALL* lastError)(const HostSurface* self);                                     // 523
+  // Ordinals 638 and 366 (static): a file object over bytes in memory, then opened on them; the
+  // import below releases the file object.
+  HostFile* (*createMemoryFile)();
+  int (*openMemoryFile)(HostFile* file, const void* data, uint32_t size);
+  // Ordinal 137 (static): imports the image in `file` into `target`; non-zero on success.
+  int (*importImage)(void* imageFilterManager, HostFile* file, HostSurface* target, void* reserved1, int reserved2);
+  // Ordinal 792 (static): fills `information` (at least 32 bytes) about the image in `file`; byte
+  // 24 holds its colour depth in bits.
+  int (*importInformation)(void* imageFilterManager, HostFile* file, uint8_t* information);
 };
 #if !defined(_WIN64) && !defined(__x86_64__)
 static_assert(sizeof(HostSurface) == kHostSurfaceSize && alignof(HostSurface) == 4, "host surface object");
-static_assert(sizeof(SurfaceRoutines) == 13 * 4, "one 32-bit pointer per routine");
+static_assert(sizeof(SurfaceRoutines) == 23 * 4, "one 32-bit pointer per routine");
 #endif
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the icon onto the frame, MakeIconEx copies the icon with the transparent colour, and the two
 // fatal errors of EditorDisplay.
 #include "core/framework_state.h"
+#include "core/icon_builder.h"
 #include "core/update_checker.h"
 #include "core/update_notice.h"
 #include "exports/exports.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +23,14 @@ using QuilletTest::Recorder;
 
 namespace {
 
-// A host surface stand-in: the host object first, then what the stand-in remembers.
+// A host surface stand-in. The host object's bytes carry a pointer to what the stand-in
+// remembers, so that surfaces the framework constructs in its own memory work too.
 struct FakeSurface {
+  FakeSurface() { std::memcpy(host.hostBytes, &self, sizeof self); }
+  FakeSurface(const FakeSurface&) = delete;
+  FakeSurface& operator=(const FakeSurface&) = delete;
   Host::HostSurface host{};
+  FakeSurface* self = this;
   int width = 32, height = 32;
   bool alpha = false;
   bool valid = true;
@@ -30,8 +38,24 @@ struct FakeSurface {
   std::vector<std::string> calls;
 };
 FakeSurface* Of(const Host::HostSurface* s) {
-  return reinterpret_cast<FakeSurface*>(const_cast<Host::HostSurface*>(s));
+  FakeSurface* fake;
+  std::memcpy(&fake, s->hostBytes, sizeof fake);
+  return fake;
 }
+
+// What the image routines answer, set by each test.
+struct ImageHost {
+  bool prototypeOk = true;
+  bool importOk = true;
+  bool importedAlpha = true;
+  uint8_t depth = 32;
+  bool blitOk = true;
+  std::vector<std::string> log;  // the calls of the framework-made surfaces and files
+  int liveSurfaces = 0;
+} imageHost;
+struct FakeFile {
+  std::string bytes;
+};
 
 FakeSurface* frame = nullptr;
 void* lastWindow = nullptr;
@@ -64,6 +88,7 @@ void KESTRUNE_THISCALL SetTransparentColour(Host::HostSurface* s, uint32_t colou
   Of(s)->calls.push_back("transparent " + std::to_string(colour));
 }
 int KESTRUNE_THISCALL Blit(const Host::HostSurface* s, Host::HostSurface* target, int x, int y, uint32_t flags) {
+  if (!imageHost.blitOk) return 0;
   Of(target)->calls.push_back("blit from " + std::to_string(Of(s)->width) + " at " + std::to_string(x) + "," +
                               std::to_string(y) + " flags " + std::to_string(flags));
   return 1;
@@ -92,9 +117,81 @@ int KESTRUNE_THISCALL DrawText(Host::HostSurface* s, const char16_t* text, int l
   return 1;
 }
 
-const Host::SurfaceRoutines kSurfaces{
-    EditorWindowSurface,  IsValid, Width,     Height,      HasAlpha, DeleteContents, Clone,
-    SetTransparentColour, Blit,    LockAlpha, UnlockAlpha, Fill,     DrawText};
+int GetPrototype(Host::SurfacePrototype** out, int depth, int type, int driver) {
+  imageHost.log.push_back("prototype " + std::to_string(depth) + " " + std::to_string(type) + " " +
+                          std::to_string(driver));
+  *out = reinterpret_cast<Host::SurfacePrototype*>(&imageHost);
+  return imageHost.prototypeOk;
+}
+void KESTRUNE_THISCALL Construct(Host::HostSurface* s) {
+  auto* fake = new FakeSurface;
+  fake->width = fake->height = 0;
+  std::memcpy(s->hostBytes, &fake, sizeof fake);
+  ++imageHost.liveSurfaces;
+}
+void KESTRUNE_THISCALL Destruct(Host::HostSurface* s) {
+  delete Of(s);
+  --imageHost.liveSurfaces;
+}
+void KESTRUNE_THISCALL Create(Host::HostSurface* s, int w, int h, Host::SurfacePrototype* prototype) {
+  Of(s)->width = w;
+  Of(s)->height = h;
+  imageHost.log.push_back("create " + std::to_string(w) + "x" + std::to_string(h) +
+                          (prototype ? " with prototype" : " without prototype"));
+}
+void KESTRUNE_THISCALL CreateAlpha(Host::HostSurface* s) {
+  Of(s)->alpha = true;
+  imageHost.log.push_back("create alpha");
+}
+int KESTRUNE_THISCALL LastError(const Host::HostSurface*) {
+  return 7;
+}
+Host::HostFile* CreateMemoryFile() {
+  return reinterpret_cast<Host::HostFile*>(new FakeFile);
+}
+int OpenMemoryFile(Host::HostFile* file, const void* data, uint32_t size) {
+  reinterpret_cast<FakeFile*>(file)->bytes.assign(static_cast<const char*>(data), size);
+  return 1;
+}
+int ImportImage(void* manager, Host::HostFile* file, Host::HostSurface* target, void*, int) {
+  const std::unique_ptr<FakeFile> owned(reinterpret_cast<FakeFile*>(file));
+  imageHost.log.push_back(std::string("import ") + (manager == &imageHost ? "through the manager " : "") +
+                          (owned->bytes.compare(0, 4, "\x89PNG") == 0 ? "of a PNG" : "of something else"));
+  if (!imageHost.importOk) return 0;
+  Of(target)->width = Of(target)->height = 32;
+  Of(target)->alpha = imageHost.importedAlpha;
+  return 1;
+}
+int ImportInformation(void*, Host::HostFile* file, uint8_t* information) {
+  delete reinterpret_cast<FakeFile*>(file);
+  information[24] = imageHost.depth;
+  return 1;
+}
+
+const Host::SurfaceRoutines kSurfaces{EditorWindowSurface,
+                                      IsValid,
+                                      Width,
+                                      Height,
+                                      HasAlpha,
+                                      DeleteContents,
+                                      Clone,
+                                      SetTransparentColour,
+                                      Blit,
+                                      LockAlpha,
+                                      UnlockAlpha,
+                                      Fill,
+                                      DrawText,
+                                      GetPrototype,
+                                      Construct,
+                                      Destruct,
+                                      Create,
+                                      CreateAlpha,
+                                      LastError,
+                                      CreateMemoryFile,
+                                      OpenMemoryFile,
+                                      ImportImage,
+                                      ImportInformation};
+
 int KESTRUNE_HOSTCALL NoImage(void*, uint16_t, uint8_t*) {
   return 0;
 }
@@ -194,6 +291,110 @@ TEST_F(IconExportsTest, EditorDisplayOutsideTheEditorOrWithoutAFrameSurfaceIsFat
         EditorDisplay(&descriptor, nullptr, nullptr, nullptr, &rc);
       },
       ::testing::ExitedWithCode(3), "Cannot create Surface from main window, unknown error.");
+}
+
+// Builds the icon from the shipped PNG (the test program's own resource 101) with the image
+// host set up as `setUp` says; answers the framework-made surfaces' log and the boxes.
+struct IconBuild {
+  std::vector<std::string> log;
+  std::vector<std::string> boxes;
+  int width = -1;
+  bool alpha = false;
+};
+IconBuild BuildWith(void (*setUp)(ImageHost&)) {
+  imageHost = ImageHost();
+  setUp(imageHost);
+  Recorder::Instance().Reset();
+  IconBuild result;
+  {
+    Host::mV withImages{nullptr, nullptr, &editorWindow, &imageHost, &kLibrary};
+    FrameworkState state;
+    BuildIcon(state, &withImages);
+    if (state.icon) {
+      result.width = Of(state.icon)->width;
+      result.alpha = Of(state.icon)->alpha;
+    }
+  }
+  EXPECT_EQ(imageHost.liveSurfaces, 0) << "every surface made is destroyed";
+  result.log = imageHost.log;
+  for (const auto& box : Recorder::Instance().boxes) result.boxes.push_back(box.caption + ": " + box.text);
+  return result;
+}
+
+void NoChange(ImageHost&) {}
+void NoAlpha(ImageHost& h) {
+  h.importedAlpha = false;
+}
+void NoPrototype(ImageHost& h) {
+  h.prototypeOk = false;
+}
+void ImportFailsAtLowDepth(ImageHost& h) {
+  h.importOk = false;
+  h.depth = 4;
+}
+void ImportFails(ImageHost& h) {
+  h.importOk = false;
+  h.depth = 24;
+}
+void BlitFails(ImageHost& h) {
+  h.blitOk = false;
+}
+
+TEST(IconBuild, EveryStepAndItsBox) {
+  Recorder::Instance().Install();
+  const std::string prototype = "prototype 32 1 3";
+  const std::string import = "import through the manager of a PNG";
+  const std::string create = "create 32x32 with prototype";
+  struct Case {
+    const char* name;
+    void (*setUp)(ImageHost&);
+    std::vector<std::string> log;
+    std::vector<std::string> boxes;
+    int width;
+    bool alpha;
+  } cases[] = {
+      {"with alpha", NoChange, {prototype, import, create, "create alpha"}, {}, 32, true},
+      {"without alpha", NoAlpha, {prototype, import, create}, {}, 32, false},
+      {"no prototype",
+       NoPrototype,
+       {prototype, import, create, "create alpha"},
+       {"Kestrune error - Quillet: Getting surface prototype failed."},
+       32,
+       true},
+      {"import fails, low depth",
+       ImportFailsAtLowDepth,
+       {prototype, import, "create 0x0 with prototype"},
+       {"Failed to load ext icon - Quillet: Quillet's Icon.png uses a bit depth of 4, which is too small."},
+       0,
+       false},
+      {"import fails",
+       ImportFails,
+       {prototype, import, "create 0x0 with prototype"},
+       {"Failed to load ext icon - Quillet: Quillet's Icon.png failed to load."},
+       0,
+       false},
+      {"blit fails",
+       BlitFails,
+       {prototype, import, create, "create alpha"},
+       {"Kestrune error - Quillet: Blitting to ext icon surface failed. Last error: 7."},
+       32,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IconBuild built = BuildWith(c.setUp);
+    EXPECT_EQ(built.log, c.log);
+    EXPECT_EQ(built.boxes, c.boxes);
+    EXPECT_EQ(built.width, c.width);
+    EXPECT_EQ(built.alpha, c.alpha);
+  }
+}
+
+TEST(IconBuild, WithoutAnImageFilterManagerThereIsNoIcon) {
+  Host::mV noImages{nullptr, nullptr, &editorWindow, nullptr, &kLibrary};
+  FrameworkState state;
+  BuildIcon(state, &noImages);
+  EXPECT_EQ(state.icon, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "core/startup.h"
 #include "services/messages.h"
 
+#include <new>
+
 namespace Kestrune {
 namespace {
 
@@ -27,9 +29,7 @@ Host::HostFile* MemoryFile(const Host::SurfaceRoutines& routines, const SourceBy
   return file;
 }
 
-}  // namespace
-
-void BuildIcon(FrameworkState& state, Host::mV* mV) {
+void BuildIconSteps(FrameworkState& state, Host::mV* mV) {
   if (!mV || !mV->imageFilterManager) return;
   const Host::HostLibrary* library = ResolveHostLibrary(mV);
   if (!library || !library->surfaces) return;
@@ -66,6 +66,16 @@ void BuildIcon(FrameworkState& state, Host::mV* mV) {
   }
   state.icon = icon.get();
   state.iconOwner = std::move(icon);
+}
+
+}  // namespace
+
+void BuildIcon(FrameworkState& state, Host::mV* mV) {
+  try {
+    BuildIconSteps(state, mV);
+  } catch (const std::bad_alloc&) {
+    ErrorBox(u"Out of memory", u"Quillet's icon could not be built.");
+  }
 }
 
 }  // namespace Kestrune

@@ -206,10 +206,19 @@ void StartUpdateChecker() {
   if (record.started) return;  // once per process
   record.started = true;
 
-  auto* settings = new CheckSettings;
-  settings->disableList = ReadSetting("DisableUpdateCheckFor", 21);
-  settings->reportAll = ReadSetting("ReportAllUpdateCheckErrors", 26) == "true";
-  settings->server = ReadSetting("UpdateServer", 12);
+  CheckSettings* settings = nullptr;
+  try {
+    settings = new CheckSettings;
+    settings->disableList = ReadSetting("DisableUpdateCheckFor", 21);
+    settings->reportAll = ReadSetting("ReportAllUpdateCheckErrors", 26) == "true";
+    settings->server = ReadSetting("UpdateServer", 12);
+  } catch (...) {
+    // Out of memory before the check began: end it with a final state, never into the host.
+    delete settings;
+    UpdateLockHolder hold;
+    record.state = UpdateState::ExtDevError;
+    return;
+  }
   uint32_t error = 0;
   record.thread = Platform::StartThread(UpdateCheckThread, settings, &error);
   if (!record.thread) {

@@ -29,14 +29,14 @@ void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA
   const Surface frame(frameSurface, *routines);
 
   Host::HostSurface* iconSurface = FrameworkIcon();
-  if (!iconSurface) {
-    Update::ShowUpdateNotice(nullptr);
-    return;
-  }
   const Surface icon(iconSurface, *routines);
   SurfaceNoticeCanvas canvas(icon);
-  Update::ShowUpdateNotice(&canvas);
-  if (rc) icon.BlitOnto(frame, rc->left, rc->top);
+  try {
+    Update::ShowUpdateNotice(iconSurface ? &canvas : nullptr);
+  } catch (...) {
+    // Only allocation can fail there; the notice is skipped and drawing goes on.
+  }
+  if (iconSurface && rc) icon.BlitOnto(frame, rc->left, rc->top);
 }
 
 int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Host::HostSurface* iconSurface, char16_t*, ObjectInfo*, EDITDATA*) {

@@ -105,6 +105,10 @@ constexpr uint32_t kBlitKeepAlpha = 0x0001;
 // Draw-text format: no clipping to the rectangle's right edge (what the notice uses).
 constexpr uint32_t kDrawTextNoClip = 0x0800;
 
+// GCC applies thiscall to plain function types too but notes it under -Wpedantic; these pointers
+// are exactly such calls of another library's member functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 struct SurfaceRoutines {
   // Ordinal 34: the surface that the editor draws its frame on for `window`; null when none.
   HostSurface* (*editorWindowSurface)(void* window, int reserved);                             // a static function
@@ -144,6 +148,7 @@ struct SurfaceRoutines {
   // 24 holds its colour depth in bits.
   int (*importInformation)(void* imageFilterManager, HostFile* file, uint8_t* information);
 };
+#pragma GCC diagnostic pop
 #if !defined(_WIN64) && !defined(__x86_64__)
 static_assert(sizeof(HostSurface) == kHostSurfaceSize && alignof(HostSurface) == 4, "host surface object");
 static_assert(sizeof(SurfaceRoutines) == 23 * 4, "one 32-bit pointer per routine");

@@ -36,14 +36,21 @@ add_library(quillet_platform_files STATIC ${CMAKE_SOURCE_DIR}/platform/common/wh
   ${_platform_dir}/whole_file_${_platform_suffix}.cpp ${_platform_dir}/text_conversion_${_platform_suffix}.cpp)
 target_include_directories(quillet_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
 quillet_warnings(quillet_platform_files)
+# The update server that the editor asks about newer builds: a host name, optionally ":port".
+# The settings key "UpdateServer" of Kestrune.ini overrides it.
+set(QUILLET_UPDATE_SERVER "updates.harkmoor.example" CACHE STRING "Host name of the update server (host or host:port)")
+if(QUILLET_UPDATE_SERVER STREQUAL "" OR QUILLET_UPDATE_SERVER MATCHES "[\"\\ ]")
+  message(FATAL_ERROR "QUILLET_UPDATE_SERVER must be a host name without quotes, backslashes or spaces")
+endif()
 
 add_library(quillet_objs OBJECT ${QUILLET_SOURCES} ${QUILLET_PLATFORM_SOURCES})
-target_compile_definitions(quillet_objs PRIVATE QUILLET_DEFAULT_CIPHER_KEY="${QUILLET_DEFAULT_CIPHER_KEY}")
+target_compile_definitions(quillet_objs PRIVATE QUILLET_DEFAULT_CIPHER_KEY="${QUILLET_DEFAULT_CIPHER_KEY}"
+                                                QUILLET_UPDATE_SERVER="${QUILLET_UPDATE_SERVER}")
 target_include_directories(quillet_objs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillet_objs PUBLIC quillet_tinyxml Threads::Threads)
 quillet_warnings(quillet_objs)
 if(WIN32)
-  target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi)
+  target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi shell32 gdi32)
 else()
   target_link_libraries(quillet_objs PUBLIC ${CMAKE_DL_LIBS})
   # Linux has no resource section: the descriptor and the icon are compiled in as byte tables

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,10 @@ struct FrameworkState {
 
   Host::mV* mV = nullptr;                                      // replaced by each LoadObject and CreateObject
   void (*logHook)(int level, const char16_t* text) = nullptr;  // stays null in this system
-  // The host surface of the object's icon, drawn by the editor's icon exports; it stays null until
-  // start-up builds the icon through the host's image routines (the editor icon is not built yet).
-  void* icon = nullptr;
+  // The object's icon: a host surface built at start-up through the host's image routines (null
+  // when the host offers none), released with the state.
+  Host::HostSurface* icon = nullptr;
+  std::shared_ptr<Host::HostSurface> iconOwner;
 
   PropertyData properties;
 

@@ -71,6 +71,12 @@ KESTRUNE_EXPORT int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject* loPtr, E
 // it over), or null to keep the old data.
 KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData);
 
+// --- edit time: the object's icon ---
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo* oiPtr, LevelObject* loPtr, EDITDATA* edPtr,
+                                                     Kestrune::Host::Rect* rc);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Kestrune::Host::HostSurface* iconSurface, char16_t* name,
+                                                 ObjectInfo* oiPtr, EDITDATA* edPtr);
+
 // --- the host simulator's hook ---
 // Routes message boxes, debugger output and the end of the process to `sink` (the simulator
 // and tests print them); never called by the real host. Null removes the sink.

@@ -1,6 +1,7 @@
 #include "exports/framework_builder.h"
 
 #include "core/editor_menu_builder.h"
+#include "core/icon_builder.h"
 #include "core/language_choice.h"
 #include "platform/platform.h"
 #include "properties/property_data.h"
@@ -25,6 +26,7 @@ BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, c
   state->json = root;
   state->mV = mV;
   outcome.status = StateBuildStatus::Ok;
+  BuildIcon(*state, mV);
 
   const Json::Value& language = ChooseLanguage(*root, state->languageName);
   if (language.type() != Json::Type::Object) {

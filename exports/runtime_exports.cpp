@@ -4,6 +4,7 @@
 #include "core/framework_state.h"
 #include "core/host_boundary.h"
 #include "core/startup.h"
+#include "core/update_checker.h"
 #include "exports/edit_data_adoption.h"
 #include "exports/exports.h"
 #include "exports/framework_builder.h"
@@ -53,6 +54,7 @@ int RunStartup(mV* mV, bool quiet) {
   const Json::Value& root = *built.state->json;
   if (root.type() == Json::Type::Object && root.length() > 0) CurrentLanguageName = built.state->languageName;
   PublishFrameworkState(std::move(built.state));
+  if (RunMode == RunModeEditor) Update::StartUpdateChecker();
   return 0;
 }
 }  // namespace
@@ -62,6 +64,7 @@ int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
 }
 
 int KESTRUNE_HOSTCALL Free(mV*) {
+  Update::WaitForUpdateCheckerAtUnload();
   return 0;
 }
 

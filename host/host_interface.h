@@ -77,6 +77,84 @@ inline int32_t EventParamInt(const void* record) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The host's drawing surfaces. The surface class lives in the host's run-time library: its
+// member functions take the object in the host's member calling convention (thiscall on the
+// 32-bit host) and the object has the host's size, so the framework reserves that many bytes and
+// never looks inside.
+// ---------------------------------------------------------------------------------------------
+#if defined(_WIN32) && !defined(_WIN64)
+#define KESTRUNE_THISCALL __attribute__((thiscall))
+#else
+#define KESTRUNE_THISCALL
+#endif
+
+constexpr size_t kHostSurfaceSize = 56;
+struct alignas(4) HostSurface {
+  uint8_t hostBytes[kHostSurfaceSize];
+};
+struct SurfacePrototype;  // the host's driver description of a surface kind
+struct HostFile;          // the host's file object (here: over bytes in memory)
+
+// A rectangle as the host passes it (left, top, right, bottom).
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+
+// Blit flag: copy the source's alpha channel along with its colours.
+constexpr uint32_t kBlitKeepAlpha = 0x0001;
+// Draw-text format: no clipping to the rectangle's right edge (what the notice uses).
+constexpr uint32_t kDrawTextNoClip = 0x0800;
+
+// GCC applies thiscall to plain function types too but notes it under -Wpedantic; these pointers
+// are exactly such calls of another library's member functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+struct SurfaceRoutines {
+  // Ordinal 34: the surface that the editor draws its frame on for `window`; null when none.
+  HostSurface* (*editorWindowSurface)(void* window, int reserved);                             // a static function
+  int(KESTRUNE_THISCALL* isValid)(const HostSurface* self);                                    // 610
+  int(KESTRUNE_THISCALL* width)(const HostSurface* self);                                      // 585
+  int(KESTRUNE_THISCALL* height)(const HostSurface* self);                                     // 520
+  int(KESTRUNE_THISCALL* hasAlpha)(const HostSurface* self);                                   // 587
+  void(KESTRUNE_THISCALL* deleteContents)(HostSurface* self);                                  // 401
+  void(KESTRUNE_THISCALL* clone)(HostSurface* self, const HostSurface* source, int w, int h);  // 355, -1 = same
+  void(KESTRUNE_THISCALL* setTransparentColour)(HostSurface* self, uint32_t colour);           // 753, 0x00BBGGRR
+  // Ordinal 342: blits the whole surface onto `target` at (x, y); non-zero on success.
+  int(KESTRUNE_THISCALL* blit)(const HostSurface* self, HostSurface* target, int x, int y, uint32_t flags);
+  // Ordinal 619: the alpha plane's bytes (one byte per pixel, rows of `pitch` bytes); 761 unlocks.
+  uint8_t*(KESTRUNE_THISCALL* lockAlpha)(HostSurface* self, int* pitch);
+  void(KESTRUNE_THISCALL* unlockAlpha)(HostSurface* self);
+  void(KESTRUNE_THISCALL* fill)(HostSurface* self, int x, int y, int w, int h, uint32_t colour);  // 443
+  // Ordinal 411: draws `length` characters of `text` into the rectangle (left, top, right,
+  // bottom) with the font, colour and format; the host's blit and antialiasing arguments follow.
+  int(KESTRUNE_THISCALL* drawText)(HostSurface* self, const char16_t* text, int length, const int32_t* rect,
+                                   uint32_t format, uint32_t colour, void* font, int blitMode, int blitOperation,
+                                   int parameter, int antialias, int leftMargin, int rightMargin, int tabSize);
+  // Making surfaces and importing images into them.
+  // Ordinal 172 (static): a prototype of the given depth, type and driver; non-zero on success.
+  int (*getPrototype)(SurfacePrototype** out, int depth, int type, int driver);
+  void(KESTRUNE_THISCALL* construct)(HostSurface* self);  // 264: an empty surface in the object's bytes
+  void(KESTRUNE_THISCALL* destruct)(HostSurface* self);   // 286
+  void(KESTRUNE_THISCALL* create)(HostSurface* self, int w, int h, SurfacePrototype* prototype);  // 372
+  void(KESTRUNE_THISCALL* createAlpha)(HostSurface* self);                                        // 375
+  int(KESTRUNE_THISCALL* lastError)(const HostSurface* self);                                     // 523
+  // Ordinals 638 and 366 (static): a file object over bytes in memory, then opened on them; the
+  // import below releases the file object.
+  HostFile* (*createMemoryFile)();
+  int (*openMemoryFile)(HostFile* file, const void* data, uint32_t size);
+  // Ordinal 137 (static): imports the image in `file` into `target`; non-zero on success.
+  int (*importImage)(void* imageFilterManager, HostFile* file, HostSurface* target, void* reserved1, int reserved2);
+  // Ordinal 792 (static): fills `information` (at least 32 bytes) about the image in `file`; byte
+  // 24 holds its colour depth in bits.
+  int (*importInformation)(void* imageFilterManager, HostFile* file, uint8_t* information);
+};
+#pragma GCC diagnostic pop
+#if !defined(_WIN64) && !defined(__x86_64__)
+static_assert(sizeof(HostSurface) == kHostSurfaceSize && alignof(HostSurface) == 4, "host surface object");
+static_assert(sizeof(SurfaceRoutines) == 23 * 4, "one 32-bit pointer per routine");
+#endif
+
+// ---------------------------------------------------------------------------------------------
 // The host's run-time library (mmfs2.dll on Windows, found there by ordinal).
 // ---------------------------------------------------------------------------------------------
 struct HostLibrary {
@@ -85,6 +163,8 @@ struct HostLibrary {
   int(KESTRUNE_HOSTCALL* getImageInformation)(void* application, uint16_t image, uint8_t* record);
   // Ordinal 10: asks about the application's image bank; non-zero is a failure.
   int(KESTRUNE_HOSTCALL* queryImageBank)(void* application);
+  // The surface routines; null means: find them in mmfs2.dll by ordinal.
+  const SurfaceRoutines* surfaces;
 };
 
 // ---------------------------------------------------------------------------------------------

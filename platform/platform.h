@@ -133,6 +133,8 @@ struct Sink {
 };
 void InstallSink(const Sink& sink);
 void RemoveSink();
+// Whether a sink is installed, i.e. the library runs under a test or the host simulator.
+bool IsSinkInstalled();
 
 // Shows a message box with the owner window, text, caption and style; answers the button code.
 // Without a sink on Linux the box is written to standard error and answered Ok (No for Yes/No).
@@ -150,8 +152,8 @@ void BreakIntoDebugger();
 
 using ThreadHandle = void*;
 using ThreadFunction = unsigned (*)(void* argument);
-// Starts a thread; null on failure.
-ThreadHandle StartThread(ThreadFunction function, void* argument);
+// Starts a thread; null on failure, with the system's error code in `systemError` when given.
+ThreadHandle StartThread(ThreadFunction function, void* argument, uint32_t* systemError = nullptr);
 enum class WaitResult { Finished, TimedOut, Failed };
 // Waits at most `milliseconds` for the thread to finish.
 WaitResult WaitForThread(ThreadHandle thread, uint32_t milliseconds);
@@ -180,6 +182,47 @@ bool TcpSendAll(Socket socket, const void* data, size_t size);
 // Receives up to `capacity` bytes; answers the count, 0 at the end, -1 on failure.
 long TcpReceive(Socket socket, void* buffer, size_t capacity);
 void TcpClose(Socket socket);
+
+// The same steps one by one, for a caller that reports each failure with its own code. Error
+// codes are the Windows sockets numbers on every system (the Linux implementation maps its
+// errors), so that callers compare against one set of codes.
+enum : uint32_t {
+  SocketErrorTimedOut = 10060,      // connect, send or receive ran out of time
+  SocketErrorRefused = 10061,       // nothing listens at that port
+  SocketErrorNameNotFound = 11004,  // the name has no address
+};
+// Starts the sockets service (Windows sockets 2.2); pair each success with NetworkCleanup.
+bool NetworkStartup(uint32_t& systemError);
+void NetworkCleanup();
+// A new IPv4 stream socket; InvalidSocket on failure.
+Socket TcpOpenIPv4(uint32_t& systemError);
+// The first IPv4 address of `host` in network byte order. A name that cannot be a host name
+// (empty, or holding spaces or control characters) is refused without asking the resolver.
+bool ResolveIPv4(const char* host, uint32_t& address, uint32_t& systemError);
+// Connects within `timeoutMs`; afterwards sends and receives each give up after `ioTimeoutMs`.
+bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, uint32_t ioTimeoutMs,
+                    uint32_t& systemError);
+// The error of the calling thread's last failed TcpSendAll or TcpReceive.
+uint32_t LastSocketError();
+
+// ---------------------------------------------------------------------------------------------
+// The font of the icon's update notice
+// ---------------------------------------------------------------------------------------------
+
+// GDI font "Small Fonts": height 8, weight 400, ANSI characters, antialiased, modern family.
+// Null on Linux, which has no GDI (the host's text routine there uses its own font).
+void* CreateNoticeFont();
+void DeleteNoticeFont(void* font);
+
+// ---------------------------------------------------------------------------------------------
+// Opening a web address in the user's browser
+// ---------------------------------------------------------------------------------------------
+
+// Opens `address` with the system's "open" verb. With a hook set (tests, the host simulator),
+// the hook receives the address instead; on Linux without a hook it is written to standard error.
+void OpenAddress(const std::u16string& address);
+using OpenAddressHook = void (*)(void* user, const char16_t* address);
+void SetOpenAddressHook(OpenAddressHook hook, void* user);
 
 // ---------------------------------------------------------------------------------------------
 // C run-time invalid-parameter handler and global memory

@@ -11,5 +11,7 @@ const Sink* InstalledSink();
 const std::u16string& LibraryPathOverride();
 const std::u16string& HostProgramPathOverride();
 const std::u16string& CommandLineOverride();
+// Opens a web address through the system (no hook set).
+void OpenAddressWithSystem(const std::u16string& address);
 
 }  // namespace Kestrune::Platform::detail

@@ -6,7 +6,20 @@ namespace {
 Sink installedSink{};
 bool sinkInstalled = false;
 std::u16string libraryPathOverride, hostProgramPathOverride, commandLineOverride;
+OpenAddressHook openAddressHook = nullptr;
+void* openAddressUser = nullptr;
 }  // namespace
+
+void SetOpenAddressHook(OpenAddressHook hook, void* user) {
+  openAddressHook = hook;
+  openAddressUser = user;
+}
+void OpenAddress(const std::u16string& address) {
+  if (openAddressHook)
+    openAddressHook(openAddressUser, address.c_str());
+  else
+    detail::OpenAddressWithSystem(address);
+}
 
 void InstallSink(const Sink& sink) {
   installedSink = sink;
@@ -14,6 +27,9 @@ void InstallSink(const Sink& sink) {
 }
 void RemoveSink() {
   sinkInstalled = false;
+}
+bool IsSinkInstalled() {
+  return sinkInstalled;
 }
 void OverrideLibraryPath(const std::u16string& path) {
   libraryPathOverride = path;

@@ -1,9 +1,16 @@
 // Linux threads (POSIX) and TCP sockets (BSD).
 #include "platform/platform.h"
 
+#include "platform/platform_internal.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +18,8 @@
 #include <climits>
 #include <cstdint>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace Kestrune::Platform {
@@ -34,13 +43,72 @@ void* RunThread(void* raw) {
   thread->finishedChanged.notify_all();
   return nullptr;
 }
+thread_local uint32_t lastSocketError = 0;
+
+// Linux error numbers as the Windows sockets codes that callers compare against. A send or
+// receive that runs past its timeout reports EAGAIN, which Windows reports as a time-out.
+uint32_t MapSocketErrno(int error) {
+  switch (error) {
+    case ETIMEDOUT:
+    case EAGAIN:
+    case EINPROGRESS:
+      return SocketErrorTimedOut;
+    case ECONNREFUSED:
+      return SocketErrorRefused;
+    case ECONNRESET:
+    case EPIPE:
+      return 10054;  // connection reset by peer
+    case ECONNABORTED:
+      return 10053;
+    case ENETUNREACH:
+      return 10051;
+    case EHOSTUNREACH:
+      return 10065;
+    case EADDRNOTAVAIL:
+      return 10049;
+    case EMFILE:
+    case ENFILE:
+      return 10024;  // too many open sockets
+    case ENOBUFS:
+    case ENOMEM:
+      return 10055;
+    default:
+      return 10000u + static_cast<uint32_t>(error);
+  }
+}
+
+uint32_t MapResolverError(int rc) {
+  switch (rc) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY:
+#endif
+      return SocketErrorNameNotFound;
+    case EAI_AGAIN:
+      return 11002;  // temporary failure of the name server
+    case EAI_SYSTEM:
+      return MapSocketErrno(errno);
+    default:
+      return 11003;  // unrecoverable failure of the name server
+  }
+}
+
+bool SetBlocking(int fd, bool blocking) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  if (flags < 0) return false;
+  return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+}
 }  // namespace
 
-ThreadHandle StartThread(ThreadFunction function, void* argument) {
+ThreadHandle StartThread(ThreadFunction function, void* argument, uint32_t* systemError) {
   auto* thread = new LinuxThread;
   thread->function = function;
   thread->argument = argument;
-  if (pthread_create(&thread->id, nullptr, RunThread, thread) != 0) {
+  if (int rc = pthread_create(&thread->id, nullptr, RunThread, thread); rc != 0) {
+    if (systemError) *systemError = static_cast<uint32_t>(rc);
     delete thread;
     return nullptr;
   }
@@ -134,7 +202,10 @@ bool TcpSendAll(Socket socket, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = send(static_cast<int>(socket), p, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      lastSocketError = MapSocketErrno(n < 0 ? errno : ECONNRESET);
+      return false;
+    }
     p += n;
     size -= static_cast<size_t>(n);
   }
@@ -143,11 +214,112 @@ bool TcpSendAll(Socket socket, const void* data, size_t size) {
 
 long TcpReceive(Socket socket, void* buffer, size_t capacity) {
   ssize_t n = recv(static_cast<int>(socket), buffer, capacity, 0);
+  if (n < 0) lastSocketError = MapSocketErrno(errno);
   return n < 0 ? -1 : static_cast<long>(n);
 }
 
 void TcpClose(Socket socket) {
   if (socket != InvalidSocket) close(static_cast<int>(socket));
 }
+
+bool NetworkStartup(uint32_t&) {
+  return true;  // BSD sockets need no start-up
+}
+void NetworkCleanup() {}
+
+Socket TcpOpenIPv4(uint32_t& systemError) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (s < 0) {
+    systemError = MapSocketErrno(errno);
+    return InvalidSocket;
+  }
+  return s;
+}
+
+bool ResolveIPv4(const char* host, uint32_t& address, uint32_t& systemError) {
+  if (!host || !*host) {
+    systemError = SocketErrorNameNotFound;
+    return false;
+  }
+  for (const char* c = host; *c; ++c) {
+    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F) {
+      systemError = SocketErrorNameNotFound;
+      return false;
+    }
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (int rc = getaddrinfo(host, nullptr, &hints, &found); rc != 0) {
+    systemError = MapResolverError(rc);
+    return false;
+  }
+  address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  freeaddrinfo(found);
+  return true;
+}
+
+bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, uint32_t ioTimeoutMs,
+                    uint32_t& systemError) {
+  const int fd = static_cast<int>(socket);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(port);
+  target.sin_addr.s_addr = address;
+  // Connect without blocking, then wait for the outcome at most timeoutMs.
+  if (!SetBlocking(fd, false)) {
+    systemError = MapSocketErrno(errno);
+    return false;
+  }
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    if (errno != EINPROGRESS) {
+      systemError = MapSocketErrno(errno);
+      return false;
+    }
+    pollfd waiting{fd, POLLOUT, 0};
+    int ready;
+    do {
+      ready = poll(&waiting, 1, static_cast<int>(timeoutMs));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      systemError = SocketErrorTimedOut;
+      return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error != 0) {
+      systemError = MapSocketErrno(error);
+      return false;
+    }
+  }
+  timeval io{};
+  io.tv_sec = static_cast<time_t>(ioTimeoutMs / 1000);
+  io.tv_usec = static_cast<suseconds_t>((ioTimeoutMs % 1000) * 1000);
+  if (!SetBlocking(fd, true) || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &io, sizeof io) != 0 ||
+      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &io, sizeof io) != 0) {
+    systemError = MapSocketErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+uint32_t LastSocketError() {
+  return lastSocketError;
+}
+
+void* CreateNoticeFont() {
+  return nullptr;
+}
+void DeleteNoticeFont(void*) {}
+
+namespace detail {
+void OpenAddressWithSystem(const std::u16string& address) {
+  // A Linux build runs only under tests and the simulator, which set a hook; without one the
+  // request is shown rather than handed to a browser.
+  std::fprintf(stderr, "[open] %s\n", Utf16ToUtf8(address).c_str());
+}
+}  // namespace detail
 
 }  // namespace Kestrune::Platform

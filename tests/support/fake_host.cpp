@@ -35,7 +35,7 @@ int KESTRUNE_HOSTCALL ImageInformation(void*, uint16_t, uint8_t* record) {
 int KESTRUNE_HOSTCALL ImageBank(void*) {
   return 0;
 }
-const Host::HostLibrary kLibrary{ImageInformation, ImageBank};
+const Host::HostLibrary kLibrary{ImageInformation, ImageBank, nullptr};
 }  // namespace
 
 Host::mV* FakeHostDescriptor() {

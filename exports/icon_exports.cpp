@@ -1,0 +1,49 @@
+// The editor's icon exports: drawing the object in the frame editor (where the update check's
+// result is shown once) and filling the host's icon surface.
+#include "core/framework_state.h"
+#include "core/host_library.h"
+#include "core/surface.h"
+#include "core/update_notice.h"
+#include "exports/exports.h"
+#include "services/messages.h"
+#include "services/process_facts.h"
+
+using namespace Kestrune;
+
+namespace {
+const Host::SurfaceRoutines* SurfaceRoutinesFor(const mV* mV) {
+  const Host::HostLibrary* library = ResolveHostLibrary(mV);
+  return library ? library->surfaces : nullptr;
+}
+Host::HostSurface* FrameworkIcon() {
+  return SDK ? SDK->icon : nullptr;
+}
+}  // namespace
+
+void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA*, Host::Rect* rc) {
+  if (RunMode != RunModeEditor) FatalError(u"Cannot create Surface from editor window, not in editor.\n");
+  const Host::SurfaceRoutines* routines = SurfaceRoutinesFor(mV);
+  Host::HostSurface* frameSurface = routines && mV ? routines->editorWindowSurface(mV->window, 0) : nullptr;
+  if (!frameSurface || !routines->isValid(frameSurface))
+    FatalError(u"Cannot create Surface from main window, unknown error.\n");
+  const Surface frame(frameSurface, *routines);
+
+  Host::HostSurface* iconSurface = FrameworkIcon();
+  const Surface icon(iconSurface, *routines);
+  SurfaceNoticeCanvas canvas(icon);
+  try {
+    Update::ShowUpdateNotice(iconSurface ? &canvas : nullptr);
+  } catch (...) {
+    // Only allocation can fail there; the notice is skipped and drawing goes on.
+  }
+  if (iconSurface && rc) icon.BlitOnto(frame, rc->left, rc->top);
+}
+
+int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Host::HostSurface* iconSurface, char16_t*, ObjectInfo*, EDITDATA*) {
+  const Host::SurfaceRoutines* routines = SurfaceRoutinesFor(mV);
+  if (!routines || !iconSurface) return 0;
+  routines->deleteContents(iconSurface);
+  if (Host::HostSurface* icon = FrameworkIcon()) routines->clone(iconSurface, icon, -1, -1);
+  routines->setTransparentColour(iconSurface, 0xFF00FF);
+  return 0;
+}

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>  // fsync: the benchmarks run on Linux
+
 namespace {
 
 using QuilletTest::FakeHost;
@@ -69,6 +71,25 @@ void DirectWriteSaveFile1Mb(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(DirectWriteSaveFile1Mb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same direct write with its flush to the disk, so that the comparison with the replacing
+// write counts the same durability: the difference left is the temporary file and the replace.
+void DirectWriteWithFlushSaveFile1Mb(benchmark::State& state) {
+  LoadedObject object;
+  const std::string path = Scratch("direct_flushed.xml");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = Quillet::FormattedText(*object.host->document);
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0 ||
+        fsync(fileno(file)) != 0)
+      state.SkipWithError("write failed");
+    if (file) std::fclose(file);
+    bytes = text.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(DirectWriteWithFlushSaveFile1Mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Save File as it is: the same text through the temporary file and the replace.
 void ReplacingSaveFile1Mb(benchmark::State& state) {

@@ -31,17 +31,6 @@ bool NoCase(std::string_view a, std::string_view b) {
   return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
 }
 
-int32_t TruncatedOrZero(const Json::Value& value) {
-  if (value.type() == Json::Type::Integer) {
-    const int64_t n = value.asInteger();
-    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-  }
-  if (value.type() != Json::Type::Double) return 0;
-  const double d = std::trunc(value.asDouble());
-  if (std::isnan(d)) return 0;
-  return d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
-}
-
 bool IsTextTypeId(uint16_t id) {
   return id == 5 || id == 16 || id == 19 || id == 22 || id == 25 || id == 26;
 }
@@ -244,8 +233,8 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
             wideTitle.c_str(), index, language);
         return;
       }
-      WriteU32(number_, static_cast<uint32_t>(TruncatedOrZero(defaultState[0])));
-      WriteU32(number_ + 4, static_cast<uint32_t>(TruncatedOrZero(defaultState[1])));
+      WriteU32(number_, static_cast<uint32_t>(JsonInt32OrZero(defaultState[0])));
+      WriteU32(number_ + 4, static_cast<uint32_t>(JsonInt32OrZero(defaultState[1])));
       AddResetLine(index, title);
       result.SetConverted(number_, 8, nullptr, -1);
       return;

@@ -33,18 +33,6 @@ bool NoCase(std::string_view a, std::string_view b) {
   return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
 }
 
-// An integer as is, a real number truncated toward zero (held to 32 bits), anything else 0.
-int32_t NumberOrZero(const Json::Value& value) {
-  if (value.type() == Json::Type::Integer) {
-    const int64_t n = value.asInteger();
-    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-  }
-  if (value.type() != Json::Type::Double) return 0;
-  const double d = std::trunc(value.asDouble());
-  if (std::isnan(d)) return 0;
-  return d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
-}
-
 class ListBuilder {
  public:
   ListBuilder(PropertyData& data, const Json::Value& properties) : data_(data), properties_(properties) {}
@@ -183,12 +171,12 @@ class ListBuilder {
         [[fallthrough]];
       case TypeEditboxString: {
         const Json::Value& maxLength = element["MaxLength"];
-        if (maxLength.type() == Json::Type::Integer) NumberParam(entry, {NumberOrZero(maxLength)});
+        if (maxLength.type() == Json::Type::Integer) NumberParam(entry, {JsonInt32OrZero(maxLength)});
         break;
       }
       case TypeEditSlider:
       case TypeEditSpin:
-        NumberParam(entry, {NumberOrZero(element["Minimum"]), NumberOrZero(element["Maximum"])});
+        NumberParam(entry, {JsonInt32OrZero(element["Minimum"]), JsonInt32OrZero(element["Maximum"])});
         break;
       case TypeComboBox:
       case TypeComboBoxButton:
@@ -245,8 +233,8 @@ class ListBuilder {
                          pair[0].asInteger() >= 0 && pair[1].asInteger() >= 0;
       if (!valid)
         ErrorBox(kProperty, u"Invalid preset size index %d in size property %s.", static_cast<int>(k), title.c_str());
-      pairs.push_back(NumberOrZero(pair[0]));
-      pairs.push_back(NumberOrZero(pair[1]));
+      pairs.push_back(JsonInt32OrZero(pair[0]));
+      pairs.push_back(JsonInt32OrZero(pair[1]));
     }
     pairs.push_back(0);
     pairs.push_back(0);

@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "properties/stored_block.h"
 
+#include <cmath>
 #include <string>
 
 namespace Kestrune::Properties {
@@ -121,6 +122,17 @@ PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
   hashes.propertyListHash = Fnv1a32(propertyText.data(), propertyText.size());
   hashes.typeListHash = Fnv1a32(typeText.data(), typeText.size());
   return hashes;
+}
+
+int32_t JsonInt32OrZero(const Json::Value& value) {
+  if (value.type() == Json::Type::Integer) {
+    const int64_t n = value.asInteger();
+    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  }
+  if (value.type() != Json::Type::Double) return 0;
+  const double d = std::trunc(value.asDouble());
+  if (std::isnan(d)) return 0;
+  return d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 
 }  // namespace Kestrune::Properties

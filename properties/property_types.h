@@ -147,5 +147,9 @@ struct PropertyHashes {
 };
 PropertyHashes ComputePropertyHashes(const Json::Value& properties);
 
+// A descriptor number as a 32-bit integer: an integer held to the 32-bit range, a real number
+// truncated toward zero (held to the range; NaN gives 0), anything else 0.
+int32_t JsonInt32OrZero(const Json::Value& value);
+
 }  // namespace Properties
 }  // namespace Kestrune

@@ -467,6 +467,11 @@ TEST_F(UpdateThreadTest, StartAndUnloadTwoHundredTimesLeavesNoThreadOrSocket) {
   EXPECT_LE(handlesAfter, handlesBefore + 4) << "a few handles of the system's own may come and go";
 #else
   EXPECT_EQ(CountEntries("/proc/self/fd"), descriptorsBefore);
+  // A joined thread can stay listed for a moment after the join returns (under qemu-user the
+  // emulator's own thread ends after the guest's); a leaked thread stays listed for good.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (CountEntries("/proc/self/task") != threadsBefore && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
 #endif
 }

@@ -3,9 +3,9 @@
 // below the depth TinyXML's parser reaches), the nesting limit and its error, both file paths,
 // the error numbers the object reports, and UTF-16 text crossing into the UTF-8 document and
 // back.
+#include "platform/whole_file.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
-
 
 #include "platform/platform.h"
 #include "xml_object/encrypted_file_format.h"
@@ -223,14 +223,18 @@ std::string TempPath(const std::string& name) {
   return testing::TempDir() + "xml_object_parse_" + name;
 }
 
+// Through the wide-character file API, as the object reads: a narrow stream on Windows would
+// take a UTF-8 name in the system code page and create another file.
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+  ASSERT_EQ(Kestrune::Platform::WriteWholeFile(U16(path), bytes.data(), bytes.size()),
+            Kestrune::Platform::FileStatus::Ok)
+      << path;
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  Kestrune::Platform::ReadWholeFile(U16(path), bytes);
+  return bytes;
 }
 
 TEST(XmlObjectParse, LoadFileReadsEitherPathAndReportsWhatWentWrong) {

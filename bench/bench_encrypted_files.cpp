@@ -7,6 +7,7 @@
 //     and "Load File" of the same document (what enciphering adds to a save or a load).
 // The raw cipher against OpenSSL is measured in bench_blowfish.cpp. Relies on the in-process
 // host of the unit tests (tests/support/fake_host.h) to run the object's actions.
+#include "bench/save_game_document.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
 #include "xml_object/blowfish.h"
@@ -23,21 +24,10 @@ namespace {
 
 using QuilletTest::FakeHost;
 
-constexpr std::size_t kDocumentBytes = 1 << 20;
 const std::string kKey = "9605";
 
-// A save-game-like document of at least 1 MB in its compact form.
 const std::string& DocumentText() {
-  static const std::string text = [] {
-    std::string xml = "<save version=\"3\">";
-    for (int i = 0; xml.size() < kDocumentBytes; ++i) {
-      const std::string n = std::to_string(i);
-      xml += "<item id=\"" + n + "\" name=\"Item number " + n + "\" qty=\"" + std::to_string(i % 97) +
-             "\">Some descriptive text for item " + n + " &amp; more</item>";
-    }
-    return xml + "</save>";
-  }();
-  return text;
+  return QuilletBench::SaveGameDocument();
 }
 
 std::string Scratch(const char* name) {

@@ -4,6 +4,7 @@
 // disk: the scratch folder is made in the current directory, so run the program from a folder
 // on the disk the games save to (for example the build folder), not from a memory file system.
 // Both report bytes per second; their ratio is the price of a save that never loses the old file.
+#include "bench/save_game_document.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
 #include "xml_object/xml_printer.h"
@@ -22,20 +23,8 @@ namespace {
 
 using QuilletTest::FakeHost;
 
-constexpr std::size_t kDocumentBytes = 1 << 20;
-
-// A save-game-like document of at least 1 MB in its formatted form.
 const std::string& DocumentText() {
-  static const std::string text = [] {
-    std::string xml = "<save version=\"3\">";
-    for (int i = 0; xml.size() < kDocumentBytes; ++i) {
-      const std::string n = std::to_string(i);
-      xml += "<item id=\"" + n + "\" name=\"Item number " + n + "\" qty=\"" + std::to_string(i % 97) +
-             "\">Some descriptive text for item " + n + " &amp; more</item>";
-    }
-    return xml + "</save>";
-  }();
-  return text;
+  return QuilletBench::SaveGameDocument();
 }
 
 std::string Scratch(const char* name) {

@@ -108,21 +108,35 @@ void JSONPropertyReader::AddResetLine(size_t index, const std::string& title) {
   ++context_->resetCount;
 }
 
-void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
-  const Json::Value& properties = *context_->jsonProperties;
+const Json::Value* JSONPropertyReader::EntryOrError(size_t index, ReaderResult& result, const char16_t* noItem,
+                                                    const char16_t* notObject) const {
   const size_t length = context_->PropertyCount();
   if (index >= length) {
-    result.SetError(u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored", index,
-                    static_cast<unsigned>(length));
-    return;
+    result.SetError(noItem, index, static_cast<unsigned>(length));
+    return nullptr;
   }
-  const Json::Value& entry = properties[index];
+  const Json::Value& entry = (*context_->jsonProperties)[index];
   if (entry.type() != Json::Type::Object) {
-    result.SetError(u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array)", index);
-    return;
+    result.SetError(notObject, index);
+    return nullptr;
   }
-  const std::string title = entry["Title"].type() == Json::Type::String ? std::string(TextOf(entry["Title"]))
-                                                                        : std::string("<missing title>");
+  return &entry;
+}
+
+namespace {
+std::string TitleOrMissing(const Json::Value& entry) {
+  return entry["Title"].type() == Json::Type::String ? std::string(TextOf(entry["Title"]))
+                                                     : std::string("<missing title>");
+}
+}  // namespace
+
+void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
+  const Json::Value* found =
+      EntryOrError(index, result, u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored",
+                   u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array)");
+  if (!found) return;
+  const Json::Value& entry = *found;
+  const std::string title = TitleOrMissing(entry);
   const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
   const char16_t* language = CurrentLanguageName.c_str();
   const Json::Value& defaultState = entry["DefaultState"];
@@ -282,20 +296,12 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
 }
 
 void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
-  const Json::Value& properties = *context_->jsonProperties;
-  const size_t length = context_->PropertyCount();
-  if (index >= length) {
-    result.SetError(u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored.\n", index,
-                    static_cast<unsigned>(length));
-    return;
-  }
-  const Json::Value& entry = properties[index];
-  if (entry.type() != Json::Type::Object) {
-    result.SetError(u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array).\n", index);
-    return;
-  }
-  const std::string title = entry["Title"].type() == Json::Type::String ? std::string(TextOf(entry["Title"]))
-                                                                        : std::string("<missing title>");
+  const Json::Value* found =
+      EntryOrError(index, result, u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored.\n",
+                   u"JSDNPropertyReader: Index %zu is not a json_object (but within Properties array).\n");
+  if (!found) return;
+  const Json::Value& entry = *found;
+  const std::string title = TitleOrMissing(entry);
   const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
   if (DescriptorTypeId(entry) == TypeCheckbox) {
     const Json::Value& state = entry["DefaultState"];

@@ -24,6 +24,10 @@ class JSONPropertyReader final : public PropertyReader {
   // Lists property `index` as reset, once per run even when its value and its checkbox both
   // come from the descriptor.
   void AddResetLine(size_t index, const std::string& title);
+  // The descriptor entry of property `index`, or null after setting `result` to the error whose
+  // format fits: `noItem` (index, count) or `notObject` (index).
+  const Json::Value* EntryOrError(size_t index, ReaderResult& result, const char16_t* noItem,
+                                  const char16_t* notObject) const;
   ConverterContext* context_ = nullptr;
   std::vector<bool> listed_;
   uint8_t number_[8] = {};  // the last number, size or float handed out

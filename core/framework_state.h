@@ -49,8 +49,21 @@ struct PropertyData {
   std::deque<std::u16string> texts;
   std::deque<std::vector<int32_t>> numberParams;
   std::deque<std::vector<const char16_t*>> itemTables;
+  // Per JSON index of "Properties": the position of its entry in `list`, -1 when the entry was
+  // left out. A host id is 0x80000 + the JSON index, so a left-out entry never shifts the ids of
+  // later ones; requests that hand the host an address inside `list` go through this table.
+  std::vector<int32_t> listPosition;
   // The accepted property sets, in descriptor order.
   std::vector<PropertySetDescriptor> sets;
+
+  // The entry of JSON index `jsonIndex` in `list`; null when it was left out or is out of range.
+  const Host::PropertyEntry* EntryOf(size_t jsonIndex) const {
+    if (jsonIndex >= listPosition.size() || listPosition[jsonIndex] < 0) return nullptr;
+    return &list[static_cast<size_t>(listPosition[jsonIndex])];
+  }
+  Host::PropertyEntry* EntryOf(size_t jsonIndex) {
+    return const_cast<Host::PropertyEntry*>(static_cast<const PropertyData*>(this)->EntryOf(jsonIndex));
+  }
 
   // The set whose name list is the property at `jsonIndex`; null when none is.
   const PropertySetDescriptor* SetOfNameList(size_t jsonIndex) const {

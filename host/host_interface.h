@@ -180,6 +180,11 @@ struct mV {
   void* imageFilterManager;  // null when the host offers no image import
   // The run-time library's routines; null means: find them in mmfs2.dll by ordinal.
   const HostLibrary* library;
+  // The editor's image editors (the single-image one and the image-list one), each called with
+  // (edit data, the address of its request, the editor window) and answering 1 when the user
+  // confirmed a change. Null outside the editor.
+  int(KESTRUNE_HOSTCALL* editImage)(void* editData, void* request, void* window);
+  int(KESTRUNE_HOSTCALL* editImageList)(void* editData, void* request, void* window);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // block.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
+#include "host/edit_time_requests.h"
 #include "host/host_interface.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"
@@ -15,7 +16,6 @@
 namespace Kestrune::Properties {
 namespace {
 
-constexpr int kResizeRequest = 5;
 constexpr int kInitialisationErrorResize = 12;
 
 // The property data of the published state when `properties` is its "Properties" (hashes and
@@ -73,9 +73,9 @@ int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, 
            static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromProperties(properties)));
   void* resized = nullptr;
   if (mV != nullptr && mV->request != nullptr)
-    resized =
-        reinterpret_cast<void*>(mV->request(mV, kResizeRequest, editData, reinterpret_cast<Host::HostWord>(editData),
-                                            static_cast<Host::HostWord>(sizeBytes), 0));
+    resized = reinterpret_cast<void*>(mV->request(mV, Host::kRequestResizeEditData, editData,
+                                                  reinterpret_cast<Host::HostWord>(editData),
+                                                  static_cast<Host::HostWord>(sizeBytes), 0));
   if (resized == nullptr) {
     ErrorBox(u"Initialisation failure", u"Initialising extension failed: error %d.", kInitialisationErrorResize);
     return -1;

@@ -39,7 +39,12 @@ class ListBuilder {
 
   void Run() {
     const size_t count = properties_.type() == Json::Type::Array ? properties_.length() : 0;
-    for (size_t i = 0; i < count; ++i) Element(i);
+    data_.listPosition.assign(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t before = entries_.size();
+      Element(i);
+      if (entries_.size() > before) data_.listPosition[i] = static_cast<int32_t>(before);
+    }
     entries_.push_back(Host::PropertyEntry{});
     data_.list = std::move(entries_);
     if (!folders_.empty())
@@ -72,7 +77,7 @@ class ListBuilder {
     }
     if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) {
       InfoBox(kParser, u"Detected a custom property.");
-      entries_.push_back({NextId(), nullptr, nullptr, static_cast<uint32_t>(27 + i), 0, nullptr});
+      entries_.push_back({IdOf(i), nullptr, nullptr, static_cast<uint32_t>(27 + i), 0, nullptr});
       return;
     }
     if (type == "FolderEnd") {
@@ -112,7 +117,7 @@ class ListBuilder {
                  u"its first bytes are stored.",
                  wideTitle.c_str(), title.size(), kMaxStoredTitleBytes);
 
-    Host::PropertyEntry entry{NextId(),
+    Host::PropertyEntry entry{IdOf(i),
                               Keep(wideTitle),
                               Keep(Wide(TextOf(element["Info"]))),
                               static_cast<uint32_t>(1000 + typeId),
@@ -122,7 +127,7 @@ class ListBuilder {
     entries_.push_back(entry);
   }
 
-  uint32_t NextId() const { return kFirstPropertyId + static_cast<uint32_t>(entries_.size()); }
+  static uint32_t IdOf(size_t jsonIndex) { return kFirstPropertyId + static_cast<uint32_t>(jsonIndex); }
 
   static uint32_t Options(const Json::Value& element, std::string_view type) {
     uint32_t options = 0;

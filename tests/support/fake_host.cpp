@@ -39,7 +39,7 @@ const Host::HostLibrary kLibrary{ImageInformation, ImageBank, nullptr};
 }  // namespace
 
 Host::mV* FakeHostDescriptor() {
-  static Host::mV descriptor{Version, Request, nullptr, nullptr, &kLibrary};
+  static Host::mV descriptor{Version, Request, nullptr, nullptr, &kLibrary, nullptr, nullptr};
   return &descriptor;
 }
 

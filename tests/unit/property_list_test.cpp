@@ -155,12 +155,21 @@ TEST_F(PropertyListTest, DescriptorFaultsShowTheirBoxes) {
   }
 }
 
-TEST_F(PropertyListTest, LeftOutEntryShiftsLaterIds) {
+// A left-out entry keeps no place in the list, but later entries keep the id of their JSON
+// index, so an id always names the same descriptor property.
+TEST_F(PropertyListTest, LeftOutEntryKeepsLaterIdsOnTheirJsonIndex) {
   const PropertyData& data = Build(
       R"({"Title":"Speed","Type":"Edit spin"},{"Title":"speed","Type":"Edit spin"},{"Title":"Other","Type":"Color"})");
   ASSERT_EQ(data.list.size(), 3u);
-  EXPECT_EQ(data.list[1].id, 0x80001u);
+  EXPECT_EQ(data.list[1].id, 0x80002u);
   EXPECT_EQ(Title(data.list[1]), "Other");
+  ASSERT_EQ(data.listPosition.size(), 3u);
+  EXPECT_EQ(data.listPosition[0], 0);
+  EXPECT_EQ(data.listPosition[1], -1);
+  EXPECT_EQ(data.listPosition[2], 1);
+  EXPECT_EQ(data.EntryOf(1), nullptr);
+  EXPECT_EQ(data.EntryOf(2), &data.list[1]);
+  EXPECT_EQ(data.EntryOf(3), nullptr);
 }
 
 TEST_F(PropertyListTest, OptionsAndTypeCodes) {

@@ -1,0 +1,23 @@
+// Editing property sets in the host's grid: the add and delete buttons, which rewrite and resize
+// the block, and showing another entry of a set.
+//
+// A block handed in here is the host's edit data; its readable size is its size word (offset 0).
+// Functions that may resize take the block address by reference and update it.
+#pragma once
+
+#include "host/host_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Kestrune::Properties {
+
+// The "Edit button" at `jsonIndex` pressed: adds an entry to the set whose add button it is, or
+// deletes the shown entry of the set whose delete button it is. 1 when the block changed, else 0.
+uint32_t PropertySetButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex);
+
+// Shows entry `entry` of the set whose name-list record starts at byte `nameListOffset` of
+// `block`: the set's run leaves the grid and is inserted again with that entry's values.
+void SelectSetEntry(Host::mV* mV, uint8_t* block, size_t nameListOffset, uint16_t entry);
+
+}  // namespace Kestrune::Properties

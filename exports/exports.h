@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/host_interface.h"
+#include "host/prop_value.h"
 #include "platform/platform.h"
 
 namespace Kestrune::Host {
@@ -76,6 +77,28 @@ KESTRUNE_EXPORT void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo* oiPtr, 
                                                      Kestrune::Host::Rect* rc);
 KESTRUNE_EXPORT int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Kestrune::Host::HostSurface* iconSurface, char16_t* name,
                                                  ObjectInfo* oiPtr, EDITDATA* edPtr);
+
+// --- edit time: the property grid ---
+// Host ids below 0x80000 are the host's own properties; 0x80000 + i names descriptor property i.
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL GetProperties(mV* mV, EDITDATA* edPtr, int masterItem);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL ReleaseProperties(mV* mV, EDITDATA* edPtr, int masterItem);
+KESTRUNE_EXPORT void* KESTRUNE_HOSTCALL GetPropCreateParam(mV* mV, EDITDATA* edPtr, uint32_t id);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL ReleasePropCreateParam(mV* mV, EDITDATA* edPtr, uint32_t id, void* param);
+// A new value object the host releases, or null.
+KESTRUNE_EXPORT Kestrune::Host::PropValue* KESTRUNE_HOSTCALL GetPropValue(mV* mV, EDITDATA* edPtr, uint32_t id);
+// `value` stays the host's.
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL SetPropValue(mV* mV, EDITDATA* edPtr, uint32_t id,
+                                                    Kestrune::Host::PropValue* value);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL GetPropCheck(mV* mV, EDITDATA* edPtr, uint32_t id);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL SetPropCheck(mV* mV, EDITDATA* edPtr, uint32_t id, int checked);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL IsPropEnabled(mV* mV, EDITDATA* edPtr, uint32_t id);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL EditProp(mV* mV, EDITDATA* edPtr, uint32_t id);
+KESTRUNE_EXPORT void KESTRUNE_HOSTCALL DuplicateObject(mV* mV, ObjectInfo* oiPtr, EDITDATA* edPtr);
+// The host's enumeration and undo routines: (address of a 16-bit identifier inside the block,
+// kind 1 font / 0 image, the two host values); 0 is success.
+using EnumEltRoutine = int(KESTRUNE_HOSTCALL*)(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
+KESTRUNE_EXPORT int KESTRUNE_HOSTCALL EnumElts(mV* mV, EDITDATA* edPtr, EnumEltRoutine enumProc,
+                                               EnumEltRoutine undoProc, HostWord lp1, HostWord lp2);
 
 // --- the host simulator's hook ---
 // Routes message boxes, debugger output and the end of the process to `sink` (the simulator

@@ -10,6 +10,7 @@
 #include "services/messages.h"
 
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace Kestrune::Properties {
@@ -58,6 +59,60 @@ bool TypeAllowed(const ItemRule& rule, std::string_view type) {
     if (EqualsIgnoringAsciiCase(type.data(), type.size(), name.data(), name.size())) return true;
   }
   return false;
+}
+
+// Whether `index` lies in the run of `set`.
+bool InRun(const PropertySetDescriptor& set, size_t index) {
+  return set.startItem <= index && index <= set.endItem;
+}
+
+// A property of one set (button or name list) that lies in the run of another: the walks would
+// take it for a record of the other set's copies.
+bool ReportItemInRun(const PropertySetDescriptor& owner, const PropertySetDescriptor& run,
+                     const Json::Value& properties) {
+  const std::pair<const char16_t*, uint16_t> items[] = {
+      {u"AddButton", owner.addButton}, {u"DeleteButton", owner.deleteButton}, {u"EntryList", owner.entryList}};
+  for (const auto& [label, index] : items) {
+    if (!InRun(run, index)) continue;
+    ErrorBox(u"JSON property error",
+             u"Set %s's %s action property \"%s\" is within the range of set \"%s\", which is not allowed.",
+             Wide(owner.name).c_str(), label, Wide(TextOf(properties[index]["Title"])).c_str(), Wide(run.name).c_str());
+    return true;
+  }
+  return false;
+}
+
+// Compares a new set with an accepted one; true (after the one box) when they may not both be.
+// Runs must be disjoint, and no button or name list may lie in the other's run, whichever set
+// was declared first.
+bool ReportOverlap(const PropertySetDescriptor& set, const PropertySetDescriptor& other,
+                   const Json::Value& properties) {
+  const std::u16string name = Wide(set.name), otherName = Wide(other.name);
+  const char16_t* begins = u"Set \"%s\" begins inside set \"%s\", but does not end within the set.";
+  const char16_t* message = nullptr;
+  const char16_t* first = otherName.c_str();
+  const char16_t* second = name.c_str();
+  if (set.startItem < other.startItem && other.startItem <= set.endItem && set.endItem < other.endItem) {
+    message = begins;
+  } else if (other.startItem < set.startItem && set.startItem <= other.endItem && other.endItem < set.endItem) {
+    message = begins;
+    std::swap(first, second);
+  } else if (set.startItem <= other.endItem && other.startItem <= set.endItem) {
+    // One run holds the other (or both are the same run).
+    message = u"Set \"%s\" and set \"%s\" share properties, which is not allowed.";
+  } else if (set.addButton == other.addButton || set.addButton == other.deleteButton ||
+             set.deleteButton == other.addButton || set.deleteButton == other.deleteButton) {
+    message = u"Set \"%s\" button index overlaps with set \"%s\" button indices.";
+  } else if (set.entryList == other.entryList) {
+    message = u"Set \"%s\" name list property is the same as set \"%s\" name list property.";
+  } else if (set.entryName == other.entryName) {
+    message = u"Set \"%s\" name editbox property is the same as set \"%s\" name editbox property.";
+  }
+  if (message != nullptr) {
+    ErrorBox(u"JSON property error", message, first, second);
+    return true;
+  }
+  return ReportItemInRun(set, other, properties) || ReportItemInRun(other, set, properties);
 }
 
 // Reads one element; false (after its one box) when the set is rejected.
@@ -124,21 +179,7 @@ bool ReadSet(const Json::Value& element, const Json::Value& properties,
   set.endItem = static_cast<uint16_t>(end);
 
   for (const PropertySetDescriptor& other : accepted) {
-    const std::u16string otherName = Wide(other.name);
-    const char16_t* overlap = nullptr;
-    if (set.startItem < other.startItem && other.startItem <= set.endItem && set.endItem < other.endItem)
-      overlap = u"Set \"%s\" begins inside set \"%s\", but does not end within the set.";
-    else if (set.addButton == other.addButton || set.addButton == other.deleteButton ||
-             set.deleteButton == other.addButton || set.deleteButton == other.deleteButton)
-      overlap = u"Set \"%s\" button index overlaps with set \"%s\" button indices.";
-    else if (set.entryList == other.entryList)
-      overlap = u"Set \"%s\" name list property is the same as set \"%s\" name list property.";
-    else if (set.entryName == other.entryName)
-      overlap = u"Set \"%s\" name editbox property is the same as set \"%s\" name editbox property.";
-    if (overlap) {
-      ErrorBox(u"JSON property error", overlap, otherName.c_str(), wideName.c_str());
-      return false;
-    }
+    if (ReportOverlap(set, other, properties)) return false;
   }
   return true;
 }

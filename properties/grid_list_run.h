@@ -1,0 +1,50 @@
+// Handing a run of properties to the host's grid. The grid inserts or removes the list entries
+// from a given address up to the next all-zero entry, so a run is delimited by zeroing, for the
+// duration of the requests, the list entry that follows the run's last entry.
+//
+// Runs are given by JSON index. A property left out of the list has no entry: it is skipped,
+// and the entry after a run is that of the next listed property (or the list's own all-zero
+// end), so no other property's entry is ever handed over or changed.
+#pragma once
+
+#include "core/framework_state.h"
+#include "host/host_interface.h"
+#include "host/property_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Kestrune::Properties {
+
+// The host id of the property at a JSON index.
+constexpr uint32_t kFirstHostPropertyId = 0x80000;
+inline Host::HostWord HostIdOf(size_t jsonIndex) {
+  return static_cast<Host::HostWord>(kFirstHostPropertyId + jsonIndex);
+}
+
+// Sends a grid request for `block`; nothing (answer 0) when the host offers no request routine.
+Host::HostWord SendGridRequest(Host::mV* mV, int number, uint8_t* block, Host::HostWord a, Host::HostWord b,
+                               Host::HostWord c);
+
+// Ends `properties.list` after the entry of the last listed property of first..last while it
+// lives, and puts the entry back when it goes.
+class TemporaryListEnd {
+ public:
+  TemporaryListEnd(PropertyData& properties, size_t first, size_t last);
+  ~TemporaryListEnd();
+  TemporaryListEnd(const TemporaryListEnd&) = delete;
+  TemporaryListEnd& operator=(const TemporaryListEnd&) = delete;
+
+  // The entry of the first listed property of the run; null when the list holds none of them.
+  Host::PropertyEntry* firstEntry() const { return first_; }
+  // The JSON index of that property (meaningful only when firstEntry() is not null).
+  size_t firstIndex() const { return firstIndex_; }
+
+ private:
+  Host::PropertyEntry* first_ = nullptr;
+  size_t firstIndex_ = 0;
+  Host::PropertyEntry* end_ = nullptr;  // the zeroed entry; null when nothing was zeroed
+  Host::PropertyEntry saved_{};
+};
+
+}  // namespace Kestrune::Properties

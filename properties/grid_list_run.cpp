@@ -22,6 +22,12 @@ TemporaryListEnd::TemporaryListEnd(PropertyData& properties, size_t first, size_
   *end_ = Host::PropertyEntry{};
 }
 
+Host::HostWord TemporaryListEnd::InsertAfterId(const PropertyData& properties) const {
+  for (size_t j = firstIndex_; j-- > 0;)
+    if (properties.EntryOf(j) != nullptr) return HostIdOf(j);
+  return HostIdOf(0) - 1;
+}
+
 TemporaryListEnd::~TemporaryListEnd() {
   if (end_ != nullptr) *end_ = saved_;
 }

@@ -37,8 +37,9 @@ class TemporaryListEnd {
 
   // The entry of the first listed property of the run; null when the list holds none of them.
   Host::PropertyEntry* firstEntry() const { return first_; }
-  // The JSON index of that property (meaningful only when firstEntry() is not null).
-  size_t firstIndex() const { return firstIndex_; }
+  // The host id the run is inserted after: the property before its first listed one, passing
+  // over properties left out of the list, which the grid never holds (0x7FFFF before the first).
+  Host::HostWord InsertAfterId(const PropertyData& properties) const;
 
  private:
   Host::PropertyEntry* first_ = nullptr;

@@ -271,7 +271,7 @@ void SelectSetEntry(Host::mV* mV, uint8_t* block, size_t nameListOffset, uint16_
     if (end.firstEntry() != nullptr) SendGridRequest(mV, Host::kRequestRemoveProperties, block, address, 0, 0);
     WriteU16(block + list.valueOffset + Layout::kSetSelectedEntry, entry);
     if (end.firstEntry() != nullptr)
-      SendGridRequest(mV, Host::kRequestInsertProperties, block, address, HostIdOf(end.firstIndex()) - 1, 1);
+      SendGridRequest(mV, Host::kRequestInsertProperties, block, address, end.InsertAfterId(SDK->properties), 1);
   }
   for (const PropertySetDescriptor& set : SDK->properties.sets) {
     if (set.startItem != first) continue;

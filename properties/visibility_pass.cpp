@@ -54,7 +54,7 @@ struct Pass {
       TemporaryListEnd end(SDK->properties, from, to);
       if (end.firstEntry() != nullptr)
         SendGridRequest(mV, Host::kRequestInsertProperties, block, reinterpret_cast<Host::HostWord>(end.firstEntry()),
-                        HostIdOf(end.firstIndex()) - 1, 1);
+                        end.InsertAfterId(SDK->properties), 1);
     }
     for (auto& run : behind) ShowPropertyRange(run.first, run.second, true);
     first = last = kNoRange;

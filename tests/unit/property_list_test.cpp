@@ -343,4 +343,78 @@ TEST_F(PropertyListTest, NameListWithItemsIsReportedByTheList) {
   EXPECT_EQ(data.list[2].options & 0x4u, 0x4u);
 }
 
+// Two sets over these: A1/D1/L1 and A2/D2/L2 outside any run, B an edit button that runs may hold.
+constexpr const char* kTwoSetProperties =
+    R"({"Title":"A1","Type":"Edit button"},{"Title":"D1","Type":"Edit button"},{"Title":"L1","Type":"Combo Box"},
+       {"Title":"A2","Type":"Edit button"},{"Title":"D2","Type":"Edit button"},{"Title":"L2","Type":"Combo Box"},
+       {"Title":"N1","Type":"Editbox String"},{"Title":"V1","Type":"Editbox Number"},
+       {"Title":"B","Type":"Edit button"},{"Title":"N2","Type":"Editbox String"},
+       {"Title":"V2","Type":"Editbox Number"},{"Title":"L3","Type":"Combo Box"})";
+
+std::string SetOf(const std::string& name, const std::string& add, const std::string& del, const std::string& list,
+                  const std::string& entryName, const std::string& start, const std::string& end) {
+  return R"({"SetName":")" + name + R"(","AddButton":")" + add + R"(","DeleteButton":")" + del + R"(","EntryList":")" +
+         list + R"(","EntryName":")" + entryName + R"(","StartItem":")" + start + R"(","EndItem":")" + end + R"("})";
+}
+
+TEST_F(PropertyListTest, SetsMayNotOverlapInAnyDirection) {
+  struct Case {
+    std::string first, second;
+    std::vector<std::string> accepted;
+    const char* text;  // null: no box
+  };
+  const std::string s1 = SetOf("S1", "A1", "D1", "L1", "N1", "N1", "V1");
+  const std::string s2 = SetOf("S2", "A2", "D2", "L2", "N2", "N2", "V2");
+  const Case cases[] = {
+      {s1, s2, {"S1", "S2"}, nullptr},
+      {s2, s1, {"S2", "S1"}, nullptr},  // declared in the reverse of their order
+      {SetOf("S1", "A1", "D1", "L1", "N1", "N1", "N2"),
+       SetOf("S2", "A2", "D2", "L2", "N2", "V1", "V2"),
+       {"S1"},
+       "Set \"S2\" begins inside set \"S1\", but does not end within the set."},
+      {SetOf("S1", "A1", "D1", "L1", "N2", "V1", "V2"),
+       SetOf("S2", "A2", "D2", "L2", "N1", "N1", "N2"),
+       {"S1"},
+       "Set \"S1\" begins inside set \"S2\", but does not end within the set."},
+      {SetOf("S1", "A1", "D1", "L1", "N1", "N1", "V2"),
+       SetOf("S2", "A2", "D2", "L2", "N2", "N2", "V2"),
+       {"S1"},
+       "Set \"S1\" and set \"S2\" share properties, which is not allowed."},
+      {SetOf("S1", "A1", "D1", "L1", "N2", "N2", "V2"),
+       SetOf("S2", "A2", "D2", "L2", "N1", "N1", "V2"),
+       {"S1"},
+       "Set \"S1\" and set \"S2\" share properties, which is not allowed."},
+      {SetOf("S1", "A1", "D1", "L1", "N1", "N1", "B"),
+       SetOf("S2", "B", "D2", "L2", "N2", "N2", "V2"),
+       {"S1"},
+       "Set S2's AddButton action property \"B\" is within the range of set \"S1\", which is not allowed."},
+      {SetOf("S2", "B", "D2", "L2", "N2", "N2", "V2"),
+       SetOf("S1", "A1", "D1", "L1", "N1", "N1", "B"),
+       {"S2"},
+       "Set S2's AddButton action property \"B\" is within the range of set \"S1\", which is not allowed."},
+      {SetOf("S1", "A1", "D1", "L1", "N2", "N2", "L3"),
+       SetOf("S2", "A2", "D2", "L3", "N1", "N1", "V1"),
+       {"S1"},
+       "Set S2's EntryList action property \"L3\" is within the range of set \"S1\", which is not allowed."},
+      {s1,
+       SetOf("S2", "D1", "D2", "L2", "N2", "N2", "V2"),
+       {"S1"},
+       "Set \"S1\" button index overlaps with set \"S2\" button indices."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " then " + c.second);
+    const PropertyData& data = Build(kTwoSetProperties, R"("PropertySets":[)" + c.first + "," + c.second + "]");
+    std::vector<std::string> accepted;
+    for (const PropertySetDescriptor& set : data.sets) accepted.push_back(set.name);
+    EXPECT_EQ(accepted, c.accepted);
+    if (c.text == nullptr) {
+      EXPECT_TRUE(Boxes().empty());
+    } else {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].caption, "JSON property error - Quillet");
+      EXPECT_EQ(Boxes()[0].text, c.text);
+    }
+  }
+}
+
 }  // namespace

@@ -10,8 +10,8 @@
 #include "services/messages.h"
 
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace Kestrune::Properties {
 namespace {

@@ -26,6 +26,7 @@ void ConditionText::AppendLiteral(std::string_view bytes) {
 
 void ConditionText::AppendTextValue(std::string_view bytes) {
   values_.emplace_back(bytes);
+  valueHoldsLineBreak_.push_back(HoldsLineBreak(bytes));
   pieces_.push_back({'"', static_cast<uint32_t>(values_.size())});
 }
 
@@ -38,7 +39,7 @@ bool ConditionText::IsSpace(size_t i) const {
 // A line break, or a put-in value that holds one: neither may lie inside an operand.
 bool ConditionText::IsLineBreak(size_t i) const {
   const Piece& piece = pieces_[i];
-  if (piece.value != 0) return HoldsLineBreak(values_[piece.value - 1]);
+  if (piece.value != 0) return valueHoldsLineBreak_[piece.value - 1];
   return piece.byte == '\n' || piece.byte == '\r';
 }
 

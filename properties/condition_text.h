@@ -64,6 +64,7 @@ class ConditionText {
 
   std::vector<Piece> pieces_;
   std::vector<std::string> values_;
+  std::vector<bool> valueHoldsLineBreak_;  // per value, found once when it is put in
 };
 
 }  // namespace Kestrune::Properties

@@ -257,4 +257,46 @@ TEST_F(PropertySetEditingTest, DeletingCountsTheShownCopy) {
   EXPECT_EQ(Set().entryCount, 1);
 }
 
+// Blocks come from project files: a name-list value or header that lies must not make an edit
+// read or write outside the block; an edit either changes nothing or answers 1.
+TEST_F(PropertySetEditingTest, HostileBlocksAreRefusedOrEditedInBounds) {
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>& bytes, size_t setValue);
+    uint32_t addAnswer, deleteAnswer;
+  };
+  const Case cases[] = {
+      {"no entries", [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 1, 0); }, 0, 0},
+      {"selected entry beyond the copies", [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 9, 9); }, 1,
+       0},
+      {"item marker", [](std::vector<uint8_t>& b, size_t v) { b[v] = 'L'; }, 0, 0},
+      {"last index beyond the descriptor",
+       [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 3, 0xFFFF); }, 0, 0},
+      {"more entries than copies", [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 1, 40); }, 0, 1},
+      {"last record cut off",
+       [](std::vector<uint8_t>& b, size_t) {
+         b.resize(b.size() - 10);
+         WriteU32(b.data(), static_cast<uint32_t>(b.size()));
+         WriteU32(b.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(b.size()));
+       },
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    for (size_t button : {kAdd, kDelete}) {
+      SCOPED_TRACE(std::string(c.name) + (button == kAdd ? " add" : " delete"));
+      SetUp();
+      MakeThreeEntries();
+      std::vector<uint8_t> bytes(block, block + ReadU32(block));
+      c.damage(bytes, static_cast<size_t>(Shown(kList).record.value - block));
+      block = grid.Adopt(bytes);
+      const uint32_t answer = PropertySetButton(grid.mV(), block, button);
+      EXPECT_EQ(answer, button == kAdd ? c.addAnswer : c.deleteAnswer);
+      if (answer == 0) {
+        EXPECT_EQ(std::vector<uint8_t>(block, block + grid.size()), bytes);
+      }
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -230,8 +230,8 @@ TEST_F(PropertyListTest, CreateParameters) {
   const auto* sizes = static_cast<const int32_t*>(data.list[4].createParam);
   EXPECT_EQ(std::vector<int32_t>(sizes, sizes + 6), (std::vector<int32_t>{640, 480, -1, 2, 0, 0}));
   EXPECT_EQ(data.list[4].options, 0x4u);
-  // Custom: a placeholder whose type code is 27 + its JSON index.
-  EXPECT_EQ(data.list[5].typeCode, 27u + 5u);
+  // Custom: a placeholder whose type code reads as the reserved "Custom" type.
+  EXPECT_EQ(data.list[5].typeCode, 1000u + TypeCustom);
   EXPECT_EQ(data.list[5].title, nullptr);
 }
 

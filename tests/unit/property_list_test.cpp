@@ -235,6 +235,17 @@ TEST_F(PropertyListTest, CreateParameters) {
   EXPECT_EQ(data.list[5].title, nullptr);
 }
 
+TEST_F(PropertyListTest, CustomPlaceholderNeverReadsAsARealTypeWhateverItsIndex) {
+  // Past index 972 a code built from the index would read as a real type (1000 + id).
+  std::string entries;
+  for (int i = 0; i < 975; ++i) entries += R"({"Title":"T)" + std::to_string(i) + R"(","Type":"Text"},)";
+  entries += R"({"Title":"Cust","Type":"Custom"})";
+  const PropertyData& data = Build(entries);
+  ASSERT_EQ(data.list.size(), 977u);
+  EXPECT_EQ(data.list[975].id, 0x80000u + 975);
+  EXPECT_EQ(data.list[975].typeCode % 1000, static_cast<uint32_t>(TypeCustom));
+}
+
 TEST_F(PropertyListTest, FolderEndEntryAndFolderStack) {
   const PropertyData& data =
       Build(R"({"Title":"F","Type":"Folder"},{"Title":"X","Type":"Color"},{"Type":"FolderEnd"})");

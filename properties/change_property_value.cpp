@@ -25,9 +25,9 @@
 namespace Kestrune::Properties {
 namespace {
 
-// Values are stored with a 32-bit record size but must stay loadable: the upgrade reads values
-// of at most this many bytes.
-constexpr size_t kMaxValueBytes = 65535;
+// Values are stored with a 32-bit record size but must stay loadable: the upgrade takes values
+// below 65535 bytes only.
+constexpr size_t kMaxValueBytes = 65534;
 
 struct Target {
   size_t jsonIndex;

@@ -23,8 +23,9 @@ struct ImageEditorSettings {
   uint32_t height = 32;
   uint32_t options = 0;
 };
-// A record holds its images with a 16-bit count in a value of at most 65535 bytes.
-constexpr uint32_t kMaxImagesPerProperty = (65535 - 2) / 2;
+// A record holds its images as a 16-bit count and the identifiers, in a value that must stay
+// below 65535 bytes.
+constexpr uint32_t kMaxImagesPerProperty = (65534 - 2) / 2;
 ImageEditorSettings ReadImageEditorSettings(const Json::Value& entry);
 
 // Opens the editor for property `jsonIndex` (record `record` of `block`, descriptor entry

@@ -50,13 +50,33 @@ class Input {
   size_t position_ = 0;
 };
 
-const char* const kTypes[] = {"Text",           "Folder",         "FolderEnd",          "Edit button",
-                              "Editbox String", "Editbox Number", "Combo Box",          "Size",
-                              "Color",          "Checkbox",       "Edit slider",        "Edit spin",
-                              "Edit direction", "Group",          "Editbox File",       "Font",
-                              "Custom",         "Editbox Image File", "Combo Box Button", "Editbox Float",
-                              "Editbox String Multiline", "Image List", "Combo Box Icons", "URL button",
-                              "Editbox Folder", "Edit spin float", "!Start item"};
+const char* const kTypes[] = {"Text",
+                              "Folder",
+                              "FolderEnd",
+                              "Edit button",
+                              "Editbox String",
+                              "Editbox Number",
+                              "Combo Box",
+                              "Size",
+                              "Color",
+                              "Checkbox",
+                              "Edit slider",
+                              "Edit spin",
+                              "Edit direction",
+                              "Group",
+                              "Editbox File",
+                              "Font",
+                              "Custom",
+                              "Editbox Image File",
+                              "Combo Box Button",
+                              "Editbox Float",
+                              "Editbox String Multiline",
+                              "Image List",
+                              "Combo Box Icons",
+                              "URL button",
+                              "Editbox Folder",
+                              "Edit spin float",
+                              "!Start item"};
 
 std::string Property(Input& in, int index) {
   const std::string type = kTypes[in.Byte() % (sizeof kTypes / sizeof kTypes[0])];

@@ -55,6 +55,9 @@ bool SizeFitsType(StoredValueKind kind, const uint8_t* bytes, size_t size) {
       return size == 4;
     case StoredValueKind::Size:
       return size == 8;
+    case StoredValueKind::None:
+    case StoredValueKind::Checkbox:
+      return size == 0;  // static types and checkboxes store no value
     case StoredValueKind::Images:
       return size >= 2 && size == 2 + 2 * static_cast<size_t>(ReadU16(bytes));
     default:

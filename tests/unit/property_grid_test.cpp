@@ -294,7 +294,10 @@ TEST_F(PropertyGridTest, ValuesThatDoNotFitTheTypeChangeNothing) {
        "nothing was changed."},
       {"an unknown class", kId + 0, [&] { return &unknown; }, false,
        "Custom property - Quillet: Assuming class ID 1129665364 is custom - but no custom code yet written."},
-      {"a size for a text", kId + 1, [&] { return Prop_Size::New(1, 2); }, true,
+      {"a text for a static property", kId + 6, [&] { return Prop_WStr::New(u"x", 1); }, true,
+       "Kestrune property error - Quillet: Property Heading (JSON type Text) cannot hold a value of 1 bytes; "
+       "nothing was changed."},
+      {"a size for a number", kId + 1, [&] { return Prop_Size::New(1, 2); }, true,
        "Kestrune property error - Quillet: Property Count (JSON type Editbox Number) cannot hold a value of 8 bytes; "
        "nothing was changed."},
   };
@@ -440,6 +443,40 @@ TEST_F(PropertyGridTest, StoredVersionGuard) {
     WriteU32(host.block() + 16, c.privateWord);
     EXPECT_EQ(GetPropValue(host.mV(), host.edPtr(), kId), nullptr);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+  }
+}
+
+TEST_F(PropertyGridTest, CutBlocksAreNeitherReadNorWrittenPastTheirEnd) {
+  // Every entry point on the new object's block cut short at every length from its host header
+  // on, the size word saying the cut length; sizeBytes still claims the whole block, so a change
+  // of size asks the user first (who answers No).
+  const Bytes whole = host.bytes();
+  for (size_t cut = 20; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Bytes shortBlock(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    WriteU32(shortBlock.data(), static_cast<uint32_t>(cut));
+    host.Adopt(shortBlock);
+    rec.yesNoAnswer = Platform::AnswerNo;
+    for (uint32_t id = kId; id < kId + 10; ++id) {
+      Show(GetPropValue(host.mV(), host.edPtr(), id));
+      Set(id, Prop_WStr::New(u"changed", 7));
+      Set(id, Prop_UInt::New(1));
+      GetPropCheck(host.mV(), host.edPtr(), id);
+      SetPropCheck(host.mV(), host.edPtr(), id, 1);
+      IsPropEnabled(host.mV(), host.edPtr(), id);
+      EditProp(host.mV(), host.edPtr(), id);
+      EXPECT_EQ(GetPropCreateParam(host.mV(), host.edPtr(), id), nullptr);
+    }
+    GetProperties(host.mV(), host.edPtr(), 1);
+    EnumElts(host.mV(), host.edPtr(), nullptr, nullptr, 0, 0);
+    DuplicateObject(host.mV(), nullptr, host.edPtr());
+    // Where no readable version-2 header remains, nothing was written; otherwise only what lies
+    // inside the cut block was (AddressSanitizer watches its end).
+    if (!StoredBlockView(shortBlock.data(), cut).readable()) {
+      EXPECT_EQ(host.bytes(), shortBlock);
+    }
+    EXPECT_TRUE(host.RequestsOf(Host::kRequestResizeEditData).empty());
+    EXPECT_FALSE(rec.processEnded);
   }
 }
 

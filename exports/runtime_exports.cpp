@@ -10,6 +10,7 @@
 #include "exports/framework_builder.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
+#include "properties/visibility_flags.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 #include "services/process_facts.h"
@@ -179,7 +180,10 @@ int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) 
   return 0;
 }
 
-void KESTRUNE_HOSTCALL UnloadObject(mV*, EDITDATA*, int) {}
+void KESTRUNE_HOSTCALL UnloadObject(mV*, EDITDATA* edPtr, int) {
+  // The grid's visibility flags live beside the block and go with the object.
+  GuardHostCall(u"UnloadObject", [&] { Properties::ReleaseVisibilityFlags(reinterpret_cast<uint8_t*>(edPtr)); });
+}
 
 void Kestrune_Invalid_Parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
   LogMessage(LogError, u"CRT invalid parameter crash - since it's not Debug, no trace information.");

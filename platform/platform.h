@@ -32,6 +32,9 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length);
 std::string Utf16ToUtf8(const std::u16string& text);
 // Length of a zero-terminated UTF-16 text; 0 for null.
 size_t Utf16Length(const char16_t* text);
+// 8-bit text in the system's code page to UTF-16 (Windows: the ANSI code page; Linux, which has
+// none, reads the bytes as Latin-1). `length` counts bytes.
+std::u16string CodePageToUtf16(const char* text, size_t length);
 
 // ---------------------------------------------------------------------------------------------
 // Module, process and resources

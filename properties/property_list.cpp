@@ -77,7 +77,9 @@ class ListBuilder {
     }
     if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) {
       InfoBox(kParser, u"Detected a custom property.");
-      entries_.push_back({IdOf(i), nullptr, nullptr, static_cast<uint32_t>(27 + i), 0, nullptr});
+      // The placeholder's code reads as the reserved "Custom" type whatever the entry's index;
+      // a code built from the index would reach real type codes (1000 + id) from index 973 on.
+      entries_.push_back({IdOf(i), nullptr, nullptr, kCustomPlaceholderTypeCode, 0, nullptr});
       return;
     }
     if (type == "FolderEnd") {

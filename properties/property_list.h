@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/framework_state.h"
+#include "properties/property_types.h"
 
 #include <cstdint>
 
@@ -25,6 +26,9 @@ enum PropertyOption : uint32_t {
 
 constexpr uint32_t kFirstPropertyId = 0x80000;
 constexpr uint32_t kFolderEndId = 0x7FFFF;
+// typeCode of a custom entry's placeholder: 1000 + the reserved type id "Custom", so that the
+// code modulo 1000 never names a type the framework stores or edits.
+constexpr uint32_t kCustomPlaceholderTypeCode = 1000 + TypeCustom;
 
 // Fills data.list (ended by an all-zero entry), its owned texts and parameters, from
 // `language`'s "Properties", consulting data.sets (read before) for set name lists. Titles

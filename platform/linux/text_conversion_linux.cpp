@@ -108,4 +108,12 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   return out;
 }
 
+std::u16string CodePageToUtf16(const char* text, size_t length) {
+  std::u16string out;
+  if (!text) return out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+  return out;
+}
+
 }  // namespace Kestrune::Platform

@@ -36,4 +36,14 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   return out;
 }
 
+std::u16string CodePageToUtf16(const char* text, size_t length) {
+  std::u16string out;
+  if (!text || length == 0 || length > INT_MAX) return out;
+  int n = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+  if (n <= 0) return out;
+  out.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), reinterpret_cast<wchar_t*>(&out[0]), n);
+  return out;
+}
+
 }  // namespace Kestrune::Platform

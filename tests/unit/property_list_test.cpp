@@ -230,9 +230,20 @@ TEST_F(PropertyListTest, CreateParameters) {
   const auto* sizes = static_cast<const int32_t*>(data.list[4].createParam);
   EXPECT_EQ(std::vector<int32_t>(sizes, sizes + 6), (std::vector<int32_t>{640, 480, -1, 2, 0, 0}));
   EXPECT_EQ(data.list[4].options, 0x4u);
-  // Custom: a placeholder whose type code is 27 + its JSON index.
-  EXPECT_EQ(data.list[5].typeCode, 27u + 5u);
+  // Custom: a placeholder whose type code reads as the reserved "Custom" type.
+  EXPECT_EQ(data.list[5].typeCode, 1000u + TypeCustom);
   EXPECT_EQ(data.list[5].title, nullptr);
+}
+
+TEST_F(PropertyListTest, CustomPlaceholderNeverReadsAsARealTypeWhateverItsIndex) {
+  // Past index 972 a code built from the index would read as a real type (1000 + id).
+  std::string entries;
+  for (int i = 0; i < 975; ++i) entries += R"({"Title":"T)" + std::to_string(i) + R"(","Type":"Text"},)";
+  entries += R"({"Title":"Cust","Type":"Custom"})";
+  const PropertyData& data = Build(entries);
+  ASSERT_EQ(data.list.size(), 977u);
+  EXPECT_EQ(data.list[975].id, 0x80000u + 975);
+  EXPECT_EQ(data.list[975].typeCode % 1000, static_cast<uint32_t>(TypeCustom));
 }
 
 TEST_F(PropertyListTest, FolderEndEntryAndFolderStack) {

@@ -1,0 +1,193 @@
+// The record is found with the set-aware walk and checked against the descriptor's type before
+// anything is written, so a value never lands in a record of another property or type. A resize
+// builds the whole new block first and touches the host's block only after the host answered
+// it, so a refused resize leaves the block as it was.
+#include "properties/change_property_value.h"
+
+#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "host/edit_time_requests.h"
+#include "properties/edit_data.h"
+#include "properties/grid_ids.h"
+#include "properties/property_list.h"
+#include "properties/property_set_editing.h"
+#include "properties/property_types.h"
+#include "properties/stored_block.h"
+#include "services/messages.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kestrune::Properties {
+namespace {
+
+// Values are stored with a 32-bit record size but must stay loadable: the upgrade takes values
+// below 65535 bytes only.
+constexpr size_t kMaxValueBytes = 65534;
+
+struct Target {
+  size_t jsonIndex;
+  std::u16string title;
+  std::string type;
+};
+
+// The bytes a list property stores for item `index` of "Items"; none when no such text item.
+std::optional<std::vector<uint8_t>> ListItemValue(size_t jsonIndex, uint32_t index) {
+  const Json::Value& items = GridProperties()[jsonIndex]["Items"];
+  if (items.type() != Json::Type::Array || index >= items.length()) return std::nullopt;
+  const Json::Value& item = items[static_cast<size_t>(index)];
+  if (item.type() != Json::Type::String) return std::nullopt;
+  std::vector<uint8_t> value{kListMarkerItem};
+  value.insert(value.end(), item.asString(), item.asString() + item.stringLength());
+  return value;
+}
+
+// Whether `size` value bytes fit the stored form of the property's type.
+bool SizeFitsType(StoredValueKind kind, const uint8_t* bytes, size_t size) {
+  if (size > kMaxValueBytes) return false;
+  switch (kind) {
+    case StoredValueKind::Number:
+    case StoredValueKind::Real:
+      return size == 4;
+    case StoredValueKind::Size:
+      return size == 8;
+    case StoredValueKind::None:
+    case StoredValueKind::Checkbox:
+      return size == 0;  // static types and checkboxes store no value
+    case StoredValueKind::Images:
+      return size >= 2 && size == 2 + 2 * static_cast<size_t>(ReadU16(bytes));
+    default:
+      return true;
+  }
+}
+
+// The JSON index of the name list of the set whose entries property `jsonIndex` names.
+std::optional<uint16_t> NameListNamedBy(size_t jsonIndex) {
+  for (const PropertySetDescriptor& set : SDK->properties.sets)
+    if (set.entryName == jsonIndex) return set.entryList;
+  return std::nullopt;
+}
+
+void RefreshNameList(Host::mV* mV, uint8_t* block, std::optional<uint16_t> nameList) {
+  if (!nameList || mV == nullptr || mV->request == nullptr) return;
+  mV->request(mV, Host::kRequestRefreshProperty, block, static_cast<Host::HostWord>(kFirstPropertyId + *nameList), 1,
+              0);
+}
+
+uint8_t* ResizeBlock(Host::mV* mV, uint8_t* block, size_t newSize) {
+  if (mV == nullptr || mV->request == nullptr) return nullptr;
+  return reinterpret_cast<uint8_t*>(mV->request(mV, Host::kRequestResizeEditData, block,
+                                                reinterpret_cast<Host::HostWord>(block),
+                                                static_cast<Host::HostWord>(newSize), 0));
+}
+
+}  // namespace
+
+bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const void* bytes, size_t size) {
+  if (SDK == nullptr || (bytes == nullptr && size > 0)) return false;
+  const Json::Value& properties = GridProperties();
+  const std::string type(TypeTextOf(properties[jsonIndex]));
+  const std::u16string title = DescriptorTitle(jsonIndex);
+  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
+  const StoredBlockView view(block, available);
+
+  const RecordLookup lookup = Internal_DataAt(properties, view, jsonIndex, true, WalkForm::Editing);
+  if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != DescriptorTypeId(jsonIndex)) {
+    ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
+             title.c_str(), type.c_str());
+    return false;
+  }
+  const RecordView record = lookup.search.record;
+  const uint8_t* newBytes = static_cast<const uint8_t*>(bytes);
+  std::vector<uint8_t> listValue;
+
+  if (IsListTypeId(record.typeId)) {
+    const uint32_t index = size >= 4 ? ReadU32(newBytes) : UINT32_MAX;
+    PropSetView set;
+    if (ReadPropSet(record, set)) {
+      SelectSetEntry(mV, block, record.offset, static_cast<uint16_t>(index));
+      return true;
+    }
+    std::optional<std::vector<uint8_t>> item = ListItemValue(jsonIndex, index);
+    if (!item) {
+      ErrorBox(u"Property error",
+               u"Item %u is not among the \"Items\" of Combo Box property \"%s\"; nothing was changed.",
+               static_cast<unsigned>(index), title.c_str());
+      return false;
+    }
+    listValue = std::move(*item);
+    newBytes = listValue.data();
+    size = listValue.size();
+  } else {
+    if (size == 0 && !IsStringType(type, false)) {
+      ErrorBox(u"Kestrune property error", u"Property size of property %s (JSON type %hs) is 0!", title.c_str(),
+               type.c_str());
+      return false;
+    }
+    if (!SizeFitsType(StoredValueKindOf(type), newBytes, size)) {
+      ErrorBox(u"Kestrune property error",
+               u"Property %s (JSON type %hs) cannot hold a value of %zu bytes; nothing was changed.", title.c_str(),
+               type.c_str(), size);
+      return false;
+    }
+  }
+
+  const std::optional<uint16_t> nameList = NameListNamedBy(jsonIndex);
+  const size_t valueOffset = record.offset + Layout::kRecordHeadSize + record.nameLength;
+  if (size == record.valueSize) {
+    if (size > 0) std::memcpy(block + valueOffset, newBytes, size);
+    RefreshNameList(mV, block, nameList);
+    return true;
+  }
+  if (size == 0 && nameList) {
+    ErrorBox(u"Kestrune property error", u"Set names cannot be blank.");
+    return false;
+  }
+
+  // The copy is built from the old block's described size: its sizeBytes, or the size word
+  // when the user chooses it. Both lie within the readable size, since the view's end does.
+  size_t oldTotal = view.sizeBytes();
+  if (oldTotal != available) {
+    const int answer =
+        YesNoBox(u"Kestrune property warning",
+                 u"Change to property \"%s\" (JSON type \"%hs\") caused reserved size to be different to "
+                 u"actual size. Press Yes to set it to Fusion's size (may corrupt properties).\nPress No "
+                 u"to cancel property change.",
+                 title.c_str(), type.c_str());
+    if (answer != Platform::AnswerYes) return false;
+    oldTotal = available;
+  }
+  const size_t valueEnd = valueOffset + record.valueSize;
+  const size_t newTotal = oldTotal - record.valueSize + size;
+  std::vector<uint8_t> copy;
+  try {
+    copy.assign(newTotal, 0);
+  } catch (const std::bad_alloc&) {
+    ErrorBox(u"Kestrune property error", u"Out of memory attempting to rewrite properties!");
+    return false;
+  }
+  std::memcpy(copy.data(), block, valueOffset);
+  if (size > 0) std::memcpy(copy.data() + valueOffset, newBytes, size);
+  std::memcpy(copy.data() + valueOffset + size, block + valueEnd, oldTotal - valueEnd);
+  WriteU32(copy.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(newTotal));
+  WriteU32(copy.data() + record.offset + Layout::kRecordSize,
+           static_cast<uint32_t>(Layout::kRecordHeadSize + record.nameLength + size));
+
+  uint8_t* resized = ResizeBlock(mV, block, newTotal);
+  if (resized == nullptr) {
+    ErrorBox(u"Property Error", u"NULL returned from EDITDATA reallocation. Property changed cancelled.");
+    return false;
+  }
+  // The host header (size words, version, identifier) is the host's and its resize keeps it;
+  // everything from the smart-property header on is ours.
+  std::memcpy(resized + kSmartHeaderOffset, copy.data() + kSmartHeaderOffset, newTotal - kSmartHeaderOffset);
+  block = resized;
+  RefreshNameList(mV, block, nameList);
+  return true;
+}
+
+}  // namespace Kestrune::Properties

@@ -1,0 +1,18 @@
+// A click on a property's button in the grid: an "Image List" opens the host's image editor, an
+// "Edit button" is a property set's add or delete button.
+#pragma once
+
+#include "host/host_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Kestrune::Properties {
+
+// Handles the click on property `jsonIndex` of `block` (the host's edit data; readable size =
+// its size word), which may move `block`. Answers the image editor's answer, the set button's
+// answer, or 0 for any other property, a property whose record is missing or of another type
+// than the descriptor's, and (after a box) a descriptor entry that is not an object.
+uint32_t PressPropertyButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex);
+
+}  // namespace Kestrune::Properties

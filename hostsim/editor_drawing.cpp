@@ -48,7 +48,7 @@ std::string WriteEditorFrame(const ExtensionApi& api, HostProcess& process, int 
     Kestrune::Host::Rect rect{x, y, x + 32, y + 32};
     api.editorDisplay(process.descriptor(), nullptr, nullptr, reinterpret_cast<EDITDATA*>(process.editData()), &rect);
   }
-  return WritePng(*frame.Pixels(), path);
+  return path.empty() ? std::string() : WritePng(*frame.Pixels(), path);
 }
 
 }  // namespace HostSim

@@ -18,7 +18,7 @@ constexpr uint32_t kFrameBackground = 0x00C8C8C8;
 std::string WriteIconImage(const ExtensionApi& api, HostProcess& process, const std::string& path);
 
 // Makes a width x height frame for the editor window, calls EditorDisplay with the object's
-// rectangle at (x, y) and writes the frame to `path`. Answers as WriteIconImage.
+// rectangle at (x, y) and writes the frame to `path` (nowhere when it is empty). Answers as WriteIconImage.
 std::string WriteEditorFrame(const ExtensionApi& api, HostProcess& process, int width, int height, int x, int y,
                              const std::string& path);
 

@@ -184,7 +184,7 @@ class Binder {
       case StatementKind::Icon:
         return Values(s) && RequireText(s, 0, "path");
       case StatementKind::Display:
-        return Values(s) && RequireText(s, 4, "path");
+        return Values(s) && (s.values.size() < 5 || RequireText(s, 4, "path"));
       case StatementKind::Wait:
         return true;
     }

@@ -220,6 +220,7 @@ class Parser {
       if (s.values[0].integer <= 0 || s.values[1].integer <= 0 || s.values[0].integer > kMaxFrameSide ||
           s.values[1].integer > kMaxFrameSide)
         return Fail(s.line, "the frame of 'display' must be 1 to " + std::to_string(kMaxFrameSide) + " pixels a side");
+      if (AtLineEnd()) return ExpectLineEnd();  // drawn, not written
       Expr path;
       if (!ParseValue(path, 0)) return false;
       s.values.push_back(std::move(path));

@@ -255,7 +255,8 @@ void ScriptRunner::Execute(const Statement& s) {
     }
     case StatementKind::Icon:
     case StatementKind::Display: {
-      const std::optional<Value> path = Evaluate(s.values.back());
+      const bool hasPath = s.kind == StatementKind::Icon || s.values.size() == 5;
+      const std::optional<Value> path = hasPath ? Evaluate(s.values.back()) : Value{};
       if (!path) return;
       const std::string problem =
           s.kind == StatementKind::Icon

@@ -256,10 +256,11 @@ namespace {
 
 std::vector<uint8_t> WithSize(std::vector<uint8_t> file, uint32_t width, uint32_t height) {
 #if !defined(QUILLET_TEST_HAS_ZLIB)
-  // Without a PNG codec the PNG tests are skipped and the file is never decoded.
+  // Without zlib here the CRC cannot be redone: an empty file stands in (also refused).
+  (void)file;
   (void)width;
   (void)height;
-  return file;
+  return {};
 #else
   for (int i = 0; i < 4; ++i) {
     file[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));

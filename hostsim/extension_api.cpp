@@ -32,6 +32,8 @@ std::string ResolveExports(LibraryHandle library, ExtensionApi& api) {
   Bind(library, "GetExpressionString", api.getExpressionString, true, missing);
   Bind(library, "CreateObject", api.createObject, true, missing);
   Bind(library, "Kestrune_InstallSink", api.installSink, false, missing);
+  Bind(library, "EditorDisplay", api.editorDisplay, false, missing);
+  Bind(library, "MakeIconEx", api.makeIconEx, false, missing);
   return missing;
 }
 

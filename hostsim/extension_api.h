@@ -30,6 +30,9 @@ struct ExtensionApi {
   // Optional: without it, message boxes, log lines and the end of the process go wherever the
   // library sends them by itself.
   decltype(&::Kestrune_InstallSink) installSink = nullptr;
+  // Optional: the editor's drawing of the object (the `icon` and `display` statements).
+  decltype(&::EditorDisplay) editorDisplay = nullptr;
+  decltype(&::MakeIconEx) makeIconEx = nullptr;
 };
 
 // Finds every export in `library`. Answers an empty text on success, otherwise the name of the

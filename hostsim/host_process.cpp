@@ -2,6 +2,9 @@
 // request can move it like the host's own allocator would.
 #include "hostsim/host_process.h"
 
+#include "hostsim/image_filter.h"
+#include "hostsim/surface_routines.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -23,9 +26,12 @@ HostProcess::HostProcess(HostMode mode) : mode_(mode) {
   descriptor_.mv.versionQuery = &HostProcess::VersionQuery;
   descriptor_.mv.request = &HostProcess::Request;
   descriptor_.mv.window = mode == HostMode::Editor ? &editorWindow_ : nullptr;
-  descriptor_.mv.imageFilterManager = nullptr;
+  // The editor offers its surfaces, and image import where this build can decode PNG files.
+  descriptor_.mv.imageFilterManager =
+      mode == HostMode::Editor && CanImportImages() ? SimulatedImageFilterManager() : nullptr;
   library_.getImageInformation = &HostProcess::GetImageInformation;
   library_.queryImageBank = &HostProcess::QueryImageBank;
+  library_.surfaces = mode == HostMode::Editor ? &SimulatedSurfaceRoutines() : nullptr;
   descriptor_.mv.library = &library_;
 }
 

@@ -44,6 +44,9 @@ enum class StatementKind {
   Write,            // values: path, text
   Dump,             // values: path
   Cat,              // values: path
+  Icon,             // values: path
+  Display,          // values: width, height, x, y, path
+  Wait,             // count: milliseconds
 };
 
 struct Statement {

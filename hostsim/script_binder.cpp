@@ -181,7 +181,12 @@ class Binder {
         return Values(s) && RequireText(s, 0, "path") && RequireText(s, 1, "content");
       case StatementKind::Dump:
       case StatementKind::Cat:
+      case StatementKind::Icon:
         return Values(s) && RequireText(s, 0, "path");
+      case StatementKind::Display:
+        return Values(s) && (s.values.size() < 5 || RequireText(s, 4, "path"));
+      case StatementKind::Wait:
+        return true;
     }
     return true;
   }

@@ -36,6 +36,12 @@ const char* StatementKeyword(StatementKind kind) {
       return "dump";
     case StatementKind::Cat:
       return "cat";
+    case StatementKind::Icon:
+      return "icon";
+    case StatementKind::Display:
+      return "display";
+    case StatementKind::Wait:
+      return "wait";
   }
   return "?";
 }
@@ -190,6 +196,42 @@ class Parser {
       Expr path;
       if (!ParseValue(path, 0)) return false;
       s.values.push_back(std::move(path));
+      return ExpectLineEnd();
+    }
+    if (k == "icon") {
+      s.kind = StatementKind::Icon;
+      Expr path;
+      if (!ParseValue(path, 0)) return false;
+      s.values.push_back(std::move(path));
+      return ExpectLineEnd();
+    }
+    if (k == "display") {
+      s.kind = StatementKind::Display;
+      static const char* const kNumbers[] = {"width", "height", "x", "y"};
+      for (const char* what : kNumbers) {
+        const Token& t = Take();
+        if (t.kind != TokenKind::Integer)
+          return Fail(t.line,
+                      std::string("'display' needs the frame's ") + what + " as an integer, found " + DescribeToken(t));
+        Expr number;
+        number.integer = t.integer;
+        s.values.push_back(std::move(number));
+      }
+      if (s.values[0].integer <= 0 || s.values[1].integer <= 0 || s.values[0].integer > kMaxFrameSide ||
+          s.values[1].integer > kMaxFrameSide)
+        return Fail(s.line, "the frame of 'display' must be 1 to " + std::to_string(kMaxFrameSide) + " pixels a side");
+      if (AtLineEnd()) return ExpectLineEnd();  // drawn, not written
+      Expr path;
+      if (!ParseValue(path, 0)) return false;
+      s.values.push_back(std::move(path));
+      return ExpectLineEnd();
+    }
+    if (k == "wait") {
+      s.kind = StatementKind::Wait;
+      const Token& t = Take();
+      if (t.kind != TokenKind::Integer || t.integer < 0 || t.integer > kMaxWaitMs)
+        return Fail(t.line, "'wait' needs milliseconds from 0 to " + std::to_string(kMaxWaitMs));
+      s.count = t.integer;
       return ExpectLineEnd();
     }
     return Fail(s.line, "unknown statement '" + k + "'");

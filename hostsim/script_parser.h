@@ -18,6 +18,10 @@ struct ParseResult {
 
 // Blocks and calls may nest this deep; deeper is an error (and keeps hostile input off the stack).
 constexpr int kMaxNesting = 64;
+// The editor frame of `display` is at most this many pixels a side; `wait` lasts at most this
+// long (the update check ends within a few seconds).
+constexpr int kMaxFrameSide = 4096;
+constexpr int kMaxWaitMs = 60000;
 
 // Parses a whole script. Fails on the first lexical or syntax error: an unknown statement, a
 // missing or surplus operand, a block without `end` (reported at its opening line), an `end`

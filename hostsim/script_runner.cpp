@@ -3,10 +3,14 @@
 // into the library unwind normally.
 #include "hostsim/script_runner.h"
 
+#include "hostsim/editor_drawing.h"
 #include "hostsim/host_files.h"
 #include "hostsim/output_format.h"
 #include "hostsim/stored_properties.h"
 #include "hostsim/text_encoding.h"
+
+#include <chrono>
+#include <thread>
 
 namespace HostSim {
 
@@ -249,6 +253,22 @@ void ScriptRunner::Execute(const Statement& s) {
       }
       return;
     }
+    case StatementKind::Icon:
+    case StatementKind::Display: {
+      const bool hasPath = s.kind == StatementKind::Icon || s.values.size() == 5;
+      const std::optional<Value> path = hasPath ? Evaluate(s.values.back()) : Value{};
+      if (!path) return;
+      const std::string problem =
+          s.kind == StatementKind::Icon
+              ? WriteIconImage(context_.api, context_.process, path->text)
+              : WriteEditorFrame(context_.api, context_.process, s.values[0].integer, s.values[1].integer,
+                                 s.values[2].integer, s.values[3].integer, path->text);
+      if (!problem.empty()) Error(std::string("'") + StatementKeyword(s.kind) + "': " + problem);
+      return;
+    }
+    case StatementKind::Wait:
+      std::this_thread::sleep_for(std::chrono::milliseconds(s.count));
+      return;
   }
 }
 

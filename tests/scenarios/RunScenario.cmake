@@ -24,8 +24,32 @@ if(first_line MATCHES "^# args:(.*)$")
 endif()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
+# Header lines of the editor's update check and images (see CMakeLists.txt here):
+#   "# update-server: KIND [connections N]"  runs the script while support/update_server.py
+#       serves that kind of answer on a free port of 127.0.0.1 (it also reads the script's
+#       "# setting: KEY=VALUE" lines); the library is copied into WORK_DIR/Extensions, whose
+#       Kestrune.ini names the server;
+#   "# compare: FILE REFERENCE"  after the run, FILE (in WORK_DIR) must equal images/REFERENCE
+#       pixel by pixel.
+file(STRINGS "${SCRIPT}" header_lines REGEX "^# (update-server|compare): ")
+set(launcher)
+set(library "${LIBRARY}")
+set(comparisons)
+foreach(line IN LISTS header_lines)
+  if(line MATCHES "^# update-server: ")
+    file(MAKE_DIRECTORY "${WORK_DIR}/Extensions")
+    file(COPY "${LIBRARY}" DESTINATION "${WORK_DIR}/Extensions")
+    get_filename_component(library_name "${LIBRARY}" NAME)
+    set(library "${WORK_DIR}/Extensions/${library_name}")
+    set(launcher "${PYTHON}" "${SUPPORT_DIR}/update_server.py" --script "${SCRIPT}"
+                 --settings "${WORK_DIR}/Extensions/Kestrune.ini" --)
+  elseif(line MATCHES "^# compare: ([^ ]+) ([^ ]+)$")
+    list(APPEND comparisons "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+
 execute_process(
-  COMMAND ${emulator} "${HOST}" --library "${LIBRARY}" ${extra_arguments} "${script_name}"
+  COMMAND ${launcher} ${emulator} "${HOST}" --library "${library}" ${extra_arguments} "${script_name}"
   WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
@@ -44,6 +68,18 @@ if(EXISTS "${EXPECTED_ERRORS_FILE}")
     string(APPEND problems "standard error differs from ${EXPECTED_ERRORS_FILE}:\n${expected_errors}")
   endif()
 endif()
+foreach(pair IN LISTS comparisons)
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 actual)
+  list(GET pair 1 reference)
+  execute_process(
+    COMMAND "${PYTHON}" "${SUPPORT_DIR}/compare_png.py" "${WORK_DIR}/${actual}" "${IMAGES_DIR}/${reference}"
+    RESULT_VARIABLE compare_status
+    OUTPUT_VARIABLE compare_output)
+  if(NOT compare_status EQUAL 0)
+    string(APPEND problems "${compare_output}")
+  endif()
+endforeach()
 if(problems)
   message(FATAL_ERROR "${SCRIPT}:\n${problems}"
                       "--- standard output:\n${output}"

@@ -222,6 +222,30 @@ TEST(HostsimParser, StatementShapes) {
   EXPECT_EQ(s.statements[13].line, 18);
 }
 
+TEST(HostsimParser, EditorDrawingStatementsTakeAFrameAnOptionalPathAndMilliseconds) {
+  const ParseResult r = ParseScript(
+      "icon \"icon.png\"\n"
+      "display 40 30 -4 5 \"frame.png\"\n"
+      "display 1 4096 0 0\n"
+      "wait 0\n"
+      "wait 60000\n",
+      "t.qscript");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<Statement>& s = r.script.statements;
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].kind, StatementKind::Icon);
+  ASSERT_EQ(s[1].values.size(), 5u);
+  EXPECT_EQ(s[1].values[0].integer, 40);
+  EXPECT_EQ(s[1].values[1].integer, 30);
+  EXPECT_EQ(s[1].values[2].integer, -4);
+  EXPECT_EQ(s[1].values[3].integer, 5);
+  EXPECT_EQ(s[1].values[4].text, "frame.png");
+  EXPECT_EQ(s[2].values.size(), 4u);  // drawn, not written
+  EXPECT_EQ(s[3].count, 0);
+  EXPECT_EQ(s[4].kind, StatementKind::Wait);
+  EXPECT_EQ(s[4].count, 60000);
+}
+
 TEST(HostsimParser, RefusesMalformedStatementsAtTheirLine) {
   struct Case {
     std::string source;
@@ -254,6 +278,15 @@ TEST(HostsimParser, RefusesMalformedStatementsAtTheirLine) {
       {"check 3", 1, "'check' needs"},
       {"create now", 1, "unexpected 'now'"},
       {"write \"a\"", 1, "expected a value"},
+      {"icon", 1, "expected a value"},
+      {"display 0 10 0 0", 1, "must be 1 to 4096 pixels a side"},
+      {"display 10 4097 0 0", 1, "must be 1 to 4096 pixels a side"},
+      {"display 10 10 0", 1, "'display' needs the frame's y as an integer"},
+      {"display 10 \"a\" 0 0", 1, "'display' needs the frame's height"},
+      {"display 10 10 0 0 \"a\" \"b\"", 1, "unexpected"},
+      {"wait -1", 1, "'wait' needs milliseconds from 0 to 60000"},
+      {"wait 60001", 1, "'wait' needs milliseconds"},
+      {"wait", 1, "'wait' needs milliseconds"},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseScript(c.source, "t.qscript");
@@ -354,6 +387,8 @@ TEST(HostsimBinder, RefusesWhatTheExtensionDoesNotOffer) {
       {"expect XmlFileName() == 3", 1, "'expect' cannot compare text with a number"},
       {"write \"p\" 3", 1, "the content of 'write' must be text"},
       {"dump Count(1)", 1, "the path of 'dump' must be text"},
+      {"icon 3", 1, "the path of 'icon' must be text"},
+      {"display 4 4 0 0 Count(1)", 1, "the path of 'display' must be text"},
   };
   for (const Case& c : cases) {
     ParseResult r = ParseScript(c.source, "t");

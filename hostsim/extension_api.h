@@ -30,6 +30,21 @@ struct ExtensionApi {
   // Optional: without it, message boxes, log lines and the end of the process go wherever the
   // library sends them by itself.
   decltype(&::Kestrune_InstallSink) installSink = nullptr;
+  // Optional: the editor's exports. A library without them still runs scripts that do not use
+  // the editor statements needing them.
+  decltype(&::UpdateEditStructure) updateEditStructure = nullptr;
+  decltype(&::GetProperties) getProperties = nullptr;
+  decltype(&::ReleaseProperties) releaseProperties = nullptr;
+  decltype(&::GetPropCreateParam) getPropCreateParam = nullptr;
+  decltype(&::ReleasePropCreateParam) releasePropCreateParam = nullptr;
+  decltype(&::GetPropValue) getPropValue = nullptr;
+  decltype(&::SetPropValue) setPropValue = nullptr;
+  decltype(&::GetPropCheck) getPropCheck = nullptr;
+  decltype(&::SetPropCheck) setPropCheck = nullptr;
+  decltype(&::IsPropEnabled) isPropEnabled = nullptr;
+  decltype(&::EditProp) editProp = nullptr;
+  decltype(&::DuplicateObject) duplicateObject = nullptr;
+  decltype(&::EnumElts) enumElts = nullptr;
 };
 
 // Finds every export in `library`. Answers an empty text on success, otherwise the name of the

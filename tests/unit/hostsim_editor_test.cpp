@@ -5,6 +5,7 @@
 #include "hostsim/editor_play.h"
 #include "hostsim/host_process.h"
 #include "hostsim/host_value_objects.h"
+#include "hostsim/image_editor_requests.h"
 #include "hostsim/property_grid.h"
 #include "hostsim/script_parser.h"
 #include "hostsim/stored_block_printer.h"
@@ -313,3 +314,252 @@ TEST(HostsimEditorRequests, NameAndProjectAnswersAndForeignBlocks) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The grid played against a fake library: its entry points, written here, answer through the
+// requests and value objects as the real library does.
+// ---------------------------------------------------------------------------------------------
+
+namespace fake {
+
+const char16_t* const kItems[] = {nullptr, u"Low", u"Mid", u"High", nullptr};
+PropertyEntry list[] = {
+    {0x80000, u"XML", nullptr, 1022, 0, nullptr},   {0x80001, u"Count", nullptr, 1006, 0x1, nullptr},
+    {0x80002, u"Pick", nullptr, 1007, 0x4, kItems}, {0x80003, u"Images", nullptr, 1023, 0, nullptr},
+    {0x80004, u"Extra", nullptr, 1005, 0, nullptr}, {},
+};
+struct State {
+  std::u16string xml = u"<a/>";
+  int32_t count = 7;
+  bool checked = false;
+  uint32_t pick = 2;
+  bool extraShown = false;
+  uint16_t images[3] = {4, 5, 0};
+  uint32_t imageCount = 2;
+  int editorAnswer = 0;
+  std::string setClass;  // class code of the last SetPropValue
+  bool sendForeignBlock = false;
+} state;
+
+int KESTRUNE_HOSTCALL GetProperties(mV* host, EDITDATA* ed, int) {
+  // Everything but "Extra", which shows once "Count" goes above 10.
+  PropertyEntry saved = list[4];
+  list[4] = {};
+  host->request(host, Host::kRequestInsertProperties, state.sendForeignBlock ? nullptr : ed,
+                reinterpret_cast<HostWord>(&list[0]), 1, 1);
+  list[4] = saved;
+  if (state.extraShown)
+    host->request(host, Host::kRequestInsertProperties, ed, reinterpret_cast<HostWord>(&list[4]), 0x80003, 1);
+  return 1;
+}
+PropValue* KESTRUNE_HOSTCALL GetPropValue(mV*, EDITDATA*, uint32_t id) {
+  switch (id) {
+    case 0x80000:
+      return MakeWideTextValue(state.xml);
+    case 0x80001:
+      return MakeSignedValue(state.count);
+    case 0x80002:
+      return MakeUnsignedValue(state.pick);
+    case 0x80003: {
+      std::vector<uint8_t> bytes(2 + 2 * state.imageCount);
+      bytes[0] = static_cast<uint8_t>(state.imageCount);
+      std::memcpy(bytes.data() + 2, state.images, 2 * state.imageCount);
+      return MakeBufferValue(bytes);
+    }
+    case 0x80004:
+      return MakeDoubleValue(1.0);  // not a class the library may answer
+    default:
+      return nullptr;
+  }
+}
+void KESTRUNE_HOSTCALL SetPropValue(mV* host, EDITDATA* ed, uint32_t id, PropValue* value) {
+  const uint32_t code = value->routines->classCode(value);
+  state.setClass = ClassCodeText(code);
+  if (id == 0x80000 && code == Host::kClassWStr) state.xml = reinterpret_cast<Host::PropWStrLayout*>(value)->text;
+  if (id == 0x80002 && code == Host::kClassUInt) state.pick = reinterpret_cast<Host::PropUIntLayout*>(value)->value;
+  if (id == 0x80001 && code == Host::kClassSInt) {
+    state.count = reinterpret_cast<Host::PropSIntLayout*>(value)->value;
+    if (state.count > 10 && !state.extraShown) {
+      state.extraShown = true;
+      host->request(host, Host::kRequestInsertProperties, ed, reinterpret_cast<HostWord>(&list[4]), 0x80003, 1);
+    } else if (state.count <= 10 && state.extraShown) {
+      state.extraShown = false;
+      host->request(host, Host::kRequestRemoveProperty, ed, 0x80004, 0, 0);
+    }
+    host->request(host, Host::kRequestRefreshProperty, ed, 0x80000, 0, 0);  // XML's enabled follows Count
+  }
+}
+int KESTRUNE_HOSTCALL GetPropCheck(mV*, EDITDATA*, uint32_t id) {
+  return id == 0x80001 && state.checked;
+}
+void KESTRUNE_HOSTCALL SetPropCheck(mV*, EDITDATA*, uint32_t id, int checked) {
+  if (id == 0x80001) state.checked = checked != 0;
+}
+int KESTRUNE_HOSTCALL IsPropEnabled(mV*, EDITDATA*, uint32_t id) {
+  return id != 0x80000 || state.count != 0;
+}
+int KESTRUNE_HOSTCALL EditProp(mV* host, EDITDATA* ed, uint32_t id) {
+  if (id != 0x80003) return 0;
+  uint16_t array[3] = {};
+  std::memcpy(array, state.images, sizeof array);
+  const char16_t* const titles[] = {u"Idle", u"Run", nullptr};
+  ImageListRequest request{
+      static_cast<uint32_t>(sizeof(ImageListRequest)), u"Frames", state.imageCount, 3, 0, array, titles, 0x86, 32, 1};
+  state.editorAnswer = host->editImageList(ed, &request, host->window);
+  if (state.editorAnswer == 1) {
+    state.imageCount = request.count;
+    std::memcpy(state.images, array, sizeof array);
+  }
+  return state.editorAnswer;
+}
+
+// Hands over the 16-bit words at offsets 20 and 22 of the block as images, then (when asked)
+// one outside it; undoes the ones before a failure, last first.
+bool enumOutside = false;
+int KESTRUNE_HOSTCALL EnumElts(mV*, EDITDATA* ed, ::EnumEltRoutine enumProc, ::EnumEltRoutine undoProc, HostWord lp1,
+                               HostWord lp2) {
+  auto* words = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(ed) + 20);
+  for (int i = 0; i < 2; ++i) {
+    const int answer = enumProc(&words[i], 0, lp1, lp2);
+    if (answer != 0) {
+      for (int j = i - 1; j >= 0; --j) undoProc(&words[j], 0, lp1, lp2);
+      return answer;
+    }
+  }
+  if (enumOutside) return enumProc(&words[200], 1, lp1, lp2);
+  return 0;
+}
+// Clears the copy's visibility slot unless told not to.
+bool duplicateForgets = false;
+void KESTRUNE_HOSTCALL DuplicateObject(mV*, ObjectInfo*, EDITDATA* ed) {
+  if (!duplicateForgets) std::memset(reinterpret_cast<uint8_t*>(ed) + 40, 0, 4);
+}
+
+}  // namespace fake
+
+class HostsimEditorPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::state = fake::State{};
+    api.getProperties = fake::GetProperties;
+    api.getPropValue = fake::GetPropValue;
+    api.setPropValue = fake::SetPropValue;
+    api.getPropCheck = fake::GetPropCheck;
+    api.setPropCheck = fake::SetPropCheck;
+    api.isPropEnabled = fake::IsPropEnabled;
+    api.editProp = fake::EditProp;
+    ASSERT_NE(process.NewEditData(64), nullptr);
+  }
+  // Runs one statement line; answers the error ("" when it ran).
+  std::string Run(const std::string& line) {
+    const ParseResult parsed = ParseScript(line + "\n", "s.qscript");
+    if (!parsed.ok) return "parse: " + parsed.error;
+    std::string error;
+    editor.Execute(
+        parsed.script.statements[0], false, [] { return true; }, error);
+    return error;
+  }
+  // What `grid` prints.
+  std::string Grid() {
+    testing::internal::CaptureStdout();
+    const std::string error = Run("grid");
+    const std::string out = testing::internal::GetCapturedStdout();
+    return error.empty() ? out : "error: " + error;
+  }
+
+  HostProcess process{HostMode::Editor};
+  ExtensionApi api;
+  EditorPlay editor{api, process};
+};
+
+TEST_F(HostsimEditorPlay, GridShowsValuesItemsAndCheckboxesAndFollowsChanges) {
+  // Extra answers a "DBLE" value, which the library may not answer: the grid refuses it once
+  // it is shown.
+  EXPECT_EQ(Grid(),
+            "XML (Editbox String Multiline): \"<a/>\"\n"
+            "Count (Editbox Number): 7 [ ]\n"
+            "Pick (Combo Box): 2 \"High\"\n"
+            "Images (Image List): bytes 020004000500\n");
+  EXPECT_EQ(Run("tick \"Count\" 1"), "");
+  EXPECT_EQ(Run("set \"Pick\" 0 as \"DWRD\""), "");
+  EXPECT_EQ(fake::state.setClass, "DWRD");
+  EXPECT_EQ(Run("set \"XML\" \"<b/>\""), "");
+  EXPECT_EQ(fake::state.setClass, "STRW");
+  EXPECT_EQ(Run("set \"Count\" 0"), "");  // XML is refreshed and now disabled
+  EXPECT_EQ(Grid(),
+            "XML (Editbox String Multiline): \"<b/>\" (disabled)\n"
+            "Count (Editbox Number): 0 [x]\n"
+            "Pick (Combo Box): 0 \"Low\"\n"
+            "Images (Image List): bytes 020004000500\n");
+  EXPECT_EQ(Run("set \"Count\" 11"),
+            "the extension answered GetPropValue for \"Extra\" with a value of class \"DBLE\"");
+  EXPECT_EQ(Run("set \"Nothing\" 1"), "the grid shows no property titled \"Nothing\"");
+  EXPECT_EQ(Run("set #9 1"), "the grid shows no property #9");
+  EXPECT_EQ(Run("set \"XML\" 1 2 as \"STRW\""), "a value of class \"STRW\" cannot be made from these values");
+  EXPECT_EQ(Run("set \"Count\" 2"), "");  // Extra leaves again through a removal
+  EXPECT_EQ(Grid().find("Extra"), std::string::npos);
+}
+
+TEST_F(HostsimEditorPlay, ImageListEditorAnswersAsScripted) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("press \"Images\""), "");  // no scripted answer: the editor is cancelled
+  EXPECT_EQ(fake::state.editorAnswer, 0);
+  EXPECT_EQ(Run("images 1 9 8 7"), "");
+  EXPECT_EQ(Run("press \"Images\""), "");
+  EXPECT_EQ(Run("images 1 1 2 3 4"), "");  // more than the maximum: the count says so, 3 fit
+  EXPECT_EQ(Run("press \"Images\""), "");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(
+      out,
+      "image list editor: caption \"Frames\", 2 of at most 3: 4 5, titles \"Idle\" \"Run\", options 0x86, 32 x 1\n"
+      "image list editor: caption \"Frames\", 2 of at most 3: 4 5, titles \"Idle\" \"Run\", options 0x86, 32 x 1\n"
+      "image list editor: caption \"Frames\", 3 of at most 3: 9 8 7, titles \"Idle\" \"Run\", options 0x86, 32 x 1\n");
+  EXPECT_EQ(fake::state.imageCount, 4u);
+  EXPECT_EQ(fake::state.images[2], 3);
+}
+
+TEST_F(HostsimEditorPlay, EnumerationFailsAtTheToldCallAndChecksAddresses) {
+  api.enumElts = fake::EnumElts;
+  uint8_t* block = process.editData();
+  block[20] = 7;
+  block[22] = 9;
+  fake::enumOutside = false;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("enum"), "");
+  EXPECT_EQ(Run("enum fail 2 -4"), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "enum: image 7 at offset 20\n"
+            "enum: image 9 at offset 22\n"
+            "enum: EnumElts answered 0\n"
+            "enum: image 7 at offset 20\n"
+            "enum: image 9 at offset 22, answered -4\n"
+            "enum: undo image 7 at offset 20\n"
+            "enum: EnumElts answered -4\n");
+  fake::enumOutside = true;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("enum"), "the extension handed the enumeration routine an identifier outside its block");
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HostsimEditorPlay, DuplicateGoesOnWithTheCopyAndShowsItsVisibilitySlot) {
+  api.duplicateObject = fake::DuplicateObject;
+  uint8_t* original = process.editData();
+  std::memset(original + 40, 0xAB, 4);
+  original[60] = 0x5A;
+  for (bool forgets : {false, true}) {
+    SCOPED_TRACE(forgets);
+    fake::duplicateForgets = forgets;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("duplicate"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), forgets ? "duplicate: the copy's visibility slot is not 0\n"
+                                                              : "duplicate: the copy's visibility slot is 0\n");
+    EXPECT_EQ(process.editDataSize(), 64u);
+    EXPECT_EQ(process.editData()[60], 0x5A);  // the copy holds the original's bytes
+    std::memset(process.editData() + 40, 0xAB, 4);
+  }
+}
+
+TEST_F(HostsimEditorPlay, LibraryFaultsStopTheScript) {
+  fake::state.sendForeignBlock = true;
+  EXPECT_EQ(Grid(), "error: the extension sent grid request 1 about a block that is not the object's");
+}

@@ -153,7 +153,18 @@ void EditorPlay::CloseGrid() {
 // Requests
 // ---------------------------------------------------------------------------------------------
 
-bool EditorPlay::Answer(int number, void* editData, HostWord a, HostWord b, HostWord, HostWord& answer) {
+bool EditorPlay::Answer(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer) {
+  // The library calls in here: nothing may be thrown back through it.
+  try {
+    return AnswerRequest(number, editData, a, b, c, answer);
+  } catch (...) {
+    Fault("the host ran out of memory while it answered request " + std::to_string(number));
+    answer = 0;
+    return true;
+  }
+}
+
+bool EditorPlay::AnswerRequest(int number, void* editData, HostWord a, HostWord b, HostWord, HostWord& answer) {
   answer = 0;
   const bool gridRequest = number >= Host::kRequestInsertProperties && number <= Host::kRequestRefreshProperty;
   if (gridRequest && editData != process_.editData()) {
@@ -507,10 +518,18 @@ bool EditorPlay::Enumerate(const Statement& s, std::string& error) {
 // ---------------------------------------------------------------------------------------------
 
 int KESTRUNE_HOSTCALL EditorPlay::EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
-  return activeEditor ? activeEditor->Enumerated(identifier, kind, lp1, lp2, false) : 0;
+  try {
+    return activeEditor ? activeEditor->Enumerated(identifier, kind, lp1, lp2, false) : 0;
+  } catch (...) {
+    return 0;  // nothing is thrown back through the library
+  }
 }
 int KESTRUNE_HOSTCALL EditorPlay::UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
-  return activeEditor ? activeEditor->Enumerated(identifier, kind, lp1, lp2, true) : 0;
+  try {
+    return activeEditor ? activeEditor->Enumerated(identifier, kind, lp1, lp2, true) : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int EditorPlay::Enumerated(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2, bool undo) {
@@ -543,8 +562,16 @@ int EditorPlay::Enumerated(uint16_t* identifier, int kind, HostWord lp1, HostWor
 }
 
 int KESTRUNE_HOSTCALL EditorPlay::EditImage(void* editData, void* request, void* window) {
-  EditorPlay* self = activeEditor;
-  if (!self || !request) return 0;
+  try {
+    return activeEditor ? activeEditor->AnswerImageEditor(editData, request, window) : 0;
+  } catch (...) {
+    return 0;  // nothing is thrown back through the library
+  }
+}
+
+int EditorPlay::AnswerImageEditor(void* editData, void* request, void* window) {
+  EditorPlay* self = this;
+  if (!request) return 0;
   if (editData != self->process_.editData() || window != self->process_.descriptor()->window) {
     self->Fault("the extension opened the image editor without the object's block and the editor window");
     return 0;
@@ -571,8 +598,16 @@ int KESTRUNE_HOSTCALL EditorPlay::EditImage(void* editData, void* request, void*
 }
 
 int KESTRUNE_HOSTCALL EditorPlay::EditImageList(void* editData, void* request, void* window) {
-  EditorPlay* self = activeEditor;
-  if (!self || !request) return 0;
+  try {
+    return activeEditor ? activeEditor->AnswerImageListEditor(editData, request, window) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int EditorPlay::AnswerImageListEditor(void* editData, void* request, void* window) {
+  EditorPlay* self = this;
+  if (!request) return 0;
   if (editData != self->process_.editData() || window != self->process_.descriptor()->window) {
     self->Fault("the extension opened the image-list editor without the object's block and the editor window");
     return 0;

@@ -42,6 +42,9 @@ class EditorPlay : public EditorRequests {
   static int KESTRUNE_HOSTCALL EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
   static int KESTRUNE_HOSTCALL UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
   int Enumerated(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2, bool undo);
+  bool AnswerRequest(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer);
+  int AnswerImageEditor(void* editData, void* request, void* window);
+  int AnswerImageListEditor(void* editData, void* request, void* window);
 
   EDITDATA* block() const;
   void Fault(const std::string& message);

@@ -398,7 +398,15 @@ void KESTRUNE_HOSTCALL SetPropCheck(mV*, EDITDATA*, uint32_t id, int checked) {
 int KESTRUNE_HOSTCALL IsPropEnabled(mV*, EDITDATA*, uint32_t id) {
   return id != 0x80000 || state.count != 0;
 }
+uint16_t singleImage = 3;
+uint32_t singleRequestSize = sizeof(SingleImageRequest);
 int KESTRUNE_HOSTCALL EditProp(mV* host, EDITDATA* ed, uint32_t id) {
+  if (id == 0x80000) {  // stands for a one-image list
+    SingleImageRequest request{singleRequestSize, nullptr, singleImage, 0, 0x10, 32, 32};
+    const int answer = host->editImage(ed, &request, host->window);
+    if (answer == 1) singleImage = request.image;
+    return answer;
+  }
   if (id != 0x80003) return 0;
   uint16_t array[3] = {};
   std::memcpy(array, state.images, sizeof array);
@@ -516,6 +524,17 @@ TEST_F(HostsimEditorPlay, ImageListEditorAnswersAsScripted) {
       "image list editor: caption \"Frames\", 3 of at most 3: 9 8 7, titles \"Idle\" \"Run\", options 0x86, 32 x 1\n");
   EXPECT_EQ(fake::state.imageCount, 4u);
   EXPECT_EQ(fake::state.images[2], 3);
+}
+
+TEST_F(HostsimEditorPlay, SingleImageEditorHandsBackTheScriptedImage) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("images 1 42"), "");
+  EXPECT_EQ(Run("press \"XML\""), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "image editor: caption none, image 3, options 0x10, 32 x 32\n");
+  EXPECT_EQ(fake::singleImage, 42);
+  fake::singleRequestSize = 20;
+  EXPECT_EQ(Run("press \"XML\""), "the extension handed the image editor a request of 20 bytes");
+  fake::singleRequestSize = sizeof(SingleImageRequest);
 }
 
 TEST_F(HostsimEditorPlay, EnumerationFailsAtTheToldCallAndChecksAddresses) {

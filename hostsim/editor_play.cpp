@@ -17,6 +17,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <malloc.h>
 #endif
 
 namespace HostSim {
@@ -97,10 +99,12 @@ bool TakeGlobalBlock(void* handle, std::vector<uint8_t>& bytes) {
   GlobalFree(static_cast<HGLOBAL>(handle));
   return ok;
 #else
-  // The library's global memory is the C heap here; its size is the block's size word.
-  uint32_t sizeWord;
-  std::memcpy(&sizeWord, handle, 4);
-  const bool ok = sizeWord >= 4;
+  // The library's global memory is the C heap here: the size word must lie within the
+  // allocation the library made.
+  const size_t size = malloc_usable_size(handle);
+  uint32_t sizeWord = 0;
+  if (size >= 4) std::memcpy(&sizeWord, handle, 4);
+  const bool ok = sizeWord >= 4 && sizeWord <= size;
   if (ok) bytes.assign(static_cast<const uint8_t*>(handle), static_cast<const uint8_t*>(handle) + sizeWord);
   std::free(handle);
   return ok;

@@ -1,24 +1,11 @@
-// The host requests the property upgrade relies on, and the property-value object the host
-// answers request 6 with.
+// The host requests of the edit-time properties. Request 6 answers one of the host's value
+// objects (host/prop_value.h).
 #pragma once
 
 #include "host/host_interface.h"
+#include "host/prop_value.h"
 
 namespace Kestrune::Host {
-
-struct HostPropertyValue;
-
-// The property-value object's routines, called as routine(object).
-struct HostPropertyValueRoutines {
-  void(KESTRUNE_HOSTCALL* first)(HostPropertyValue* self);    // not used by the framework
-  void(KESTRUNE_HOSTCALL* release)(HostPropertyValue* self);  // the object is gone afterwards
-};
-
-// A host property value: its routine table, then its text (UTF-16, zero-terminated).
-struct HostPropertyValue {
-  const HostPropertyValueRoutines* routines;
-  const char16_t* text;
-};
 
 // The property grid's requests, sent as request(mV, number, edit data, a, b, c):
 //   1  insert: a = address of an entry of the property list, b = host id to insert after, c = 1;
@@ -33,8 +20,9 @@ constexpr int kRequestRemoveProperties = 3;
 constexpr int kRequestRefreshProperty = 4;
 constexpr int kRequestResizeEditData = 5;
 
-// Request 6 (edit data, property number, 0, 0): a HostPropertyValue of that host property of the
-// object, or 0. Property 21 is the object's name.
+// Request 6 (edit data, property number, 0, 0): a new value object of that host property of the
+// object, or 0; the caller releases it through its routine table. Property 21 is the object's
+// name, a "STRW" object (PropWStrLayout).
 constexpr int kRequestPropertyValue = 6;
 constexpr int kPropertyObjectName = 21;
 // Request 20 (null, 0, 0, 0): the editor's current edit-time application, an opaque value that

@@ -7,7 +7,8 @@ namespace HostSim {
 
 namespace {
 
-const QuilletCli::OptionSpec kOptions[] = {{"--library", true}, {"--mode", true}, {"--answer", true}, {nullptr, false}};
+const QuilletCli::OptionSpec kOptions[] = {
+    {"--library", true}, {"--descriptor", true}, {"--mode", true}, {"--answer", true}, {nullptr, false}};
 
 }  // namespace
 
@@ -22,6 +23,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   o.help = parsed.help;
   o.scripts = parsed.operands;
   o.library = parsed.Value("--library", "");
+  o.descriptor = parsed.Value("--descriptor", "");
   const std::string mode = parsed.Value("--mode", "app");
   if (mode == "app")
     o.mode = HostMode::App;
@@ -50,8 +52,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "usage: quillet-host [--library PATH] [--mode app|editor|test|quiet] [--answer yes|no] SCRIPT...\n"
+  return "usage: quillet-host [--library PATH] [--descriptor FILE] [--mode app|editor|test|quiet] [--answer yes|no]\n"
+         "                    SCRIPT...\n"
          "  --library PATH  the extension library to load (default: the one built beside quillet-host)\n"
+         "  --descriptor FILE  run the library with the descriptor JSON in FILE (see the documentation)\n"
          "  --mode MODE     the kind of host process: app (default), editor, test, quiet\n"
          "  --answer A      how Yes/No message boxes are answered: no (default) or yes\n"
          "Exit status: 0 all passed, 1 an expect failed, 2 a script or command-line error,\n"

@@ -1,5 +1,6 @@
 // The command line of quillet-host:
-//   quillet-host [--library PATH] [--mode app|editor|test|quiet] [--answer yes|no] SCRIPT...
+//   quillet-host [--library PATH] [--descriptor FILE] [--mode app|editor|test|quiet] [--answer yes|no]
+//                SCRIPT...
 #pragma once
 
 #include "hostsim/host_process.h"
@@ -10,7 +11,8 @@
 namespace HostSim {
 
 struct CommandLine {
-  std::string library;  // empty: the library built beside the program
+  std::string library;     // empty: the library built beside the program
+  std::string descriptor;  // empty: the library's own descriptor
   HostMode mode = HostMode::App;
   bool answerYes = false;
   bool help = false;

@@ -34,6 +34,19 @@ std::string ResolveExports(LibraryHandle library, ExtensionApi& api) {
   Bind(library, "Kestrune_InstallSink", api.installSink, false, missing);
   Bind(library, "EditorDisplay", api.editorDisplay, false, missing);
   Bind(library, "MakeIconEx", api.makeIconEx, false, missing);
+  Bind(library, "UpdateEditStructure", api.updateEditStructure, false, missing);
+  Bind(library, "GetProperties", api.getProperties, false, missing);
+  Bind(library, "ReleaseProperties", api.releaseProperties, false, missing);
+  Bind(library, "GetPropCreateParam", api.getPropCreateParam, false, missing);
+  Bind(library, "ReleasePropCreateParam", api.releasePropCreateParam, false, missing);
+  Bind(library, "GetPropValue", api.getPropValue, false, missing);
+  Bind(library, "SetPropValue", api.setPropValue, false, missing);
+  Bind(library, "GetPropCheck", api.getPropCheck, false, missing);
+  Bind(library, "SetPropCheck", api.setPropCheck, false, missing);
+  Bind(library, "IsPropEnabled", api.isPropEnabled, false, missing);
+  Bind(library, "EditProp", api.editProp, false, missing);
+  Bind(library, "DuplicateObject", api.duplicateObject, false, missing);
+  Bind(library, "EnumElts", api.enumElts, false, missing);
   return missing;
 }
 

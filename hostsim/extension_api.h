@@ -33,6 +33,21 @@ struct ExtensionApi {
   // Optional: the editor's drawing of the object (the `icon` and `display` statements).
   decltype(&::EditorDisplay) editorDisplay = nullptr;
   decltype(&::MakeIconEx) makeIconEx = nullptr;
+  // Optional: the editor's exports. A library without them still runs scripts that do not use
+  // the editor statements needing them.
+  decltype(&::UpdateEditStructure) updateEditStructure = nullptr;
+  decltype(&::GetProperties) getProperties = nullptr;
+  decltype(&::ReleaseProperties) releaseProperties = nullptr;
+  decltype(&::GetPropCreateParam) getPropCreateParam = nullptr;
+  decltype(&::ReleasePropCreateParam) releasePropCreateParam = nullptr;
+  decltype(&::GetPropValue) getPropValue = nullptr;
+  decltype(&::SetPropValue) setPropValue = nullptr;
+  decltype(&::GetPropCheck) getPropCheck = nullptr;
+  decltype(&::SetPropCheck) setPropCheck = nullptr;
+  decltype(&::IsPropEnabled) isPropEnabled = nullptr;
+  decltype(&::EditProp) editProp = nullptr;
+  decltype(&::DuplicateObject) duplicateObject = nullptr;
+  decltype(&::EnumElts) enumElts = nullptr;
 };
 
 // Finds every export in `library`. Answers an empty text on success, otherwise the name of the

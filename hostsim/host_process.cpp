@@ -80,8 +80,11 @@ uint32_t KESTRUNE_HOSTCALL HostProcess::VersionQuery(mV*) {
   return kHostVersionWord;
 }
 
-HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* editData, HostWord, HostWord b, HostWord) {
+HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* editData, HostWord a, HostWord b,
+                                                HostWord c) {
   HostProcess* host = reinterpret_cast<Descriptor*>(self)->owner;
+  HostWord answer = 0;
+  if (host->editorRequests_ && host->editorRequests_->Answer(number, editData, a, b, c, answer)) return answer;
   switch (number) {
     case RequestResizeEditData:
       return reinterpret_cast<HostWord>(host->ResizeEditData(editData, static_cast<size_t>(b)));

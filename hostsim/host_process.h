@@ -17,6 +17,15 @@ using Kestrune::Host::mV;
 
 enum class HostMode { App, Editor, Test, Quiet };
 
+// Answers the editor's requests (property grid, value objects, projects) while a script plays
+// the editor; the process answers the rest itself.
+class EditorRequests {
+ public:
+  virtual ~EditorRequests() = default;
+  // True when `number` is one of its requests; `answer` is then what the host answers.
+  virtual bool Answer(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer) = 0;
+};
+
 // The version word: 2.5 (0x0205 in bits 16-31), build 295 in bits 0-11, the standard edition.
 constexpr uint32_t kHostVersionWord = 0x02050000u | 295u;
 // Request numbers the simulated host answers.
@@ -49,6 +58,8 @@ class HostProcess {
   bool ReplaceEditData(const std::vector<uint8_t>& bytes);
   // Frees the current block.
   void ReleaseEditData();
+  // Installs (or with null removes) the answerer of the editor's requests.
+  void SetEditorRequests(EditorRequests* editor) { editorRequests_ = editor; }
 
  private:
   static uint32_t KESTRUNE_HOSTCALL VersionQuery(mV* self);
@@ -70,6 +81,7 @@ class HostProcess {
   uint8_t editorWindow_ = 0;  // its address stands for the editor window in editor mode
   uint8_t* editData_ = nullptr;
   size_t editDataSize_ = 0;
+  EditorRequests* editorRequests_ = nullptr;
 };
 
 }  // namespace HostSim

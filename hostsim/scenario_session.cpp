@@ -1,6 +1,7 @@
 // The sequence of a simulated host process, from loading the library to Free.
 #include "hostsim/scenario_session.h"
 
+#include "hostsim/descriptor_library.h"
 #include "hostsim/extension_api.h"
 #include "hostsim/extension_catalog.h"
 #include "hostsim/host_files.h"
@@ -56,8 +57,12 @@ std::string DefaultLibraryPath() {
 }
 
 int RunScenarios(const CommandLine& options) {
-  const std::string path = options.library.empty() ? DefaultLibraryPath() : options.library;
+  std::string path = options.library.empty() ? DefaultLibraryPath() : options.library;
   std::string error;
+  if (!options.descriptor.empty()) {
+    path = PrepareDescriptorLibrary(path, options.descriptor, error);
+    if (path.empty()) return LibraryFailure(error);
+  }
   const LibraryHandle library = OpenLibrary(path, error);
   if (!library) return LibraryFailure("cannot load " + path + ": " + error);
   ExtensionApi api;

@@ -29,6 +29,14 @@ struct Expr {
   ValueType resultType = ValueType::Integer;  // Call: filled in by the binder
 };
 
+// An argument of an editor statement: a literal, a bare word (`as`, `fail`) or `#N`.
+struct EditorArgument {
+  enum class Kind { Integer, Float, Text, Word, Number } kind = Kind::Integer;
+  int32_t integer = 0;  // Integer; Number: N of `#N`
+  float real = 0.0f;
+  std::string text;  // Text: the decoded UTF-8 bytes; Word: the word
+};
+
 enum class StatementKind {
   Property,  // values: title, value
   Create,
@@ -47,6 +55,7 @@ enum class StatementKind {
   Icon,             // values: path
   Display,          // values: width, height, x, y, path
   Wait,             // count: milliseconds
+  Editor,           // keyword, arguments: a statement of the editor's play (hostsim/editor_syntax.h)
 };
 
 struct Statement {
@@ -58,6 +67,8 @@ struct Statement {
   EntryRef entry;
   std::vector<Expr> values;
   std::vector<Statement> body;
+  std::string keyword;                    // Editor
+  std::vector<EditorArgument> arguments;  // Editor
 };
 
 struct Script {

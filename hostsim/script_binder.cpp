@@ -151,6 +151,7 @@ class Binder {
   bool BindStatement(Statement& s) {
     switch (s.kind) {
       case StatementKind::Property:
+      case StatementKind::Editor:  // checked by the parser: literals only
       case StatementKind::Create:
       case StatementKind::Destroy:
       case StatementKind::Frame:

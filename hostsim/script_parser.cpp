@@ -1,6 +1,7 @@
 // Recursive-descent parser over the token list of hostsim/script_lexer.h.
 #include "hostsim/script_parser.h"
 
+#include "hostsim/editor_syntax.h"
 #include "hostsim/script_lexer.h"
 
 #include <utility>
@@ -42,6 +43,8 @@ const char* StatementKeyword(StatementKind kind) {
       return "display";
     case StatementKind::Wait:
       return "wait";
+    case StatementKind::Editor:
+      return "editor statement";
   }
   return "?";
 }
@@ -233,6 +236,43 @@ class Parser {
         return Fail(t.line, "'wait' needs milliseconds from 0 to " + std::to_string(kMaxWaitMs));
       s.count = t.integer;
       return ExpectLineEnd();
+    }
+    if (IsEditorKeyword(k)) {
+      s.kind = StatementKind::Editor;
+      s.keyword = k;
+      if (insideOn) return Fail(s.line, "'" + k + "' cannot be used inside an 'on' block");
+      while (!AtLineEnd()) {
+        const Token& t = Take();
+        EditorArgument a;
+        switch (t.kind) {
+          case TokenKind::Integer:
+            a.integer = t.integer;
+            break;
+          case TokenKind::Float:
+            a.kind = EditorArgument::Kind::Float;
+            a.real = t.real;
+            break;
+          case TokenKind::String:
+            a.kind = EditorArgument::Kind::Text;
+            a.text = t.text;
+            break;
+          case TokenKind::Word:
+            a.kind = EditorArgument::Kind::Word;
+            a.text = t.text;
+            break;
+          case TokenKind::EntryNumber:
+            a.kind = EditorArgument::Kind::Number;
+            a.integer = t.number;
+            break;
+          default:
+            return Fail(t.line, "unexpected " + DescribeToken(t));
+        }
+        s.arguments.push_back(std::move(a));
+      }
+      Take();
+      std::string problem;
+      if (!CheckEditorArguments(s.keyword, s.arguments, problem)) return Fail(s.line, problem);
+      return true;
     }
     return Fail(s.line, "unknown statement '" + k + "'");
   }

@@ -15,7 +15,10 @@
 namespace HostSim {
 
 ScriptRunner::ScriptRunner(RunContext& context, const Script& script)
-    : context_(context), script_(script), object_(context.api, context.process, context.infos, context.catalog, *this) {
+    : context_(context),
+      script_(script),
+      object_(context.api, context.process, context.infos, context.catalog, *this),
+      editor_(context.api, context.process) {
   for (const Statement& s : script_.statements)
     if (s.kind == StatementKind::On) onBlocks_.push_back(&s);
 }
@@ -30,6 +33,7 @@ ScriptOutcome ScriptRunner::Run() {
     if (s.kind != StatementKind::On) Execute(s);
   }
   object_.Destroy();
+  editor_.CloseGrid();
   context_.process.ReleaseEditData();
   if (stopped_) return ScriptOutcome::ScriptError;
   return expectFailed_ ? ScriptOutcome::ExpectFailed : ScriptOutcome::Passed;
@@ -235,6 +239,14 @@ void ScriptRunner::Execute(const Statement& s) {
       const std::optional<Value> text = Evaluate(s.values[1]);
       if (!text) return;
       if (!WriteWholeFile(path->text, text->text)) Error("cannot write the file " + FormatQuoted(*path));
+      return;
+    }
+    case StatementKind::Editor: {
+      std::string error;
+      if (!editor_.Execute(
+              s, object_.exists(), [this] { return EnsureStoredBlock(); }, error) &&
+          !stopped_)
+        Error(error);
       return;
     }
     case StatementKind::Dump:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hostsim/catalog.h"
+#include "hostsim/editor_play.h"
 #include "hostsim/extension_api.h"
 #include "hostsim/host_process.h"
 #include "hostsim/object_host.h"
@@ -58,6 +59,7 @@ class ScriptRunner : public EventRunner {
   RunContext& context_;
   const Script& script_;
   ObjectHost object_;
+  EditorPlay editor_;
   std::vector<const Statement*> onBlocks_;
   int line_ = 0;
   int eventDepth_ = 0;

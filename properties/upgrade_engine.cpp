@@ -44,11 +44,12 @@ bool Quiet() {
 std::u16string ObjectLabel(Host::mV* mV, uint8_t* old) {
   std::u16string label = kProductName;
   if (!old || !mV || !mV->request) return label;
-  auto* value = reinterpret_cast<Host::HostPropertyValue*>(
+  auto* value = reinterpret_cast<Host::PropValue*>(
       mV->request(mV, Host::kRequestPropertyValue, old, Host::kPropertyObjectName, 0, 0));
   if (!value) return label;
-  if (value->text && value->text[0] && std::u16string(value->text) != label)
-    label = std::u16string(value->text) + u" (" + kProductName + u")";
+  // The name is a wide-text object; its text follows the routine table.
+  const char16_t* text = reinterpret_cast<const Host::PropWStrLayout*>(value)->text;
+  if (text && text[0] && std::u16string(text) != label) label = std::u16string(text) + u" (" + kProductName + u")";
   if (value->routines && value->routines->release) value->routines->release(value);
   return label;
 }

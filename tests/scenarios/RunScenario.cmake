@@ -6,6 +6,12 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(COPY "${SCRIPT}" DESTINATION "${WORK_DIR}")
 get_filename_component(script_name "${SCRIPT}" NAME)
+# A descriptor beside the script (NAME.json) goes with it, for "# args: --descriptor NAME.json".
+get_filename_component(script_dir "${SCRIPT}" DIRECTORY)
+get_filename_component(script_stem "${SCRIPT}" NAME_WE)
+if(EXISTS "${script_dir}/${script_stem}.json")
+  file(COPY "${script_dir}/${script_stem}.json" DESTINATION "${WORK_DIR}")
+endif()
 
 if(NOT EXISTS "${EXPECTED_OUTPUT}")
   message(FATAL_ERROR "${SCRIPT}: no expected output ${EXPECTED_OUTPUT} (an empty file expects no output)")

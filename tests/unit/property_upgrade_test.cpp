@@ -149,17 +149,45 @@ struct FakeEditor {
 };
 FakeEditor* editor = nullptr;
 
-void KESTRUNE_HOSTCALL ReleaseValue(Host::HostPropertyValue*) {
-  ++editor->released;
+// The object's name as the host hands it over: a "STRW" value object whose routine table is
+// called in the host's member convention. Only `release` may be called, on this very object.
+Host::PropWStrLayout nameValue{};
+int strayCalls = 0;
+
+void KESTRUNE_THISCALL ReleaseValue(Host::PropValue* self) {
+  if (self == reinterpret_cast<Host::PropValue*>(&nameValue))
+    ++editor->released;
+  else
+    ++strayCalls;
 }
-const Host::HostPropertyValueRoutines kValueRoutines{nullptr, ReleaseValue};
-Host::HostPropertyValue nameValue{&kValueRoutines, nullptr};
+Host::PropValue* KESTRUNE_THISCALL StrayDestroy(Host::PropValue* self, uint32_t) {
+  ++strayCalls;
+  return self;
+}
+Host::PropValue* KESTRUNE_THISCALL StrayClone(const Host::PropValue*) {
+  ++strayCalls;
+  return nullptr;
+}
+int KESTRUNE_THISCALL StrayEquals(const Host::PropValue*, const Host::PropValue*) {
+  ++strayCalls;
+  return 0;
+}
+uint32_t KESTRUNE_THISCALL NameClassCode(const Host::PropValue*) {
+  return Host::kClassWStr;
+}
+uint32_t KESTRUNE_THISCALL StrayWriteTo(const Host::PropValue*, void*) {
+  ++strayCalls;
+  return 0;
+}
+const Host::PropValueRoutines kValueRoutines{StrayDestroy, ReleaseValue,  StrayClone,
+                                             StrayEquals,  NameClassCode, StrayWriteTo};
 
 Host::HostWord KESTRUNE_HOSTCALL EditorRequest(Host::mV*, int number, void*, Host::HostWord a, Host::HostWord,
                                                Host::HostWord) {
   if (number == Host::kRequestEditApplication) return editor->application;
   if (number == Host::kRequestPropertyValue && a == Host::kPropertyObjectName && !editor->objectName.empty()) {
-    nameValue.text = editor->objectName.c_str();
+    nameValue.routines = &kValueRoutines;
+    nameValue.text = editor->objectName.data();
     return reinterpret_cast<Host::HostWord>(&nameValue);
   }
   return 0;
@@ -413,6 +441,7 @@ TEST_F(PropertyUpgradeTest, VersionOneSmartBlockConvertsWithSummary) {
   EXPECT_EQ(r[3].value, "Ld");
   EXPECT_EQ(r[4].value, FloatValue(1.5f));
   EXPECT_EQ(fake.released, 1);
+  EXPECT_EQ(strayCalls, 0);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "Upgraded properties - Quillet");
   EXPECT_EQ(Boxes()[0].style, static_cast<unsigned>(Platform::BoxIconInformation));

@@ -6,7 +6,7 @@
 #include "host/edit_time_requests.h"
 #include "hostsim/host_files.h"
 #include "hostsim/host_value_objects.h"
-#include "hostsim/image_editor_requests.h"
+#include "host/image_editor_requests.h"
 #include "hostsim/output_format.h"
 #include "hostsim/stored_block_printer.h"
 #include "hostsim/text_encoding.h"
@@ -580,8 +580,8 @@ int EditorPlay::AnswerImageEditor(void* editData, void* request, void* window) {
     self->Fault("the extension opened the image editor without the object's block and the editor window");
     return 0;
   }
-  auto* r = static_cast<SingleImageRequest*>(request);
-  if (r->size != sizeof(SingleImageRequest)) {
+  auto* r = static_cast<Host::SingleImageRequest*>(request);
+  if (r->size != sizeof(Host::SingleImageRequest)) {
     self->Fault("the extension handed the image editor a request of " + std::to_string(r->size) + " bytes");
     return 0;
   }
@@ -616,8 +616,8 @@ int EditorPlay::AnswerImageListEditor(void* editData, void* request, void* windo
     self->Fault("the extension opened the image-list editor without the object's block and the editor window");
     return 0;
   }
-  auto* r = static_cast<ImageListRequest*>(request);
-  if (r->size != sizeof(ImageListRequest)) {
+  auto* r = static_cast<Host::ImageListRequest*>(request);
+  if (r->size != sizeof(Host::ImageListRequest)) {
     self->Fault("the extension handed the image-list editor a request of " + std::to_string(r->size) + " bytes");
     return 0;
   }

@@ -5,7 +5,7 @@
 #include "hostsim/editor_play.h"
 #include "hostsim/host_process.h"
 #include "hostsim/host_value_objects.h"
-#include "hostsim/image_editor_requests.h"
+#include "host/image_editor_requests.h"
 #include "hostsim/property_grid.h"
 #include "hostsim/script_parser.h"
 #include "hostsim/stored_block_printer.h"
@@ -399,10 +399,10 @@ int KESTRUNE_HOSTCALL IsPropEnabled(mV*, EDITDATA*, uint32_t id) {
   return id != 0x80000 || state.count != 0;
 }
 uint16_t singleImage = 3;
-uint32_t singleRequestSize = sizeof(SingleImageRequest);
+uint32_t singleRequestSize = sizeof(Host::SingleImageRequest);
 int KESTRUNE_HOSTCALL EditProp(mV* host, EDITDATA* ed, uint32_t id) {
   if (id == 0x80000) {  // stands for a one-image list
-    SingleImageRequest request{singleRequestSize, nullptr, singleImage, 0, 0x10, 32, 32};
+    Host::SingleImageRequest request{singleRequestSize, nullptr, singleImage, 0, 0x10, 32, 32};
     const int answer = host->editImage(ed, &request, host->window);
     if (answer == 1) singleImage = request.image;
     return answer;
@@ -411,8 +411,16 @@ int KESTRUNE_HOSTCALL EditProp(mV* host, EDITDATA* ed, uint32_t id) {
   uint16_t array[3] = {};
   std::memcpy(array, state.images, sizeof array);
   const char16_t* const titles[] = {u"Idle", u"Run", nullptr};
-  ImageListRequest request{
-      static_cast<uint32_t>(sizeof(ImageListRequest)), u"Frames", state.imageCount, 3, 0, array, titles, 0x86, 32, 1};
+  Host::ImageListRequest request{static_cast<uint32_t>(sizeof(Host::ImageListRequest)),
+                                 u"Frames",
+                                 state.imageCount,
+                                 3,
+                                 0,
+                                 array,
+                                 titles,
+                                 0x86,
+                                 32,
+                                 1};
   state.editorAnswer = host->editImageList(ed, &request, host->window);
   if (state.editorAnswer == 1) {
     state.imageCount = request.count;
@@ -534,7 +542,7 @@ TEST_F(HostsimEditorPlay, SingleImageEditorHandsBackTheScriptedImage) {
   EXPECT_EQ(fake::singleImage, 42);
   fake::singleRequestSize = 20;
   EXPECT_EQ(Run("press \"XML\""), "the extension handed the image editor a request of 20 bytes");
-  fake::singleRequestSize = sizeof(SingleImageRequest);
+  fake::singleRequestSize = sizeof(Host::SingleImageRequest);
 }
 
 TEST_F(HostsimEditorPlay, EnumerationFailsAtTheToldCallAndChecksAddresses) {

@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev file python3
   libtinyxml-dev libtinyxml-dev:i386 libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 qemu-user
-  rapidjson-dev libssl-dev openssl dpkg-dev libpng-dev zlib1g-dev
+  rapidjson-dev libssl-dev openssl dpkg-dev libpng-dev zlib1g-dev libpng-dev:i386
   fp-utils python3-chm
 )
 

@@ -146,17 +146,6 @@ void CheckWholeBlock(QuilletTest::GridHost& host) {
   Check(offset == view.sizeBytes());
 }
 
-// Host-only value classes, answered through the host's own table.
-template <uint32_t Code>
-uint32_t KESTRUNE_HOSTCALL HostClassCode(const Host::PropValue*) {
-  return Code;
-}
-template <uint32_t Code>
-const Host::PropValueRoutines* HostRoutines() {
-  static const Host::PropValueRoutines routines{nullptr, nullptr, nullptr, nullptr, HostClassCode<Code>, nullptr};
-  return &routines;
-}
-
 void SetRandomValue(Input& in, QuilletTest::GridHost& host, uint32_t id) {
   const std::string text = in.Text(40);
   const std::u16string wide(text.begin(), text.end());
@@ -187,20 +176,20 @@ void SetRandomValue(Input& in, QuilletTest::GridHost& host, uint32_t id) {
     case 6: {
       std::string ansi = text;
       if (!ansi.empty()) ansi[0] = static_cast<char>(0xE9);
-      Host::PropAStrLayout value{HostRoutines<Host::kClassAStr>(), &ansi[0]};
+      Host::PropAStrLayout value{QuilletTest::HostOnlyRoutines<Host::kClassAStr>(), &ansi[0]};
       SetPropValue(host.mV(), host.edPtr(), id, reinterpret_cast<Host::PropValue*>(&value));
       return;
     }
     case 7:
     case 8: {
-      Host::PropWideLayout value{HostRoutines<Host::kClassInt64>(), {}};
+      Host::PropWideLayout value{QuilletTest::HostOnlyRoutines<Host::kClassInt64>(), {}};
       const uint64_t bits = in.Word() | (uint64_t{in.Word()} << 32);
       std::memcpy(value.value, &bits, 8);
       SetPropValue(host.mV(), host.edPtr(), id, reinterpret_cast<Host::PropValue*>(&value));
       return;
     }
     default: {
-      Host::PropValue value{HostRoutines<Host::ClassCode("ODD ")>()};
+      Host::PropValue value{QuilletTest::HostOnlyRoutines<Host::ClassCode("ODD ")>()};
       SetPropValue(host.mV(), host.edPtr(), id, &value);
       return;
     }

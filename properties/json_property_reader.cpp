@@ -130,6 +130,18 @@ std::string TitleOrMissing(const Json::Value& entry) {
 }
 }  // namespace
 
+void JSONPropertyReader::SupplyCopy(size_t index, const std::string& title, const void* bytes, size_t size,
+                                    ReaderResult& result) {
+  void* copy = CopyValue(bytes, size);
+  if (!copy) {
+    result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.",
+                    Platform::Utf8ToUtf16(title).c_str(), index);
+    return;
+  }
+  AddResetLine(index, title);
+  result.SetConverted(copy, size, FreeCopiedValue, -1);
+}
+
 void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
   const Json::Value* found =
       EntryOrError(index, result, u"JSONPropertyReader: no JSON item for property %zu, only %u items are stored",
@@ -160,14 +172,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       }
     }
     text.insert(0, prefix);
-    void* copy = CopyValue(text.data(), text.size());
-    if (!copy) {
-      result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.", wideTitle.c_str(),
-                      index);
-      return;
-    }
-    AddResetLine(index, title);
-    result.SetConverted(copy, text.size(), FreeCopiedValue, -1);
+    SupplyCopy(index, title, text.data(), text.size(), result);
   };
 
   switch (id) {
@@ -221,14 +226,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
                    u"set name list.",
                    wideTitle.c_str());
         const std::vector<uint8_t> value = NewSetNameListValue(*set);
-        void* copy = CopyValue(value.data(), value.size());
-        if (!copy) {
-          result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.",
-                          wideTitle.c_str(), index);
-          return;
-        }
-        AddResetLine(index, title);
-        result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
+        SupplyCopy(index, title, value.data(), value.size(), result);
         return;
       }
       // A combo box without "Items" is valid (the grid asks for its list when it shows it).
@@ -275,14 +273,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
         return;
       }
       const std::vector<uint8_t> value = EncodeImageListValue(DefaultImageCount(entry));
-      void* copy = CopyValue(value.data(), value.size());
-      if (!copy) {
-        result.SetError(u"JSONPropertyReader: out of memory for the default of JSON item %s, ID %zu.",
-                        wideTitle.c_str(), index);
-        return;
-      }
-      AddResetLine(index, title);
-      result.SetConverted(copy, value.size(), FreeCopiedValue, -1);
+      SupplyCopy(index, title, value.data(), value.size(), result);
       return;
     }
     default:

@@ -24,6 +24,9 @@ class JSONPropertyReader final : public PropertyReader {
   // Lists property `index` as reset, once per run even when its value and its checkbox both
   // come from the descriptor.
   void AddResetLine(size_t index, const std::string& title);
+  // Supplies a malloc'd copy of `bytes` as property `index`'s converted default and lists it as
+  // reset; when the copy cannot be had, the out-of-memory error instead.
+  void SupplyCopy(size_t index, const std::string& title, const void* bytes, size_t size, ReaderResult& result);
   // The descriptor entry of property `index`, or null after setting `result` to the error whose
   // format fits: `noItem` (index, count) or `notObject` (index).
   const Json::Value* EntryOrError(size_t index, ReaderResult& result, const char16_t* noItem,

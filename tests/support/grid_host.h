@@ -62,4 +62,17 @@ class GridHost {
   size_t size_ = 0;
 };
 
+// The routine table of a value class only the host implements ("STRA", "DBLE", "INT2" or one
+// the library does not know): it answers only the class code, which is all the library asks.
+template <uint32_t Code>
+uint32_t KESTRUNE_HOSTCALL HostOnlyClassCode(const Kestrune::Host::PropValue*) {
+  return Code;
+}
+template <uint32_t Code>
+const Kestrune::Host::PropValueRoutines* HostOnlyRoutines() {
+  static const Kestrune::Host::PropValueRoutines routines{nullptr, nullptr, nullptr, nullptr, HostOnlyClassCode<Code>,
+                                                          nullptr};
+  return &routines;
+}
+
 }  // namespace QuilletTest

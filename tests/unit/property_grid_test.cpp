@@ -49,17 +49,6 @@ constexpr const char* kProperties = R"([
   {"Title":"Odd","Type":"!Start item"},
   {"Title":"Path","Type":"Editbox File","DefaultState":"a.txt"}])";
 
-// A host value of a class only the host implements: its own table answering the class code.
-template <uint32_t Code>
-uint32_t KESTRUNE_HOSTCALL HostClassCode(const Host::PropValue*) {
-  return Code;
-}
-template <uint32_t Code>
-const Host::PropValueRoutines* HostRoutines() {
-  static const Host::PropValueRoutines routines{nullptr, nullptr, nullptr, nullptr, HostClassCode<Code>, nullptr};
-  return &routines;
-}
-
 // What a value object holds, read with the host's layouts.
 struct Shown {
   uint32_t code = 0;
@@ -256,12 +245,12 @@ TEST_F(PropertyGridTest, StoredComboTextMissingFromItemsShowsNoValue) {
 TEST_F(PropertyGridTest, HostOnlyClassesAreReadWithTheHostsLayouts) {
   // "STRA": 8-bit text in the system code page.
   char latin[] = "caf\xE9";
-  Host::PropAStrLayout ansi{HostRoutines<Host::kClassAStr>(), latin};
+  Host::PropAStrLayout ansi{QuilletTest::HostOnlyRoutines<Host::kClassAStr>(), latin};
   SetPropValue(host.mV(), host.edPtr(), kId + 0, reinterpret_cast<Host::PropValue*>(&ansi));
   EXPECT_EQ(Value(0), "caf\u00e9");
 
   // "INT2": the 64-bit field the host aligns to 8; a "Size" takes its 8 bytes.
-  Host::PropWideLayout wide{HostRoutines<Host::kClassInt64>(), {}};
+  Host::PropWideLayout wide{QuilletTest::HostOnlyRoutines<Host::kClassInt64>(), {}};
   const int64_t both = (int64_t{33} << 32) | 44;
   std::memcpy(wide.value, &both, 8);
   SetPropValue(host.mV(), host.edPtr(), kId + 5, reinterpret_cast<Host::PropValue*>(&wide));
@@ -271,10 +260,10 @@ TEST_F(PropertyGridTest, HostOnlyClassesAreReadWithTheHostsLayouts) {
 }
 
 TEST_F(PropertyGridTest, ValuesThatDoNotFitTheTypeChangeNothing) {
-  Host::PropWideLayout dble{HostRoutines<Host::kClassDouble>(), {}};
+  Host::PropWideLayout dble{QuilletTest::HostOnlyRoutines<Host::kClassDouble>(), {}};
   const double number = 2.5;
   std::memcpy(dble.value, &number, 8);
-  Host::PropValue unknown{HostRoutines<Host::ClassCode("CUST")>()};
+  Host::PropValue unknown{QuilletTest::HostOnlyRoutines<Host::ClassCode("CUST")>()};
   const uint8_t twoBytes[2] = {1, 2};
   const struct {
     const char* name;

@@ -27,25 +27,43 @@ suite() {  # suite PRESET [CTEST OPTIONS]
   ctest --preset "$preset" -j "$jobs" "$@"
 }
 
+# One fuzz target on its corpus for the bounded time; its log is printed when it fails.
+fuzz_one() {  # fuzz_one TARGET STATUS_FILE
+  local target="$1" status_file="$2"
+  local name; name="$(basename "$target")"
+  local corpus=("fuzz/corpus/${name#fuzz_}")
+  # The documentation's example scripts seed the scenario language without a copy.
+  if [ "$name" = fuzz_hostsim_script ]; then corpus+=(docs/examples); fi
+  local work; work="$(mktemp -d)"
+  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "${corpus[@]}" \
+      >"$work.log" 2>&1; then
+    { echo "--- $name for ${fuzz_seconds} s: FAILED"; tail -40 "$work.log"; } >"$status_file"
+  else
+    { echo "--- $name for ${fuzz_seconds} s"; grep -E "stat::number_of_executed_units" "$work.log" || true; } \
+      >"$status_file.ok"
+  fi
+  rm -rf "$work" "$work.log"
+}
+
+# The targets are independent and each uses one core: as many run at once as there are cores.
 fuzz() {
   cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" || return 1
-  local ok=0
+  local results; results="$(mktemp -d)"
+  local running=0
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
-    local name; name="$(basename "$target")"
-    local corpus=("fuzz/corpus/${name#fuzz_}")
-    # The documentation's example scripts seed the scenario language without a copy.
-    if [ "$name" = fuzz_hostsim_script ]; then corpus+=(docs/examples); fi
-    local work; work="$(mktemp -d)"
-    echo "--- $name for ${fuzz_seconds} s"
-    if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$work" "${corpus[@]}" \
-        >"$work.log" 2>&1; then
-      tail -40 "$work.log"; ok=1
-    else
-      grep -E "stat::number_of_executed_units" "$work.log" || true
-    fi
-    rm -rf "$work" "$work.log"
+    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+    fuzz_one "$target" "$results/$(basename "$target")" &
+    running=$((running + 1))
   done
+  wait
+  local ok=0
+  for report in "$results"/*; do
+    [ -e "$report" ] || continue
+    cat "$report"
+    case "$report" in *.ok) ;; *) ok=1 ;; esac
+  done
+  rm -rf "$results"
   return $ok
 }
 

@@ -37,9 +37,10 @@ add_library(quillet_platform_files STATIC ${CMAKE_SOURCE_DIR}/platform/common/wh
 target_include_directories(quillet_platform_files PUBLIC ${CMAKE_SOURCE_DIR})
 quillet_warnings(quillet_platform_files)
 # The update server that the editor asks about newer builds: a host name, optionally ":port".
-# The settings key "UpdateServer" of Kestrune.ini overrides it.
-set(QUILLET_UPDATE_SERVER "updates.harkmoor.example" CACHE STRING "Host name of the update server (host or host:port)")
-if(QUILLET_UPDATE_SERVER STREQUAL "" OR QUILLET_UPDATE_SERVER MATCHES "[\"\\ ]")
+# Empty (the default): the build names none, and the editor checks only when the settings key
+# "UpdateServer" of Kestrune.ini names a server (which overrides this setting otherwise too).
+set(QUILLET_UPDATE_SERVER "" CACHE STRING "Host name of the update server (host or host:port); empty: none")
+if(QUILLET_UPDATE_SERVER MATCHES "[\"\\ ]")
   message(FATAL_ERROR "QUILLET_UPDATE_SERVER must be a host name without quotes, backslashes or spaces")
 endif()
 

@@ -1,6 +1,7 @@
 #include "core/surface.h"
 
 #include "platform/platform.h"
+#include "services/messages.h"
 
 #include <cstring>
 
@@ -13,9 +14,17 @@ uint32_t ColourWord(Update::NoticeColour colour) {
 }
 }  // namespace
 
+std::u16string Surface::Describe() const {
+  if (!IsValid()) return std::u16string(name_) + u" (not a valid surface)";
+  const std::string size = std::to_string(Width()) + "x" + std::to_string(Height());
+  return std::u16string(name_) + u" (" + Platform::Utf8ToUtf16(size) + (HasAlpha() ? u", alpha)" : u", no alpha)");
+}
+
 bool Surface::BlitOnto(const Surface& target, int x, int y) const {
   const uint32_t flags = HasAlpha() ? Host::kBlitKeepAlpha : 0;
-  return routines_.blit(surface_, target.HostObject(), x, y, flags) != 0;
+  if (routines_.blit(surface_, target.HostObject(), x, y, flags) != 0) return true;
+  LogMessage(LogError, u"Blit from %s to %s failed.\n", Describe().c_str(), target.Describe().c_str());
+  return false;
 }
 
 void SurfaceNoticeCanvas::MakeOpaque(const Update::NoticeRect& rect) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #ifndef QUILLET_UPDATE_SERVER
-#define QUILLET_UPDATE_SERVER "updates.harkmoor.example"
+#define QUILLET_UPDATE_SERVER ""
 #endif
 
 namespace Kestrune::Update {
@@ -26,6 +26,7 @@ struct SharedRecord {
   UpdateState state = UpdateState::Running;
   std::string log, message, url;
   Platform::ThreadHandle thread = nullptr;  // touched only by the editor thread
+  Platform::CancelSignal cancel = nullptr;  // the thread's; touched only by the editor thread
   bool started = false;                     // touched only by the editor thread
 };
 SharedRecord& Record() {
@@ -70,11 +71,24 @@ bool ResolverRefusesWithoutAsking(const std::string& host) {
   return false;
 }
 
+const char kNoServer[] = "Update check was disabled: this build names no update server.\n";
+
+// The server the check asks: the settings' or else the build's; empty when neither names one.
+std::string ServerToAsk(const CheckSettings& settings) {
+  return settings.server.empty() ? BuiltInUpdateServer() : settings.server;
+}
+
 // Picks the server; false (with the outcome set) when the check must not go on.
 bool ChooseServer(const CheckSettings& settings, ServerAddress& server, CheckOutcome& outcome) {
   const bool named = !settings.server.empty();
-  if (!ParseServerAddress(named ? settings.server : BuiltInUpdateServer(), server)) {
-    outcome.log += "The update server \"" + settings.server + "\" is not a host name or host:port.\n";
+  const std::string text = ServerToAsk(settings);
+  if (text.empty()) {
+    outcome.log += kNoServer;
+    outcome.state = UpdateState::Disabled;
+    return false;
+  }
+  if (!ParseServerAddress(text, server)) {
+    outcome.log += "The update server \"" + text + "\" is not a host name or host:port.\n";
     outcome.state = UpdateState::Error;
     return false;
   }
@@ -89,6 +103,28 @@ bool ChooseServer(const CheckSettings& settings, ServerAddress& server, CheckOut
     outcome.state = UpdateState::Disabled;
     return false;
   }
+  return true;
+}
+
+// The time left until a deadline that starts now, in whole milliseconds (0 once it passed).
+class AnswerDeadline {
+ public:
+  explicit AnswerDeadline(uint32_t ms) : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  uint32_t LeftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<uint32_t>(left.count()) : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// A step that ended because Free raised the cancel signal: the check stops without a report
+// (nobody is left to see one).
+bool EndedByCancel(uint32_t code, CheckOutcome& outcome) {
+  if (code != Platform::SocketErrorCancelled) return false;
+  outcome.log += "Update check was cancelled: the extension is being unloaded.\n";
+  outcome.state = UpdateState::NothingToShow;
   return true;
 }
 
@@ -117,35 +153,42 @@ void Check(const CheckSettings& settings, CheckOutcome& outcome) {
       return;
     }
     uint32_t address = 0;
-    if (!Platform::ResolveIPv4(server.host.c_str(), address, error)) {
+    if (!Platform::ResolveIPv4(server.host.c_str(), settings.timeouts.lookupMs, settings.cancel, address, error)) {
+      if (EndedByCancel(error, outcome)) return;
       if (ShouldReportUpdateError(error, settings.reportAll, outcome))
         outcome.log += "DNS lookup of \"" + server.host + "\" failed, error " + std::to_string(error) + ".";
       return;
     }
     outcome.log += "Connecting...\n";
-    if (!Platform::TcpConnectIPv4(session.socket, address, server.port, kConnectTimeoutMs, kSocketTimeoutMs, error)) {
+    if (!Platform::TcpConnectIPv4(session.socket, address, server.port, settings.timeouts.connectMs, settings.cancel,
+                                  error)) {
+      if (EndedByCancel(error, outcome)) return;
       if (ShouldReportUpdateError(error, settings.reportAll, outcome))
         outcome.log += "Connect failed, error number " + std::to_string(error) + ".";
       return;
     }
     outcome.log += "Connected to update server.\n";
+    // Sending the request and receiving the whole answer share one deadline.
+    const AnswerDeadline deadline(settings.timeouts.answerMs);
     const std::string request = BuildUpdateRequest(server);
     outcome.log += DescribeUpdateRequest();
     // The request goes out with its terminating zero byte, as the service has always received it.
-    if (!Platform::TcpSendAll(session.socket, request.c_str(), request.size() + 1)) {
+    if (!Platform::TcpSendWithin(session.socket, request.c_str(), request.size() + 1, deadline.LeftMs(),
+                                 settings.cancel)) {
+      if (EndedByCancel(Platform::LastSocketError(), outcome)) return;
       outcome.log += "Send failed, error " + std::to_string(Platform::LastSocketError()) + ".";
       outcome.state = UpdateState::Error;
       return;
     }
     outcome.log += "Result follows:\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReceiveDeadlineMs);
     char chunk[kReceiveChunk];
     for (;;) {
-      const long received = Platform::TcpReceive(session.socket, chunk, sizeof chunk);
+      const long received =
+          Platform::TcpReceiveWithin(session.socket, chunk, sizeof chunk, deadline.LeftMs(), settings.cancel);
       if (received == 0) break;
-      const bool late = std::chrono::steady_clock::now() > deadline;
-      if (received < 0 || late) {
-        const uint32_t code = received < 0 ? Platform::LastSocketError() : Platform::SocketErrorTimedOut;
+      if (received < 0) {
+        const uint32_t code = Platform::LastSocketError();
+        if (EndedByCancel(code, outcome)) return;
         if (ShouldReportUpdateError(code, settings.reportAll, outcome)) outcome.log += "Error with recv().";
         return;
       }
@@ -170,10 +213,17 @@ void Publish(const CheckOutcome& outcome) {
   record.state = outcome.state;
 }
 
+// The states as the end-of-check log line names them, by their number.
+const char* const kStateNames[] = {"running",      "disabled",     "nothing to show", "error",       "ext dev error",
+                                   "SDK update",   "reinstall needed", "minor update", "major update"};
+
 unsigned UpdateCheckThread(void* argument) {
   const CheckSettings* settings = static_cast<const CheckSettings*>(argument);
-  Publish(RunUpdateCheck(*settings));
+  const CheckOutcome outcome = RunUpdateCheck(*settings);
+  Publish(outcome);
   delete settings;
+  // One line for developers (and for scripts that wait for the check): its end and its result.
+  LogMessage(LogInfo, u"Update check ended: %hs.\n", kStateNames[static_cast<int>(outcome.state)]);
   return 0;
 }
 
@@ -219,12 +269,35 @@ void StartUpdateChecker() {
     record.state = UpdateState::ExtDevError;
     return;
   }
+  if (ServerToAsk(*settings).empty()) {
+    // No server, no check: no thread is started and nothing is asked.
+    CheckOutcome outcome;
+    outcome.state = UpdateState::Disabled;
+    outcome.log = kNoServer;
+    delete settings;
+    try {
+      Publish(outcome);
+    } catch (...) {
+      UpdateLockHolder hold;
+      record.state = UpdateState::Disabled;
+    }
+    return;
+  }
+  // Without a cancel signal the check still runs; Free then falls back to its time limit.
+  record.cancel = Platform::CreateCancelSignal();
+  settings->cancel = record.cancel;
   uint32_t error = 0;
   record.thread = Platform::StartThread(UpdateCheckThread, settings, &error);
   if (!record.thread) {
     ErrorBox(u"Critial error", u"The update checker failed to start, error %u.", static_cast<unsigned>(error));
     UpdateCheckThread(settings);
+    Platform::DestroyCancelSignal(record.cancel);
+    record.cancel = nullptr;
   }
+}
+
+bool HasUpdateCheckThread() {
+  return Record().thread != nullptr;
 }
 
 UpdateResult ReadUpdateResult() {
@@ -237,14 +310,23 @@ UpdateResult ReadUpdateResult() {
   return UpdateResult{state, &record.log, &record.message, &record.url};
 }
 
-void WaitForUpdateCheckerAtUnload() {
+UnloadWait WaitForUpdateCheckerAtUnload() {
   SharedRecord& record = Record();
-  if (!record.thread) return;
-  if (Platform::WaitForThread(record.thread, kUnloadWaitMs) == Platform::WaitResult::Finished)
+  if (!record.thread) return UnloadWait::NoThread;
+  Platform::RaiseCancelSignal(record.cancel);
+  UnloadWait result;
+  if (Platform::WaitForThread(record.thread, kUnloadWaitMs) == Platform::WaitResult::Finished) {
     Platform::ReleaseThread(record.thread);
-  else
+    Platform::DestroyCancelSignal(record.cancel);
+    result = UnloadWait::Ended;
+  } else {
+    // The last resort: the thread may still wait on the signal, so the signal is left to it.
     Platform::AbandonThread(record.thread, 2);
+    result = UnloadWait::Terminated;
+  }
   record.thread = nullptr;
+  record.cancel = nullptr;
+  return result;
 }
 
 void PublishUpdateOutcomeForTesting(const CheckOutcome& outcome) {

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "properties/property_data.h"
 #include "services/messages.h"
+#include "services/process_facts.h"
 #include "xml_object/extension.h"
 
 #include <cstring>
@@ -29,6 +30,10 @@ BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, c
   BuildIcon(*state, mV);
 
   const Json::Value& language = ChooseLanguage(*root, state->languageName);
+  // The boxes of the tables and the property list below name the chosen language, so the name
+  // is set before any of them is built. A root with entries always names a block, even when it
+  // is no object (the box below then says so).
+  if (root->type() == Json::Type::Object && root->length() > 0) CurrentLanguageName = state->languageName;
   if (language.type() != Json::Type::Object) {
     ErrorBox(u"Internal JSON error", u"The JSON parser could not find a JSON object to use for current language.");
     outcome.state = std::move(state);

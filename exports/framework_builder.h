@@ -1,7 +1,8 @@
-// The builder of the framework state: descriptor bytes in, a whole state out. It reads no global
-// state of the framework and publishes nothing; the caller (Initialize, the descriptor check,
-// the tests) decides what to do with the result. Faults of the descriptor are shown in the usual
-// boxes as they are found.
+// The builder of the framework state: descriptor bytes in, a whole state out. It publishes no
+// state; the caller (Initialize, the descriptor check, the tests) decides what to do with the
+// result. Faults of the descriptor are shown in the usual boxes as they are found. The one
+// process fact it sets is CurrentLanguageName, as soon as the language block is chosen, because
+// the boxes of the property list read it from there.
 #pragma once
 
 #include "core/ace_tables.h"

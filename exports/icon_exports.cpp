@@ -11,6 +11,10 @@
 using namespace Kestrune;
 
 namespace {
+// The host's colour word (0x00BBGGRR) of the grey that stands in for an icon the host refused
+// to blit.
+constexpr uint32_t kIconFallbackColour = 0x808080;
+
 const Host::SurfaceRoutines* SurfaceRoutinesFor(const mV* mV) {
   const Host::HostLibrary* library = ResolveHostLibrary(mV);
   return library ? library->surfaces : nullptr;
@@ -26,17 +30,21 @@ void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA
   Host::HostSurface* frameSurface = routines && mV ? routines->editorWindowSurface(mV->window, 0) : nullptr;
   if (!frameSurface || !routines->isValid(frameSurface))
     FatalError(u"Cannot create Surface from main window, unknown error.\n");
-  const Surface frame(frameSurface, *routines);
+  const Surface frame(frameSurface, *routines, u"the editor frame");
 
   Host::HostSurface* iconSurface = FrameworkIcon();
-  const Surface icon(iconSurface, *routines);
+  const Surface icon(iconSurface, *routines, u"the extension icon");
   SurfaceNoticeCanvas canvas(icon);
   try {
     Update::ShowUpdateNotice(iconSurface ? &canvas : nullptr);
   } catch (...) {
     // Only allocation can fail there; the notice is skipped and drawing goes on.
   }
-  if (iconSurface && rc) icon.BlitOnto(frame, rc->left, rc->top);
+  if (!iconSurface || !rc) return;
+  // A refused blit is in the log; the object's place is then filled in grey, so that the game
+  // maker still sees (and can select) the object instead of an empty spot on the frame.
+  if (!icon.BlitOnto(frame, rc->left, rc->top))
+    routines->fill(frameSurface, rc->left, rc->top, icon.Width(), icon.Height(), kIconFallbackColour);
 }
 
 int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Host::HostSurface* iconSurface, char16_t*, ObjectInfo*, EDITDATA*) {

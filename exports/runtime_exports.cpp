@@ -51,9 +51,6 @@ int RunStartup(mV* mV, bool quiet) {
   }
   BuildOutcome built = BuildFrameworkState(descriptor.Data(), descriptor.Size(), mV, ObjectOperations());
   if (built.status != StateBuildStatus::Ok) return -1;
-  // A descriptor with at least one top-level entry always names a block.
-  const Json::Value& root = *built.state->json;
-  if (root.type() == Json::Type::Object && root.length() > 0) CurrentLanguageName = built.state->languageName;
   PublishFrameworkState(std::move(built.state));
   if (RunMode == RunModeEditor) Update::StartUpdateChecker();
   return 0;

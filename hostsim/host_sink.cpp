@@ -5,6 +5,7 @@
 #include "hostsim/text_encoding.h"
 #include "tools/common/message_lines.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace HostSim {
@@ -29,6 +30,9 @@ void OnDebugOutput(void* user, int level, const char16_t* text) {
   std::string line = Text(text);
   if (level == 7) state->lastFatalText = line;
   WriteErrorLine(QuilletCli::LogLine(level, line));
+  std::lock_guard<std::mutex> lock(state->logMutex);
+  state->logLines.push_back(line);
+  state->logArrived.notify_all();
 }
 
 [[noreturn]] void OnProcessEnding(void* user, unsigned code) {
@@ -42,6 +46,15 @@ void OnDebugOutput(void* user, int level, const char16_t* text) {
 }
 
 }  // namespace
+
+bool WaitForLogLine(SinkState& state, const std::string& text, int milliseconds) {
+  std::unique_lock<std::mutex> lock(state.logMutex);
+  return state.logArrived.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+    for (const std::string& line : state.logLines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  });
+}
 
 Sink MakeSink(SinkState& state) {
   Sink sink{};

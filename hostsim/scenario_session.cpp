@@ -83,7 +83,7 @@ int RunScenarios(const CommandLine& options) {
   }
   const Catalog catalog = ReadCatalog(api, process.descriptor(), infos);
 
-  RunContext context{api, process, infos, catalog};
+  RunContext context{api, process, infos, catalog, &sinkState};
   int status = ExitPassed;
   for (const std::string& script : options.scripts) {
     const ScriptOutcome outcome = RunOneScript(context, script);

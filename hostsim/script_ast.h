@@ -55,6 +55,7 @@ enum class StatementKind {
   Icon,             // values: path
   Display,          // values: width, height, x, y, path
   Wait,             // count: milliseconds
+  WaitForLog,       // keyword: the text a log line must contain; count: at most this many milliseconds
   Editor,           // keyword, arguments: a statement of the editor's play (hostsim/editor_syntax.h)
 };
 
@@ -67,7 +68,7 @@ struct Statement {
   EntryRef entry;
   std::vector<Expr> values;
   std::vector<Statement> body;
-  std::string keyword;                    // Editor
+  std::string keyword;                    // Editor; WaitForLog: the text
   std::vector<EditorArgument> arguments;  // Editor
 };
 

@@ -187,6 +187,7 @@ class Binder {
       case StatementKind::Display:
         return Values(s) && (s.values.size() < 5 || RequireText(s, 4, "path"));
       case StatementKind::Wait:
+      case StatementKind::WaitForLog:
         return true;
     }
     return true;

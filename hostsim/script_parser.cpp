@@ -42,6 +42,7 @@ const char* StatementKeyword(StatementKind kind) {
     case StatementKind::Display:
       return "display";
     case StatementKind::Wait:
+    case StatementKind::WaitForLog:
       return "wait";
     case StatementKind::Editor:
       return "editor statement";
@@ -231,6 +232,16 @@ class Parser {
     }
     if (k == "wait") {
       s.kind = StatementKind::Wait;
+      if (Peek().kind == TokenKind::Word && Peek().text == "for") {
+        // wait for log "TEXT" MS: until the library writes a log line that contains TEXT.
+        Take();
+        const Token& log = Take();
+        const Token& text = Take();
+        if (log.kind != TokenKind::Word || log.text != "log" || text.kind != TokenKind::String || text.text.empty())
+          return Fail(s.line, "'wait for' needs log \"TEXT\" and milliseconds");
+        s.kind = StatementKind::WaitForLog;
+        s.keyword = text.text;
+      }
       const Token& t = Take();
       if (t.kind != TokenKind::Integer || t.integer < 0 || t.integer > kMaxWaitMs)
         return Fail(t.line, "'wait' needs milliseconds from 0 to " + std::to_string(kMaxWaitMs));

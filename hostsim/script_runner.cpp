@@ -281,6 +281,10 @@ void ScriptRunner::Execute(const Statement& s) {
     case StatementKind::Wait:
       std::this_thread::sleep_for(std::chrono::milliseconds(s.count));
       return;
+    case StatementKind::WaitForLog:
+      if (!context_.sink || !WaitForLogLine(*context_.sink, s.keyword, s.count))
+        Error("'wait': no log line with \"" + s.keyword + "\" within " + std::to_string(s.count) + " ms");
+      return;
   }
 }
 

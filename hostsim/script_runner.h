@@ -7,6 +7,7 @@
 #include "hostsim/editor_play.h"
 #include "hostsim/extension_api.h"
 #include "hostsim/host_process.h"
+#include "hostsim/host_sink.h"
 #include "hostsim/object_host.h"
 #include "hostsim/script_ast.h"
 
@@ -22,6 +23,7 @@ struct RunContext {
   HostProcess& process;
   const RunObjectInfos& infos;
   const Catalog& catalog;
+  SinkState* sink = nullptr;  // where the library's log lines arrive, for 'wait for log'
 };
 
 enum class ScriptOutcome { Passed = 0, ExpectFailed = 1, ScriptError = 2 };

@@ -1,6 +1,6 @@
 # Packs the release archive (run as a script by package/CMakeLists.txt). Inputs: VERSION,
 # LIBRARY, TOOL, STRIP, HELP_FILE, HELP_PATH, HELP_PAGES, DESCRIPTOR, INSTALL_NOTE, LICENCE_NOTE,
-# PROJECT_LICENCE, TINYXML_HEADER, RUNTIME_NOTICE, STAGE, ARCHIVE.
+# PROJECT_LICENCE, TINYXML_HEADER, RUNTIME_NOTICE, STAGE, ARCHIVE, UPDATE_SERVER (may be empty).
 #
 # Layout inside Quillet-VERSION/: "Fusion/" mirrors the host's install folder (the same
 # Quillet.mfx for the Unicode editor and for built games, and the help file where the object's
@@ -42,6 +42,17 @@ while(length LESS 43)
   math(EXPR length "${length} + 1")
 endwhile()
 set(QUILLET_VERSION "${VERSION}")
+# What the game maker is told about the update check: a build names a server only when the
+# person building it set QUILLET_UPDATE_SERVER.
+if(UPDATE_SERVER STREQUAL "")
+  set(QUILLET_UPDATE_NOTE "This build of Quillet names no update server: it checks for updates only\n"
+                          "when UpdateServer names one.")
+else()
+  set(QUILLET_UPDATE_NOTE "This build of Quillet asks the update server ${UPDATE_SERVER}\n"
+                          "whether a newer build exists, each time the editor starts;\n"
+                          "DisableUpdateCheckFor=Quillet switches that off.")
+endif()
+string(CONCAT QUILLET_UPDATE_NOTE ${QUILLET_UPDATE_NOTE})
 configure_file("${INSTALL_NOTE}" "${root}/Install.txt" @ONLY NEWLINE_STYLE CRLF)
 
 # The licence: the project's own terms when the repository has them, its copyright, and the

@@ -186,26 +186,53 @@ bool TcpSendAll(Socket socket, const void* data, size_t size);
 long TcpReceive(Socket socket, void* buffer, size_t capacity);
 void TcpClose(Socket socket);
 
-// The same steps one by one, for a caller that reports each failure with its own code. Error
-// codes are the Windows sockets numbers on every system (the Linux implementation maps its
-// errors), so that callers compare against one set of codes.
+// The same steps one by one, for a caller that reports each failure with its own code, gives
+// each step a time limit and must be able to stop at once. Error codes are the Windows sockets
+// numbers on every system (the Linux implementation maps its errors), so that callers compare
+// against one set of codes.
 enum : uint32_t {
+  SocketErrorCancelled = 10004,     // the cancel signal was raised while the step waited
   SocketErrorTimedOut = 10060,      // connect, send or receive ran out of time
   SocketErrorRefused = 10061,       // nothing listens at that port
   SocketErrorNameNotFound = 11004,  // the name has no address
+  SocketErrorLookupTimedOut = 11002,  // the name server did not answer in time
 };
+
+// A signal that one thread raises and another's waits watch: every wait of the steps below
+// that is given one ends within a fraction of a second of RaiseCancelSignal. Null (a signal
+// that could not be made) is never raised.
+using CancelSignal = void*;
+CancelSignal CreateCancelSignal();
+void RaiseCancelSignal(CancelSignal signal);
+bool IsCancelSignalRaised(CancelSignal signal);
+// Releases the signal; no wait may still watch it.
+void DestroyCancelSignal(CancelSignal signal);
+
 // Starts the sockets service (Windows sockets 2.2); pair each success with NetworkCleanup.
 bool NetworkStartup(uint32_t& systemError);
 void NetworkCleanup();
 // A new IPv4 stream socket; InvalidSocket on failure.
 Socket TcpOpenIPv4(uint32_t& systemError);
-// The first IPv4 address of `host` in network byte order. A name that cannot be a host name
-// (empty, or holding spaces or control characters) is refused without asking the resolver.
-bool ResolveIPv4(const char* host, uint32_t& address, uint32_t& systemError);
-// Connects within `timeoutMs`; afterwards sends and receives each give up after `ioTimeoutMs`.
-bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, uint32_t ioTimeoutMs,
+// The first IPv4 address of `host` in network byte order, asked within `timeoutMs`. A name that
+// cannot be a host name (empty, or holding spaces or control characters) is refused without
+// asking the resolver. A lookup that runs out of time (SocketErrorLookupTimedOut) or is
+// cancelled (SocketErrorCancelled) is left behind: Windows cancels the system's asynchronous
+// lookup where it can, Linux leaves it to a thread of its own that ends when the resolver
+// answers; the caller returns at once either way.
+bool ResolveIPv4(const char* host, uint32_t timeoutMs, CancelSignal cancel, uint32_t& address, uint32_t& systemError);
+// Test hook: answers lookups instead of the system's resolver (on the lookup's own thread, so a
+// hook may block as a stalled resolver does). Null restores the system's resolver.
+using ResolverHook = bool (*)(void* user, const char* host, uint32_t& address, uint32_t& systemError);
+void SetResolverHookForTesting(ResolverHook hook, void* user);
+// Connects within `timeoutMs`. The socket is left non-blocking for the two steps below.
+bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, CancelSignal cancel,
                     uint32_t& systemError);
-// The error of the calling thread's last failed TcpSendAll or TcpReceive.
+// Sends all bytes within `timeoutMs`; false on failure (LastSocketError tells which).
+bool TcpSendWithin(Socket socket, const void* data, size_t size, uint32_t timeoutMs, CancelSignal cancel);
+// Receives up to `capacity` bytes within `timeoutMs`: the count, 0 when the peer closed, -1 on
+// failure, time-out or cancellation (LastSocketError tells which).
+long TcpReceiveWithin(Socket socket, void* buffer, size_t capacity, uint32_t timeoutMs, CancelSignal cancel);
+// The error of the calling thread's last failed send or receive.
 uint32_t LastSocketError();
 
 // ---------------------------------------------------------------------------------------------

@@ -20,7 +20,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <string>
+#include <thread>
 
 namespace Kestrune::Platform {
 namespace {
@@ -236,7 +240,126 @@ Socket TcpOpenIPv4(uint32_t& systemError) {
   return s;
 }
 
-bool ResolveIPv4(const char* host, uint32_t& address, uint32_t& systemError) {
+namespace {
+struct LinuxCancelSignal {
+  int fds[2] = {-1, -1};  // a pipe: raising writes one byte, waits poll the reading end
+};
+int CancelFd(CancelSignal signal) {
+  return signal ? static_cast<LinuxCancelSignal*>(signal)->fds[0] : -1;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+enum class Wait { Ready, TimedOut, Cancelled, Failed };
+// Waits until `fd` has one of `events`, the cancel signal is raised or `deadlineMs` (NowMs
+// time) has passed. A raised signal wins over a ready descriptor.
+Wait WaitForDescriptor(int fd, short events, int64_t deadlineMs, CancelSignal cancel) {
+  for (;;) {
+    pollfd watched[2] = {{fd, events, 0}, {CancelFd(cancel), POLLIN, 0}};
+    const int64_t left = deadlineMs - NowMs();
+    const int ready = poll(watched, CancelFd(cancel) >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Wait::Failed;
+    if (ready > 0 && (watched[1].revents & POLLIN)) return Wait::Cancelled;
+    if (ready > 0) return Wait::Ready;
+    return Wait::TimedOut;
+  }
+}
+
+uint32_t WaitError(Wait wait) {
+  return wait == Wait::Cancelled ? SocketErrorCancelled : wait == Wait::TimedOut ? SocketErrorTimedOut
+                                                                                  : MapSocketErrno(errno);
+}
+
+// One lookup, shared by the thread that asks the resolver and the caller that waits for it; the
+// last of the two to let go frees it, so a caller that stops waiting leaves nothing dangling.
+struct Lookup {
+  std::string host;
+  int done[2] = {-1, -1};  // the asking thread writes one byte when the answer is in
+  bool found = false;
+  uint32_t address = 0;
+  uint32_t error = 0;
+  ~Lookup() {
+    for (int fd : done)
+      if (fd >= 0) close(fd);
+  }
+};
+
+std::mutex resolverHookMutex;
+ResolverHook resolverHook = nullptr;
+void* resolverHookUser = nullptr;
+
+void AskResolver(const std::shared_ptr<Lookup>& lookup) {
+  ResolverHook hook;
+  void* user;
+  {
+    std::lock_guard<std::mutex> lock(resolverHookMutex);
+    hook = resolverHook;
+    user = resolverHookUser;
+  }
+  if (hook) {
+    lookup->found = hook(user, lookup->host.c_str(), lookup->address, lookup->error);
+  } else {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (int rc = getaddrinfo(lookup->host.c_str(), nullptr, &hints, &found); rc != 0) {
+      lookup->error = MapResolverError(rc);
+    } else {
+      lookup->address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+      lookup->found = true;
+      freeaddrinfo(found);
+    }
+  }
+  const char byte = 1;
+  while (write(lookup->done[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+}  // namespace
+
+CancelSignal CreateCancelSignal() {
+  auto* signal = new (std::nothrow) LinuxCancelSignal;
+  if (!signal) return nullptr;
+  if (pipe2(signal->fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    delete signal;
+    return nullptr;
+  }
+  return signal;
+}
+
+void RaiseCancelSignal(CancelSignal signal) {
+  if (!signal) return;
+  const char byte = 1;
+  // A full pipe is raised already.
+  while (write(static_cast<LinuxCancelSignal*>(signal)->fds[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+bool IsCancelSignalRaised(CancelSignal signal) {
+  if (!signal) return false;
+  pollfd watched{CancelFd(signal), POLLIN, 0};
+  return poll(&watched, 1, 0) > 0;
+}
+
+void DestroyCancelSignal(CancelSignal signal) {
+  auto* owned = static_cast<LinuxCancelSignal*>(signal);
+  if (!owned) return;
+  close(owned->fds[0]);
+  close(owned->fds[1]);
+  delete owned;
+}
+
+void SetResolverHookForTesting(ResolverHook hook, void* user) {
+  std::lock_guard<std::mutex> lock(resolverHookMutex);
+  resolverHook = hook;
+  resolverHookUser = user;
+}
+
+bool ResolveIPv4(const char* host, uint32_t timeoutMs, CancelSignal cancel, uint32_t& address, uint32_t& systemError) {
   if (!host || !*host) {
     systemError = SocketErrorNameNotFound;
     return false;
@@ -247,62 +370,113 @@ bool ResolveIPv4(const char* host, uint32_t& address, uint32_t& systemError) {
       return false;
     }
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (int rc = getaddrinfo(host, nullptr, &hints, &found); rc != 0) {
-    systemError = MapResolverError(rc);
+  const int64_t deadline = NowMs() + timeoutMs;
+  // The system's resolver cannot be interrupted, so it runs on a thread of its own that this
+  // caller may leave behind; the thread keeps the lookup alive until the resolver answers.
+  std::shared_ptr<Lookup> lookup;
+  try {
+    lookup = std::make_shared<Lookup>();
+    lookup->host = host;
+    if (pipe2(lookup->done, O_CLOEXEC) != 0) {
+      systemError = MapSocketErrno(errno);
+      return false;
+    }
+    std::thread([lookup] { AskResolver(lookup); }).detach();
+  } catch (...) {
+    systemError = 10055;  // no buffer space: no memory or no thread for the lookup
     return false;
   }
-  address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-  freeaddrinfo(found);
+  const Wait wait = WaitForDescriptor(lookup->done[0], POLLIN, deadline, cancel);
+  if (wait != Wait::Ready) {
+    systemError = wait == Wait::TimedOut ? SocketErrorLookupTimedOut : WaitError(wait);
+    return false;
+  }
+  if (!lookup->found) {
+    systemError = lookup->error;
+    return false;
+  }
+  address = lookup->address;
   return true;
 }
 
-bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, uint32_t ioTimeoutMs,
+bool TcpConnectIPv4(Socket socket, uint32_t address, uint16_t port, uint32_t timeoutMs, CancelSignal cancel,
                     uint32_t& systemError) {
   const int fd = static_cast<int>(socket);
+  const int64_t deadline = NowMs() + timeoutMs;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(port);
   target.sin_addr.s_addr = address;
-  // Connect without blocking, then wait for the outcome at most timeoutMs.
   if (!SetBlocking(fd, false)) {
     systemError = MapSocketErrno(errno);
     return false;
   }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-    if (errno != EINPROGRESS) {
-      systemError = MapSocketErrno(errno);
-      return false;
-    }
-    pollfd waiting{fd, POLLOUT, 0};
-    int ready;
-    do {
-      ready = poll(&waiting, 1, static_cast<int>(timeoutMs));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
-      systemError = SocketErrorTimedOut;
-      return false;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-    if (error != 0) {
-      systemError = MapSocketErrno(error);
-      return false;
-    }
-  }
-  timeval io{};
-  io.tv_sec = static_cast<time_t>(ioTimeoutMs / 1000);
-  io.tv_usec = static_cast<suseconds_t>((ioTimeoutMs % 1000) * 1000);
-  if (!SetBlocking(fd, true) || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &io, sizeof io) != 0 ||
-      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &io, sizeof io) != 0) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) return true;
+  if (errno != EINPROGRESS) {
     systemError = MapSocketErrno(errno);
     return false;
   }
+  const Wait wait = WaitForDescriptor(fd, POLLOUT, deadline, cancel);
+  if (wait != Wait::Ready) {
+    systemError = WaitError(wait);
+    return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error != 0) {
+    systemError = MapSocketErrno(error);
+    return false;
+  }
   return true;
+}
+
+bool TcpSendWithin(Socket socket, const void* data, size_t size, uint32_t timeoutMs, CancelSignal cancel) {
+  const int fd = static_cast<int>(socket);
+  const int64_t deadline = NowMs() + timeoutMs;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const Wait wait = WaitForDescriptor(fd, POLLOUT, deadline, cancel);
+      if (wait == Wait::Ready) continue;
+      lastSocketError = WaitError(wait);
+      return false;
+    }
+    lastSocketError = MapSocketErrno(n < 0 ? errno : ECONNRESET);
+    return false;
+  }
+  return true;
+}
+
+long TcpReceiveWithin(Socket socket, void* buffer, size_t capacity, uint32_t timeoutMs, CancelSignal cancel) {
+  const int fd = static_cast<int>(socket);
+  const int64_t deadline = NowMs() + timeoutMs;
+  for (;;) {
+    // A raised signal stops the receive even while the peer keeps sending.
+    if (IsCancelSignalRaised(cancel)) {
+      lastSocketError = SocketErrorCancelled;
+      return -1;
+    }
+    const ssize_t n = recv(fd, buffer, capacity, 0);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      lastSocketError = MapSocketErrno(errno);
+      return -1;
+    }
+    const Wait wait = WaitForDescriptor(fd, POLLIN, deadline, cancel);
+    if (wait != Wait::Ready) {
+      lastSocketError = WaitError(wait);
+      return -1;
+    }
+  }
 }
 
 uint32_t LastSocketError() {

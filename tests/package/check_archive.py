@@ -4,10 +4,11 @@ version; it holds exactly the expected files (so no build leftover slips in); th
 Quillet.mfx are the same stripped PE32 DLL with every export of exports/exports.txt; quillet.exe
 is a stripped 32-bit Windows program; the help file is the one built, at the path the descriptor
 names; the plain help pages are there; the install note names every installed path, the
-library's checksum and the settings keys.
+library's checksum, and whether (and where) the build checks for updates; its settings keys are
+checked against the framework's list by check_settings_docs.py.
 
 Usage: check_archive.py --archive ZIP --version V --help-path P --help-file CHM --exports TXT
-                        --descriptor JSON
+                        --descriptor JSON [--update-server=HOST]
 Prints the archive's listing and exits 0, or prints every fault and exits 1.
 """
 import argparse
@@ -78,6 +79,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--archive", "--version", "--help-path", "--help-file", "--exports", "--descriptor"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--update-server", default="")
     args = parser.parse_args()
     faults = []
     top = "Quillet-%s" % args.version
@@ -167,11 +169,17 @@ def main():
     if editor is not None:
         needed.append(hashlib.sha256(editor).hexdigest())
         needed.append("%d bytes" % len(editor))
-    needed += ["Languages", "DisableUpdateCheckFor", "ReportAllUpdateCheckErrors", "MsgBoxForMajorUpdate",
-               "MsgBoxForMinorUpdate", "SmartPropertiesUpgradeBox"]
     for part in needed:
         if part not in note:
             faults.append("Install.txt does not mention %r" % part)
+    # The note says whether the build checks for updates, and where.
+    words = " ".join(note.split())
+    if args.update_server:
+        if "asks the update server %s" % args.update_server not in words:
+            faults.append("Install.txt does not name the update server %s" % args.update_server)
+    else:
+        if "names no update server" not in words:
+            faults.append("Install.txt does not say that this build names no update server")
     if "\r\n" not in note or "\n" in note.replace("\r\n", ""):
         faults.append("Install.txt does not end its lines as Windows programs expect (CR LF)")
     licence = files.get("Licence.txt", b"").decode("utf-8", errors="replace")

@@ -287,6 +287,9 @@ TEST(HostsimParser, RefusesMalformedStatementsAtTheirLine) {
       {"wait -1", 1, "'wait' needs milliseconds from 0 to 60000"},
       {"wait 60001", 1, "'wait' needs milliseconds"},
       {"wait", 1, "'wait' needs milliseconds"},
+      {"wait for log \"\" 10", 1, "'wait for' needs log \"TEXT\" and milliseconds"},
+      {"wait for \"x\" 10", 1, "'wait for' needs log \"TEXT\" and milliseconds"},
+      {"wait for log \"x\"", 1, "'wait' needs milliseconds"},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseScript(c.source, "t.qscript");

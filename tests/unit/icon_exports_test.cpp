@@ -266,6 +266,24 @@ TEST_F(IconExportsTest, AnIconWithoutAlphaIsBlittedWithoutAndGetsNoAlphaWrites) 
   EXPECT_TRUE(Recorder::Instance().boxes.empty()) << "the minor box is off by default";
 }
 
+TEST_F(IconExportsTest, ARefusedBlitIsLoggedAndTheObjectsPlaceIsFilled) {
+  Update::CheckOutcome outcome;
+  outcome.state = Update::UpdateState::NothingToShow;
+  Update::PublishUpdateOutcomeForTesting(outcome);
+  frameSurface.width = 640;
+  frameSurface.height = 480;
+  imageHost.blitOk = false;
+  Host::Rect rc{8, 16, 40, 48};
+  EditorDisplay(&descriptor, nullptr, nullptr, nullptr, &rc);
+  imageHost.blitOk = true;
+  EXPECT_EQ(frameSurface.calls, (std::vector<std::string>{"fill 8,16 32x32 " + std::to_string(0x808080)}));
+  ASSERT_EQ(Recorder::Instance().logs.size(), 1u);
+  EXPECT_EQ(Recorder::Instance().logs[0].level, 6);
+  EXPECT_EQ(Recorder::Instance().logs[0].text,
+            "Blit from the extension icon (32x32, alpha) to the editor frame (640x480, no alpha) failed.\n");
+  EXPECT_TRUE(Recorder::Instance().boxes.empty());
+}
+
 TEST_F(IconExportsTest, MakeIconExCopiesTheIconWithTheTransparentColour) {
   FakeSurface target;
   target.width = 16;

@@ -94,26 +94,26 @@ TEST_F(PropertyListTest, DescriptorFaultsShowTheirBoxes) {
       {R"("loose")",
        {{kError, parser,
          "Properties contains a string \"loose\" instead of an object. Multiple categories of properties not currently "
-         "implemented. (<default>)"}},
+         "implemented. (L)"}},
        0},
       {R"({"Title":"A","Type":"!Start item"})",
        {{kError, parser,
-         "You have specified an invalid Parameter type \"!Start item\". These types are reserved. (<default>)"}},
+         "You have specified an invalid Parameter type \"!Start item\". These types are reserved. (L)"}},
        0},
       {R"({"Title":"A","Type":5})",
-       {{kError, parser, "You have specified an invalid Parameter type \"\". These types are reserved. (<default>)"}},
+       {{kError, parser, "You have specified an invalid Parameter type \"\". These types are reserved. (L)"}},
        0},
       {R"({"Type":"CustomThing"})", {{kInfo, parser, "Detected a custom property."}}, 1},
       {R"({"Type":"FolderEnd"})", {{kError, parser, "Too many FolderEnd properties! Extra one found at index 0."}}, 1},
       {R"({"Type":"Text","Title":7})",
-       {{kError, parser, "Invalid or no title specified for property index 0. (<default>)"}},
+       {{kError, parser, "Invalid or no title specified for property index 0. (L)"}},
        0},
       {R"({"Title":"Speed","Type":"Edit spin"},{"Title":"speed","Type":"Edit spin"})",
-       {{kError, parser, "Property title \"speed\" is reused between JSON index 0 and index 1. (<default>)"}},
+       {{kError, parser, "Property title \"speed\" is reused between JSON index 0 and index 1. (L)"}},
        1},
       {R"({"Title":"A","Type":"Editbox Strin"})",
        {{kError, parser,
-         "Property index 0 \"A\" has an unrecognised property type \"Editbox Strin\" in the JSON (under <default> "
+         "Property index 0 \"A\" has an unrecognised property type \"Editbox Strin\" in the JSON (under L "
          "language).\nCheck your spelling of the \"Type\" Parameter."}},
        0},
       {R"({"Title":"M","Type":"Editbox String Multiline","Case":"Upper","Password":true})",
@@ -138,7 +138,7 @@ TEST_F(PropertyListTest, DescriptorFaultsShowTheirBoxes) {
        3},
       // After a FolderEnd (no title), an element with an empty title reuses the empty title.
       {R"({"Title":"F","Type":"Folder"},{"Type":"FolderEnd"},{"Title":"","Type":"Text"})",
-       {{kError, parser, "Property title \"\" is reused between JSON index 1 and index 2. (<default>)"}},
+       {{kError, parser, "Property title \"\" is reused between JSON index 1 and index 2. (L)"}},
        2},
   };
   for (const Case& c : cases) {

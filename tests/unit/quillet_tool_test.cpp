@@ -10,6 +10,8 @@
 #include "xml_object/extension.h"
 #include "xml_object/xml_deep_parse.h"
 
+#include "core/settings_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -317,18 +319,15 @@ TEST_F(QuilletToolTest, SettingsShowsWhatTheFrameworkReadsAndWhy) {
       {"only one space goes", "MsgBoxForMinorUpdate =  true\n", "MsgBoxForMinorUpdate",
        "MsgBoxForMinorUpdate= true\n"
        "    not exactly \"true\": no minor-update message box\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    from line 1\n"},
       {"the first line counts", "x\nMsgBoxForMajorUpdate=false\nMsgBoxForMajorUpdate=true\n", "MsgBoxForMajorUpdate",
        "MsgBoxForMajorUpdate=false\n"
        "    the major-update message box is not shown\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    from line 2\n"
        "    line 3 sets it again and is ignored: the first line counts\n"},
       {"an indented line is not read", "  ReportAllUpdateCheckErrors=true\n", "ReportAllUpdateCheckErrors",
        "ReportAllUpdateCheckErrors is not set\n"
        "    not exactly \"true\": the update-check errors that are usually suppressed stay silent\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    line 1 is indented and is not read: a key must start its line\n"},
       {"keys are case-sensitive", "languages=French\n", "Languages",
        "Languages is not set\n"
@@ -337,24 +336,32 @@ TEST_F(QuilletToolTest, SettingsShowsWhatTheFrameworkReadsAndWhy) {
       {"windows line ends", "ReportAllUpdateCheckErrors=true\r\nx=1\r\n", "ReportAllUpdateCheckErrors",
        "ReportAllUpdateCheckErrors=true\n"
        "    every update-check error is reported\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    from line 1\n"},
       {"the product among spaces and semicolons", "DisableUpdateCheckFor=Other ;  Quillet\n", "DisableUpdateCheckFor",
        "DisableUpdateCheckFor=Other ;  Quillet\n"
        "    switches the update check of Quillet off\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    from line 1\n"},
       {"the product in other case", "DisableUpdateCheckFor=quillet\n", "DisableUpdateCheckFor",
        "DisableUpdateCheckFor=quillet\n"
        "    does not name Quillet (exact case) or \"*\": the update check of Quillet runs\n"
-       "    no effect in this build: the update check, which reads it, is not part of it\n"
        "    from line 1\n"},
       {"an upgrade-box value out of the list", "SmartPropertiesUpgradeBox=never, once\n", "SmartPropertiesUpgradeBox",
        "SmartPropertiesUpgradeBox=never, once\n"
        "    not one of \"always\", \"always, once\", \"for reset only\", \"for reset only, once\", \"never\" "
        "(exact case): \"for reset only, once\" is used, and a \"Kestrune INI error\" box says so when older objects "
        "are upgraded\n"
-       "    no effect in this build: the upgrade of older objects' properties, which reads it, is not part of it\n"
+       "    from line 1\n"},
+      {"the wildcard after another name", "DisableUpdateCheckFor=Other; *\n", "DisableUpdateCheckFor",
+       "DisableUpdateCheckFor=Other; *\n"
+       "    switches the update check of Quillet off\n"
+       "    from line 1\n"},
+      {"a server with its port", "UpdateServer = updates.example.org:8080\n", "UpdateServer",
+       "UpdateServer=updates.example.org:8080\n"
+       "    the update check asks updates.example.org at port 8080\n"
+       "    from line 1\n"},
+      {"a server that is no host name", "UpdateServer=http://example.org/\n", "UpdateServer",
+       "UpdateServer=http://example.org/\n"
+       "    not a host name or host:port: the update check ends with an error box\n"
        "    from line 1\n"},
       {"a key the framework does not read", "Colour=blue\n", "Colour",
        "Colour=blue\n"
@@ -374,15 +381,16 @@ TEST_F(QuilletToolTest, SettingsListsEveryKnownKeyAndReportsFilesItCannotRead) {
   const Outcome all = RunTool({"settings", Path("Kestrune.ini")});
   EXPECT_EQ(all.status, 0);
   size_t previous = 0;
-  for (const char* key :
-       {"Languages is not set", "DisableUpdateCheckFor is not set", "ReportAllUpdateCheckErrors is not set",
-        "MsgBoxForMajorUpdate is not set", "MsgBoxForMinorUpdate is not set",
-        "SmartPropertiesUpgradeBox=always, once\n    understood"}) {
-    const size_t at = all.out.find(key);
-    EXPECT_NE(at, std::string::npos) << key;
-    EXPECT_GE(at, previous) << key << " out of order";
+  for (const Kestrune::SettingsKey* key = Kestrune::kSettingsKeys; key->name; ++key) {
+    const std::string line = key->name + std::string(key->name == std::string("SmartPropertiesUpgradeBox")
+                                                         ? "=always, once\n    understood"
+                                                         : " is not set\n");
+    const size_t at = all.out.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    EXPECT_GE(at, previous) << key->name << " out of order";
     previous = at;
   }
+  EXPECT_FALSE(Contains(all.out, "not a key the framework reads")) << all.out;
 
   // Bytes a text editor would not write: zero bytes, ill-formed UTF-8, runs of "=" and a line
   // far longer than any value; the zero byte ends nothing, as in the framework's look-up.
@@ -406,6 +414,26 @@ TEST_F(QuilletToolTest, SettingsListsEveryKnownKeyAndReportsFilesItCannotRead) {
 
   EXPECT_EQ(RunTool({"settings"}).status, 2);
   EXPECT_EQ(RunTool({"settings", "--bogus", Path("Kestrune.ini")}).status, 2);
+}
+
+// Collapses every run of spaces and line ends into one space, so that wrapped text compares.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\r';
+    if (space && (words.empty() || words.back() == ' ')) continue;
+    words += space ? ' ' : c;
+  }
+  return words;
+}
+
+// The help names every key of the framework's list with what it does, in the list's words.
+TEST_F(QuilletToolTest, SettingsHelpIsTheFrameworksListOfKeys) {
+  const Outcome help = RunTool({"settings", "--help"});
+  EXPECT_EQ(help.status, 0);
+  const std::string words = Words(help.out);
+  for (const Kestrune::SettingsKey* key = Kestrune::kSettingsKeys; key->name; ++key)
+    EXPECT_TRUE(Contains(words, Words(std::string(key->name) + "\n" + key->effect))) << key->name << "\n" << help.out;
 }
 
 // The fingerprint is the first block of what "Save Encrypted File" makes of eight zero bytes

@@ -16,7 +16,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Kestrune;
 using QuilletTest::Recorder;
@@ -243,6 +245,34 @@ TEST_F(StartupTest, WithoutAboutNameTheLastEntryIsTheLanguage) {
   WriteFile(dir + "/Quillet.json", lastIsObject);
   ASSERT_EQ(Initialize(&descriptor, 0), 0);
   EXPECT_EQ(U8(CurrentLanguageName), "B");
+}
+
+// Every box of the property list that names the language names the block the settings chose,
+// not "<default>": the name is set before the list that reports through it is built.
+TEST_F(StartupTest, StartupBoxesNameTheChosenLanguage) {
+  WriteFile(dir + "/Quillet.json", R"({"Identifier":"LANG","Deutsch":{"About":{"Name":"D"}},
+    "UK English":{"About":{"Name":"E"},"Properties":[
+      "Category",
+      {"Type":"!Reserved","Title":"R"},
+      {"Type":"Editbox String"},
+      {"Type":"Editbox String","Title":"Speed"},
+      {"Type":"Editbox String","Title":"speed"},
+      {"Type":"Editbox Strin","Title":"Typo"}]}})");
+  WriteFile(dir + "/Kestrune.ini", "Languages=UK English\n");
+  descriptor.window = &descriptor;
+  ASSERT_EQ(Initialize(&descriptor, 0), 0);
+  const char* const expected[] = {
+      "Properties contains a string \"Category\" instead of an object. Multiple categories of properties not "
+      "currently implemented. (UK English)",
+      "You have specified an invalid Parameter type \"!Reserved\". These types are reserved. (UK English)",
+      "Invalid or no title specified for property index 2. (UK English)",
+      "Property title \"speed\" is reused between JSON index 3 and index 4. (UK English)",
+      "Property index 5 \"Typo\" has an unrecognised property type \"Editbox Strin\" in the JSON (under UK English "
+      "language).\nCheck your spelling of the \"Type\" Parameter.",
+  };
+  std::vector<std::string> texts;
+  for (const QuilletTest::RecordedBox& box : rec.boxes) texts.push_back(box.text);
+  EXPECT_EQ(texts, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
 TEST_F(StartupTest, AToolWithoutVersionQueryMustBeTheMossgroveProgram) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ void CloseRaw(RawSocket s) {
 }
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,7 +57,9 @@ class LoopbackServer {
   // server stops. CloseAtOnce: closes without answering.
   enum class Mode { Answer, Silent, CloseAtOnce };
 
-  LoopbackServer(Mode mode, std::string answer) : mode_(mode), answer_(std::move(answer)) {
+  // `delayMs`: how long an Answer server waits after the request before it answers.
+  LoopbackServer(Mode mode, std::string answer, int delayMs = 0)
+      : mode_(mode), answer_(std::move(answer)), delayMs_(delayMs) {
 #if defined(_WIN32)
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
@@ -129,6 +133,9 @@ class LoopbackServer {
           received_ = request;
         }
         if (mode_ == Mode::Answer) {
+          const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs_);
+          while (!stop_ && std::chrono::steady_clock::now() < answerAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
           size_t sent = 0;
           while (sent < answer_.size()) {
             const int chunk = static_cast<int>(std::min<size_t>(answer_.size() - sent, 65536));
@@ -146,6 +153,7 @@ class LoopbackServer {
 
   Mode mode_;
   std::string answer_;
+  int delayMs_;
   RawSocket listener_ = kNoSocket;
   uint16_t port_ = 0;
   std::thread thread_;
@@ -157,8 +165,10 @@ class LoopbackServer {
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 
-CheckSettings Against(const std::string& server, bool reportAll = false, const std::string& disable = "") {
+CheckSettings Against(const std::string& server, bool reportAll = false, const std::string& disable = "",
+                      uint32_t answerMs = kAnswerTimeoutMs) {
   CheckSettings settings;
+  settings.timeouts.answerMs = answerMs;
   settings.server = server;
   settings.reportAll = reportAll;
   settings.disableList = disable;
@@ -185,6 +195,8 @@ TEST_F(UpdateCheckTest, SendsTheRequestWithItsZeroByte) {
 
 TEST_F(UpdateCheckTest, AnswerClassesAndFailuresAgainstTheLoopbackServer) {
   const std::string big = kOk + "Major Update:\n" + std::string(4 * 1024 * 1024, 'x');
+  // A server that never answers is given a short answer deadline, which ends the check as the
+  // full one would.
   struct Case {
     const char* name;
     LoopbackServer::Mode mode;
@@ -212,15 +224,23 @@ TEST_F(UpdateCheckTest, AnswerClassesAndFailuresAgainstTheLoopbackServer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackServer server(c.mode, c.answer);
-    const auto started = std::chrono::steady_clock::now();
-    const CheckOutcome outcome = RunUpdateCheck(Against(server.Address(), c.reportAll));
-    const auto took = std::chrono::steady_clock::now() - started;
+    const uint32_t answerMs = c.mode == LoopbackServer::Mode::Silent ? 700 : kAnswerTimeoutMs;
+    const CheckOutcome outcome = RunUpdateCheck(Against(server.Address(), c.reportAll, "", answerMs));
     EXPECT_EQ(outcome.state, c.state);
     const std::string end = c.logEnd;
     ASSERT_GE(outcome.log.size(), end.size()) << outcome.log;
     EXPECT_EQ(outcome.log.substr(outcome.log.size() - end.size()), end);
-    // Every check ends well within the wait at unload, whatever the server does.
-    EXPECT_LT(took, std::chrono::milliseconds(kUnloadWaitMs));
+  }
+}
+
+// Servers across the internet answer late; every answer within the time limits is heard.
+TEST_F(UpdateCheckTest, SlowServersAreHeard) {
+  for (int delayMs : {200, 600, 2000, 4000}) {
+    SCOPED_TRACE(delayMs);
+    LoopbackServer server(LoopbackServer::Mode::Answer, kOk + "Major Update:\nv3", delayMs);
+    const CheckOutcome outcome = RunUpdateCheck(Against(server.Address()));
+    EXPECT_EQ(outcome.state, UpdateState::MajorUpdate) << outcome.log;
+    EXPECT_EQ(outcome.message, "v3");
   }
 }
 
@@ -256,8 +276,10 @@ TEST_F(UpdateCheckTest, DisabledChecksAndTheBuiltInServerContactNobody) {
       {"disabled for this product", Against(server.Address(), false, "Other ;  Quillet"), UpdateState::Disabled,
        "Update check was disabled."},
       {"disabled for all", Against(server.Address(), false, "*"), UpdateState::Disabled, "Update check was disabled."},
-      {"built-in server under test", Against(""), UpdateState::Disabled,
-       "Update check was disabled: only a loopback server named by \"UpdateServer\" is asked here.\n"},
+      {"no server at all", Against(""), UpdateState::Disabled,
+       *BuiltInUpdateServer() ? "Update check was disabled: only a loopback server named by \"UpdateServer\" is "
+                                "asked here.\n"
+                              : "Update check was disabled: this build names no update server.\n"},
       {"non-loopback server under test", Against("example.org:80"), UpdateState::Disabled,
        "Update check was disabled: only a loopback server named by \"UpdateServer\" is asked here.\n"},
       {"unreadable setting", Against("host:port"), UpdateState::Error,
@@ -422,15 +444,121 @@ TEST_F(UpdateThreadTest, OutsideTheEditorTheCheckerRefusesToStart) {
   EXPECT_EQ(ReadUpdateResult().state, UpdateState::Running);
 }
 
-TEST_F(UpdateThreadTest, FreeReturnsWithinItsWaitWhenTheServerNeverAnswers) {
-  LoopbackServer server(LoopbackServer::Mode::Silent, "");
-  Settings("UpdateServer=" + server.Address() + "\n");
-  const auto started = std::chrono::steady_clock::now();
+// A listener whose queue of unaccepted connections is full: the next connection to it stalls
+// (the system drops its opening packet), as a connect to a server far away does.
+class StalledListener {
+ public:
+  StalledListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // Fills the queue with connections that are never accepted.
+    for (RawSocket& filler : fillers_) {
+      filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+#if defined(_WIN32)
+      u_long nonBlocking = 1;
+      ioctlsocket(filler, FIONBIO, &nonBlocking);
+#else
+      fcntl(filler, F_SETFL, O_NONBLOCK);
+#endif
+      connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // lets the handshakes settle
+  }
+  ~StalledListener() {
+    for (RawSocket filler : fillers_) CloseRaw(filler);
+    CloseRaw(listener_);
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  RawSocket listener_ = kNoSocket;
+  RawSocket fillers_[4] = {kNoSocket, kNoSocket, kNoSocket, kNoSocket};
+  uint16_t port_ = 0;
+};
+
+// A resolver that never answers until the test lets it go.
+struct StalledResolver {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  static bool Ask(void* user, const char*, uint32_t&, uint32_t& error) {
+    auto* self = static_cast<StalledResolver*>(user);
+    std::unique_lock<std::mutex> lock(self->mutex);
+    self->released.wait(lock, [self] { return self->release; });
+    error = Platform::SocketErrorNameNotFound;
+    return false;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    released.notify_all();
+  }
+};
+
+// Free during a stalled lookup, connect and receive: the check is cancelled, the thread ends by
+// itself (never terminated) and Free returns well within its 3000 ms.
+TEST_F(UpdateThreadTest, FreeCancelsAStalledCheckAndTheThreadEndsByItself) {
+  LoopbackServer silent(LoopbackServer::Mode::Silent, "");
+  StalledListener stalled;
+  // Released (and the system's resolver back) on every way out of the test.
+  struct ResolverGuard {
+    StalledResolver resolver;
+    ~ResolverGuard() {
+      Platform::SetResolverHookForTesting(nullptr, nullptr);
+      resolver.Release();
+    }
+  } guard;
+  struct Case {
+    const char* name;
+    std::string server;
+    bool stalledResolver;
+    const char* stalledAfter;  // the log up to the stalled step
+  } cases[] = {
+      {"lookup", "localhost:" + std::to_string(silent.Port()), true, ""},
+      {"connect", stalled.Address(), false, "Connecting...\n"},
+      {"receive", silent.Address(), false, "Result follows:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings("UpdateServer=" + c.server + "\n");
+    Platform::SetResolverHookForTesting(c.stalledResolver ? &StalledResolver::Ask : nullptr, &guard.resolver);
+    StartUpdateChecker();
+    ASSERT_TRUE(HasUpdateCheckThread());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets the check reach its stall
+    EXPECT_EQ(ReadUpdateResult().state, UpdateState::Running);
+    const auto freed = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForUpdateCheckerAtUnload(), UnloadWait::Ended);
+    EXPECT_LT(std::chrono::steady_clock::now() - freed, std::chrono::milliseconds(kUnloadWaitMs));
+    const UpdateResult result = ReadUpdateResult();
+    EXPECT_EQ(result.state, UpdateState::NothingToShow);
+    const std::string end = std::string(c.stalledAfter) + "Update check was cancelled: the extension is being unloaded.\n";
+    ASSERT_GE(result.log->size(), end.size()) << *result.log;
+    EXPECT_EQ(result.log->substr(result.log->size() - end.size()), end);
+    EXPECT_EQ(WaitForUpdateCheckerAtUnload(), UnloadWait::NoThread);  // nothing left to wait for
+    ResetUpdateCheckerForTesting();
+  }
+}
+
+TEST_F(UpdateThreadTest, WithoutAServerNoThreadStartsAndNothingIsAsked) {
+  if (*BuiltInUpdateServer()) GTEST_SKIP() << "this build names an update server";
+  Settings("ReportAllUpdateCheckErrors=true\n");
   StartUpdateChecker();
-  WaitForUpdateCheckerAtUnload();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kUnloadWaitMs));
-  EXPECT_EQ(ReadUpdateResult().state, UpdateState::NothingToShow);
-  WaitForUpdateCheckerAtUnload();  // nothing left to wait for
+  EXPECT_FALSE(HasUpdateCheckThread());
+  const UpdateResult result = ReadUpdateResult();
+  EXPECT_EQ(result.state, UpdateState::Disabled);
+  EXPECT_EQ(*result.log, "Update check was disabled: this build names no update server.\n");
+  RecordingCanvas icon(32, true);
+  ShowUpdateNotice(&icon);
+  EXPECT_TRUE(icon.calls.empty());
+  EXPECT_TRUE(Recorder::Instance().boxes.empty());
+  EXPECT_EQ(WaitForUpdateCheckerAtUnload(), UnloadWait::NoThread);
 }
 
 #if !defined(_WIN32)
@@ -455,9 +583,8 @@ TEST_F(UpdateThreadTest, StartAndUnloadTwoHundredTimesLeavesNoThreadOrSocket) {
   const size_t threadsBefore = CountEntries("/proc/self/task");
 #endif
   for (int i = 0; i < 200; ++i) {
-    StartUpdateChecker();
-    WaitForUpdateCheckerAtUnload();
-    ASSERT_EQ(ReadUpdateResult().state, UpdateState::NothingToShow) << "round " << i;
+    ASSERT_EQ(StartAndWait(), UpdateState::NothingToShow) << "round " << i;
+    ASSERT_EQ(WaitForUpdateCheckerAtUnload(), UnloadWait::Ended) << "round " << i;
     ResetUpdateCheckerForTesting();
   }
   EXPECT_EQ(server.Connections(), 200);

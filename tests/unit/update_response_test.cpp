@@ -26,6 +26,9 @@ TEST(UpdateDisableList, NormalisesSpacesAroundSemicolonsAndMatchesExactNames) {
       {"quillet", false},          // exact case only
       {"*", true},
       {" * ", true},
+      {"Other; *", true},  // the wildcard after another name
+      {"*;Other", true},   // before it
+      {"Other;*;Third", true},
       {"Quillets", false},
       {"Quil let", false},
       {"Other;*Quillet", false},

@@ -1,5 +1,6 @@
 // `quillet settings FILE [KEY...]`: what the framework reads from a settings file, as it reads
-// it, so that a user can see why a setting has no effect.
+// it, so that a user can see why a setting has no effect. The keys and what each does come from
+// the framework's one list of them (core/settings_keys.h).
 //
 // The file is read by the framework's own load (LoadSettingsContentAt) and every value comes from
 // its own look-up (LookUpSetting): the normalisation, the first-occurrence rule and the line ends
@@ -9,6 +10,9 @@
 
 #include "core/ascii_case.h"
 #include "core/settings_file.h"
+#include "core/settings_keys.h"
+#include "core/update_checker.h"
+#include "core/update_response.h"
 #include "platform/platform.h"
 #include "tools/quillet/quillet_tool.h"
 #include "tools/quillet/tool_support.h"
@@ -26,31 +30,6 @@ using namespace Kestrune;
 
 const OptionSpec kSettingsOptions[] = {{nullptr, false}};
 
-// The product whose update check "DisableUpdateCheckFor" can switch off.
-constexpr const char* kProductName = "Quillet";
-
-// Every key the framework reads, in the order the help and the output list them, with the part
-// of the framework that reads it when that part is not in this build yet (so the key has no
-// effect). Update the table when the update check or the property upgrade arrives.
-struct KnownKey {
-  const char* name;
-  const char* readerNotBuilt;  // null when this build reads the key
-};
-const KnownKey kKnownKeys[] = {
-    {"Languages", nullptr},
-    {"DisableUpdateCheckFor", "the update check"},
-    {"ReportAllUpdateCheckErrors", "the update check"},
-    {"MsgBoxForMajorUpdate", "the update check"},
-    {"MsgBoxForMinorUpdate", "the update check"},
-    {"SmartPropertiesUpgradeBox", "the upgrade of older objects' properties"},
-};
-
-const KnownKey* FindKnownKey(const std::string& key) {
-  for (const KnownKey& known : kKnownKeys)
-    if (key == known.name) return &known;
-  return nullptr;
-}
-
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -60,6 +39,25 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
     if (end == std::string::npos) return parts;
     start = end + 1;
   }
+}
+
+// `text` broken into lines of at most `width` columns, each indented by `indent` spaces.
+std::string WrapIndented(const std::string& text, size_t indent, size_t width) {
+  std::string wrapped, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      wrapped += std::string(indent, ' ') + line + '\n';
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) wrapped += std::string(indent, ' ') + line + '\n';
+  return wrapped;
 }
 
 std::string Quoted(const std::string& text) {
@@ -80,20 +78,20 @@ std::string Meaning(const std::string& key, const std::string& value) {
   }
   if (key == "DisableUpdateCheckFor") {
     if (value.empty()) return "not set: the update check runs";
-    // The check compares names between semicolons after taking the spaces beside them away.
-    std::string list = ";" + value + ";";
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const char* pattern : {"; ", " ;"}) {
-        for (size_t at = list.find(pattern); at != std::string::npos; at = list.find(pattern)) {
-          list.replace(at, 2, ";");
-          changed = true;
-        }
-      }
-    }
-    if (list.find(std::string(";") + kProductName + ";") != std::string::npos || list.find(";*;") != std::string::npos)
-      return std::string("switches the update check of ") + kProductName + " off";
-    return std::string("does not name ") + kProductName + " (exact case) or \"*\": the update check of Quillet runs";
+    if (Update::IsUpdateCheckDisabled(value, Update::kProductName))
+      return std::string("switches the update check of ") + Update::kProductName + " off";
+    return std::string("does not name ") + Update::kProductName + " (exact case) or \"*\": the update check of " +
+           Update::kProductName + " runs";
+  }
+  if (key == "UpdateServer") {
+    const std::string builtIn = Update::BuiltInUpdateServer();
+    if (value.empty())
+      return builtIn.empty() ? "not set: this build names no update server, so no update check runs"
+                             : "not set: the update check asks the server this build names, " + builtIn;
+    Update::ServerAddress server;
+    if (!Update::ParseServerAddress(value, server))
+      return "not a host name or host:port: the update check ends with an error box";
+    return "the update check asks " + server.host + " at port " + std::to_string(server.port);
   }
   if (key == "ReportAllUpdateCheckErrors")
     return value == "true" ? "every update-check error is reported"
@@ -184,15 +182,12 @@ void OnProcessEnding(void*, unsigned) {}
 
 void DescribeSettings(const std::string& content, std::vector<std::string> keys, std::ostream& out) {
   if (keys.empty())
-    for (const KnownKey& known : kKnownKeys) keys.push_back(known.name);
+    for (const SettingsKey* known = kSettingsKeys; known->name; ++known) keys.push_back(known->name);
   for (const std::string& key : keys) {
     const std::string value = LookUpSetting(content, key.data(), key.size());
     const bool set = content.find("\n" + key + "=") != std::string::npos;
     out << (set ? key + "=" + value : key + " is not set") << '\n';
-    out << "    " << Meaning(key, value) << '\n';
-    const KnownKey* known = FindKnownKey(key);
-    if (known && known->readerNotBuilt)
-      out << "    no effect in this build: " << known->readerNotBuilt << ", which reads it, is not part of it\n";
+    out << "    " << (FindSettingsKey(key.c_str()) ? Meaning(key, value) : "not a key the framework reads") << '\n';
     for (const std::string& note : LineNotes(content, key)) out << "    " << note << '\n';
   }
 }
@@ -210,18 +205,19 @@ const char kSettingsHelp[] =
     "value ends at the line's end. A file that exists but cannot be read is reported by the\n"
     "framework in a box, printed here as '[box:error] CAPTION: TEXT'; it then reads every key\n"
     "as not set.\n"
-    "Keys: Languages, DisableUpdateCheckFor, ReportAllUpdateCheckErrors, MsgBoxForMajorUpdate,\n"
-    "MsgBoxForMinorUpdate, SmartPropertiesUpgradeBox. In this build only Languages has an effect:\n"
-    "the update check and the upgrade of older objects' properties are not part of it yet.\n"
     "\n"
     "Exit status: 0 the file was read; 1 FILE does not exist or cannot be read; 2 wrong\n"
-    "command line.\n";
+    "command line.\n"
+    "\n"
+    "The keys the framework reads:\n";
 
 int RunSettings(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const ParsedOptions options = ParseOptions(arguments, kSettingsOptions);
   if (!options.ok) return UsageError(err, "settings", options.error);
   if (options.help) {
     out << kSettingsHelp;
+    for (const SettingsKey* key = kSettingsKeys; key->name; ++key)
+      out << "  " << key->name << '\n' << WrapIndented(key->effect, 6, 78);
     return kExitOk;
   }
   if (options.operands.empty()) return UsageError(err, "settings", "expected a FILE");

@@ -29,13 +29,13 @@ namespace Quillet {
 // node (TinyXML's default). Keep: text is kept byte for byte, white-space-only text included.
 enum class WhiteSpace { Condense, Keep };
 
-// The deepest element nesting a parse accepts: a top-level element is at level 1. Deeper than
-// real documents go, and shallow enough that the worst text of a given size (chains of elements
-// this deep) parses in at most five times the time of a flat text of that size, with room for
-// a busy machine: measured on 1 MB texts, each level of depth adds some 2.5 % of the flat
-// text's time, about 4 times at 100 levels, 4.7 at 128 and 7.6 at 256
-// (bench/bench_large_documents.cpp).
-constexpr size_t kMaxElementNesting = 100;
+// The deepest element nesting a parse accepts: a top-level element is at level 1. Deep enough
+// for the model and scene files that real documents hold (100 was not), and shallow enough that
+// the worst text of a given size (chains of elements this deep) parses in about eleven times the
+// time of a flat text of that size rather than without bound: measured on 1 MB texts, each level
+// of depth adds some 2 % of the flat text's time, 2.5 times at 100 levels, 5.4 at 300 and 11 at
+// 500 (bench/bench_large_documents.cpp).
+constexpr size_t kMaxElementNesting = 500;
 
 // An upper bound of the element nesting that TinyXML's parser reaches for `text` (the bytes
 // before its first zero byte, at most `length`), including levels it opens before a fault.

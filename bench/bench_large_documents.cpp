@@ -123,7 +123,7 @@ void BM_LoadFile_ChainsOfDepth(benchmark::State& state) {
   LoadFileBenchmark(state, path);
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadFile_ChainsOfDepth)->DenseRange(32, 256, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFile_ChainsOfDepth)->DenseRange(50, 500, 50)->Unit(benchmark::kMillisecond);
 
 // A save-game-like document: records of an element with attributes, a comment, a named text, a
 // stats element and an inventory of two items: 8 nodes each, about `nodes` in all.

@@ -4,6 +4,8 @@
 // Per input:
 //   1. The text, raw, through a bare TinyXML parse: the nesting bound the object sizes its parse
 //      stack from must never be below the depth the parser actually reached.
+//   The first byte of the event script also chooses white space kept or condensed for every
+//   parse of the input, and the indentation of the formatted form.
 //   2. The text through "Parse" (as host text: UTF-16, so ill-formed UTF-8 arrives replaced):
 //      no element deeper than the nesting limit stays, and a text whose bound passes the limit
 //      is an error; the index walks must agree with each other on the tree read from text.
@@ -61,14 +63,15 @@ size_t DeepestElement(const TiXmlDocument& document) {
   return deepest;
 }
 
-void CheckNestingBound(const std::string& text) {
+void CheckNestingBound(const std::string& text, Quillet::WhiteSpace whiteSpace) {
   std::vector<char> padded(text.begin(), text.end());
   padded.resize(padded.size() + 8, '\0');
-  TiXmlBase::SetCondenseWhiteSpace(true);
-  const size_t bound = Quillet::ParseNestingBound(text.c_str(), text.size());
+  const size_t bound = Quillet::ParseNestingBound(text.c_str(), text.size(), whiteSpace);
   if (bound > 2000) return;  // the library's parse time grows with the square of the depth
+  TiXmlBase::SetCondenseWhiteSpace(whiteSpace == Quillet::WhiteSpace::Condense);
   TiXmlDocument document;
   document.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+  TiXmlBase::SetCondenseWhiteSpace(true);
   Require(DeepestElement(document) <= bound);
   Quillet::ReleaseTreeIteratively(&document);
 }
@@ -194,14 +197,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), zero ? static_cast<size_t>(zero - data) : size);
   EventScript script{zero ? zero + 1 : data, zero ? size - static_cast<size_t>(zero - data) - 1 : 0};
 
-  CheckNestingBound(text);
+  const uint8_t choice = script.size ? script.bytes[0] : 0;
+  const Quillet::WhiteSpace whiteSpace = (choice & 1) ? Quillet::WhiteSpace::Keep : Quillet::WhiteSpace::Condense;
+  x.SetKeepWhitespace(choice & 1);
+  CheckNestingBound(text, whiteSpace);
 
   // Text-read tree: the index walks agree.
   const std::u16string hostText = QuilletTest::U16(text);
   x.Parse(hostText.c_str());
   Require(DeepestElement(*x.document) <= Quillet::kMaxElementNesting);
   const std::string parsedText = QuilletTest::U8(hostText.c_str());  // ill-formed UTF-8 replaced
-  if (Quillet::ParseNestingBound(parsedText.c_str(), parsedText.size()) > Quillet::kMaxElementNesting)
+  if (Quillet::ParseNestingBound(parsedText.c_str(), parsedText.size(), whiteSpace) > Quillet::kMaxElementNesting)
     Require(x.GetErrorID() != 0);  // never a silently shortened document
   if (x.GetErrorID() == 18) Require(x.GetErrorRow() >= 1 && x.GetErrorColumn() >= 1);
   const int total = x.GetTotalNodes();
@@ -220,7 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host->onEvent = nullptr;
 
   // Printers, counts and a sample of navigation and editing on whatever is left.
-  (void)Quillet::FormattedText(*x.document);
+  Quillet::FormatOptions layout;
+  layout.indentUnit = (choice & 2) ? '\t' : ' ';
+  layout.unitsPerLevel = static_cast<size_t>((choice >> 2) % 17);
+  layout.keepTextLayout = (choice & 1) != 0;
+  (void)Quillet::FormattedText(*x.document, layout);
   const std::string compact = QuilletTest::U8(x.GetDocText());
   Require(compact.find('\0') == std::string::npos);
   x.RootNode();

@@ -366,6 +366,8 @@ def draw_script(path, entries):
             current[1].append(indent + "Output: Show line " + ", ".join(drawer.values(tokens, 1)))
         elif word == "write":
             current[1].append(indent + "(the file %s holds %s)" % (drawer.value(tokens, 1)[0], drawer.value(tokens, 2)[0]))
+        elif word == "cat":
+            current[1].append(indent + "(the file %s, as written, is in the output below)" % drawer.value(tokens, 1)[0])
         elif word == "frame":
             count = int(tokens[1].value) if len(tokens) > 1 else 1
             for _ in range(count):

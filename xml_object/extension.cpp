@@ -1,9 +1,10 @@
 // The XML object's construction, per-frame handler, triggers, text conversion and the table of
-// its 69 operations.
+// its 71 operations.
 #include "xml_object/extension.h"
 
 #include "platform/platform.h"
 #include "properties/edit_data.h"
+#include "properties/property_checkbox.h"
 #include "services/messages.h"
 #include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_tree_release.h"
@@ -14,11 +15,27 @@
 
 using namespace Kestrune;
 
+namespace {
+
+// The checkbox of the property titled `title` in the object's stored block: found by title as
+// the text property is, then read from the block's checkbox bits. False, after the framework's
+// message, when no record carries the title.
+bool GetPropertyCheckbox(const void* editData, const char* title, size_t titleLength) {
+  const auto* block = static_cast<const uint8_t*>(editData);
+  const size_t available = block != nullptr ? Properties::ReadU32(block + Properties::Layout::kSizeWord) : 0;
+  const Properties::NameSearch byName = Properties::FindJsonIndexByName(
+      u"GetPropertyCheckbox", Properties::StoredBlockView(editData, available), title, titleLength);
+  return byName.found && Properties::ReadPropertyCheckbox(block, byName.jsonIndex);
+}
+
+}  // namespace
+
 Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
     : ExtensionBase(data), cipherKey(Quillet::DefaultCipherKey()) {
-  TiXmlBase::SetCondenseWhiteSpace(true);
   document = new TiXmlDocument();
   try {
+    // Read before the "XML" text, which is parsed with this choice.
+    keepWhitespace = GetPropertyCheckbox(edPtr, "Keep whitespace", 15);
     std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
     xmlText = ToUtf8(property.c_str());
     // Parsed like every other text the object takes in: at any nesting depth without
@@ -99,6 +116,8 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Action, 30, MemberCall::Of(&Extension::ChildFromIndex)},
       {AceKind::Action, 31, MemberCall::Of(&Extension::RemoveAttribute)},
       {AceKind::Action, 32, MemberCall::Of(&Extension::DeleteNode)},
+      {AceKind::Action, 33, MemberCall::Of(&Extension::SetKeepWhitespace)},
+      {AceKind::Action, 34, MemberCall::Of(&Extension::SetIndentation)},
       // Conditions
       {AceKind::Condition, 0, MemberCall::Of(&Extension::LoadSuccessful)},
       {AceKind::Condition, ConditionOnElement, MemberCall::Of(&Extension::OnElement)},

@@ -9,7 +9,8 @@
 //
 // Where the operations live:
 //   extension.cpp            construction, Handle, RaiseTrigger, text conversion, the operation table
-//   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(
+//   load_parse_save.cpp      Load File, Save File, Parse, Load Successful?, XmlFileName(, GetDocText(,
+//                            the white-space and indentation choices
 //   error_state.cpp          Clear Error, On Error, the error expressions, recording the object's own faults
 //   navigation.cpp           cursor movement and Node/Sibling/Child from index
 //   editing.cpp              adding, renaming, attributes, deleting
@@ -96,6 +97,8 @@ class Extension : public Kestrune::ExtensionBase {
   void ChildFromIndex(int index);                                        // 30
   void RemoveAttribute(const char16_t* name);                            // 31
   void DeleteNode();                                                     // 32
+  void SetKeepWhitespace(int keep);                                      // 33
+  void SetIndentation(int spaces);                                       // 34
 
   // Conditions.
   bool LoadSuccessful();   // 0
@@ -156,6 +159,15 @@ class Extension : public Kestrune::ExtensionBase {
   std::string xmlText;
   std::string fileName;
   int32_t triggerKind = 0;
+  // How the object's parses treat white space in text: kept byte for byte, or condensed (the
+  // default). From the "Keep whitespace" property at creation, then "Set Keep Whitespace".
+  bool keepWhitespace = false;
+  // The indentation of the formatted form "Save File" writes: spaces per level, or a tab per
+  // level when kIndentWithTab ("Set Indentation").
+  int32_t indentation = kDefaultIndentation;
+  static constexpr int32_t kDefaultIndentation = 4;
+  static constexpr int32_t kIndentWithTab = -1;
+  static constexpr int32_t kMostIndentationSpaces = 16;
   // The object's own error beside the document's record: a failed save (error 19), which the
   // library has no number for. Set only while no error is recorded; cleared with the document's
   // record (Clear Error, the start of every parse).

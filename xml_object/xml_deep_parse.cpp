@@ -458,11 +458,12 @@ size_t NestingScan::Run(const char* p) {
 // ---------------------------------------------------------------------------------------------
 
 // Up to this many levels the parse runs on the calling thread. TinyXML's optimised parser takes
-// about 250 bytes of stack per level, so this stays far below the 1 MB a host's thread has. A
-// helper thread costs more than its start: on Linux the C library gives it a heap arena of its
-// own, and a 1 MB document parsed there took twice as long. With the nesting limit below this,
-// every parse runs here; the helper thread remains for texts measured deeper than this.
-constexpr size_t kLevelsOnCallingThread = 256;
+// about 250 bytes of stack per level, some 128 KB for this many, far below the 1 MB a host's
+// thread has. A helper thread costs more than its start: on Linux the C library gives it a heap
+// arena of its own, and a 1 MB document parsed there took twice as long. With the nesting limit
+// below this, every parse runs here; the helper thread remains for texts measured deeper.
+constexpr size_t kLevelsOnCallingThread = 512;
+static_assert(kMaxElementNesting <= kLevelsOnCallingThread, "every accepted text parses on the calling thread");
 // Stack per level of nesting on a helper thread, with room to spare for unoptimised builds of
 // the library, and the stack for everything else of the parse.
 constexpr size_t kStackBytesPerLevel = 4096;
@@ -471,6 +472,20 @@ constexpr size_t kStackBytesBase = size_t{1} << 20;
 // so texts this short need no scan, neither for the stack nor for the limit.
 constexpr size_t kShallowTextBytes =
     3 * (kLevelsOnCallingThread < kMaxElementNesting ? kLevelsOnCallingThread : kMaxElementNesting);
+
+// Sets TinyXML's process-wide white-space switch for one parse and puts back what it found.
+class WhiteSpaceSwitch {
+ public:
+  explicit WhiteSpaceSwitch(WhiteSpace choice) : previous_(TiXmlBase::IsWhiteSpaceCondensed()) {
+    TiXmlBase::SetCondenseWhiteSpace(choice == WhiteSpace::Condense);
+  }
+  ~WhiteSpaceSwitch() { TiXmlBase::SetCondenseWhiteSpace(previous_); }
+  WhiteSpaceSwitch(const WhiteSpaceSwitch&) = delete;
+  WhiteSpaceSwitch& operator=(const WhiteSpaceSwitch&) = delete;
+
+ private:
+  bool previous_;
+};
 
 struct ParseJob {
   TiXmlDocument* document;
@@ -515,8 +530,9 @@ TiXmlNode* ReachedCrossingElement(TiXmlDocument& document, size_t limit) {
 
 }  // namespace
 
-size_t ParseNestingBound(const char* text, size_t length) {
+size_t ParseNestingBound(const char* text, size_t length, WhiteSpace whiteSpace) {
   if (!text) return 0;
+  const WhiteSpaceSwitch choice(whiteSpace);
   const size_t used = TextLength(text, length);
   std::vector<char> padded(used + 8, '\0');
   std::memcpy(padded.data(), text, used);
@@ -524,8 +540,11 @@ size_t ParseNestingBound(const char* text, size_t length) {
   return scan.Run(padded.data());
 }
 
-void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length) {
-  ForgetNestingError(document);
+void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t length, WhiteSpace whiteSpace) {
+  // The scan reads the switch as the parser does, and a parse on a helper thread runs while
+  // this thread waits inside the switch's lifetime.
+  const WhiteSpaceSwitch choice(whiteSpace);
+  ForgetErrorMark(document);
   const size_t used = TextLength(text, length);
   std::vector<char> padded;
   try {

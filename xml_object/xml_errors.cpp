@@ -28,6 +28,7 @@ const char* const kErrorTexts[kErrorCount] = {
     "Unknown XML library error.",
     "Error: elements nested too deeply.",
     "Failed to save file",
+    "Error: the file's encoding is neither UTF-8 nor UTF-16.",
 };
 
 // Indexed by TinyXML's error id. The library numbers its parse faults from 3, where our
@@ -52,11 +53,16 @@ const int kNumberOfLibraryId[] = {
 };
 constexpr int kLibraryIdCount = static_cast<int>(sizeof kNumberOfLibraryId / sizeof kNumberOfLibraryId[0]);
 
-// The address that marks a document whose recorded error is the nesting error.
+// The addresses that mark a document whose recorded error is one of the object's own.
 char nestingErrorMark;
+char encodingErrorMark;
 
 bool HasNestingMark(const TiXmlDocument& document) {
   return document.GetUserData() == &nestingErrorMark;
+}
+
+bool HasEncodingMark(const TiXmlDocument& document) {
+  return document.GetUserData() == &encodingErrorMark;
 }
 
 // The ids this table was written against; a library with other ids gets
@@ -79,7 +85,7 @@ const char* ObjectErrorText(int number) {
 
 bool ErrorHasNoPosition(int number) {
   return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty ||
-         number == kErrorSavingFile;
+         number == kErrorSavingFile || number == kErrorUnrecognisedEncoding;
 }
 
 ErrorRecord ReadErrorRecord(const TiXmlDocument& document) {
@@ -114,6 +120,8 @@ ErrorRecord ErrorRecordWithoutPosition(int number) {
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document) {
   if (document.Error() && document.ErrorId() == TiXmlBase::TIXML_ERROR)
     return ErrorRecordWithoutPosition(kErrorOutOfMemory);
+  if (document.Error() && HasEncodingMark(document) && document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+    return ErrorRecordWithoutPosition(kErrorUnrecognisedEncoding);
   ErrorRecord record = ReadErrorRecord(document);
   if (record.flag && HasNestingMark(document) &&
       document.ErrorId() == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME) {
@@ -131,12 +139,18 @@ void MarkNestingError(TiXmlDocument& document) {
   document.SetUserData(&nestingErrorMark);
 }
 
-void ForgetNestingError(TiXmlDocument& document) {
-  if (HasNestingMark(document)) document.SetUserData(nullptr);
+void RecordUnrecognisedEncoding(TiXmlDocument& document) {
+  ClearErrorRecord(document);
+  document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  document.SetUserData(&encodingErrorMark);
+}
+
+void ForgetErrorMark(TiXmlDocument& document) {
+  if (HasNestingMark(document) || HasEncodingMark(document)) document.SetUserData(nullptr);
 }
 
 void ClearErrorRecord(TiXmlDocument& document) {
-  ForgetNestingError(document);
+  ForgetErrorMark(document);
   document.ClearError();
 }
 

@@ -11,9 +11,11 @@
 // The library keeps the error position zero-based with -1 for "no position" and hands it out
 // one-based (ErrorRow(), ErrorCol()); the record here is zero-based like the library's inside.
 //
-// Two errors are the object's own and live in the document's record under a library id that
+// Three errors are the object's own and live in the document's record under a library id that
 // stands in for them: an allocation failure (the library's generic id, which its in-memory
-// parser never records) and elements nested deeper than the object's limit (xml_deep_parse.h).
+// parser never records), elements nested deeper than the object's limit (xml_deep_parse.h), and
+// a file in an encoding the object cannot read (xml_file_text.h), which is recorded as "document
+// empty" (what the document is) with a mark that turns it into error 20.
 // For the latter the parser itself records "failed to read element name" at the crossing
 // element, so that the position is the library's own count of rows and columns, and the object
 // marks the document through its user data (which nothing else of the object uses): the mark
@@ -50,7 +52,8 @@ enum ObjectError : int {
   // Faults the object finds itself.
   kErrorNestingTooDeep = 18,  // "Error: elements nested too deeply." (position of the element's '<')
   kErrorSavingFile = 19,      // "Failed to save file" (no position): the old file is kept unchanged
-  kErrorCount = 20            // one past the last number
+  kErrorUnrecognisedEncoding = 20,  // a file neither UTF-8 nor UTF-16 (no position); the document is empty
+  kErrorCount = 21                  // one past the last number
 };
 
 // The error record as the object's expressions read it.
@@ -69,7 +72,7 @@ int ObjectErrorNumber(int tinyXmlErrorId);
 // The text of an object error number ("No error" for 0); "" for a number outside the table.
 const char* ObjectErrorText(int number);
 
-// True for the numbers that never carry a position (2, 3, 13 and 19).
+// True for the numbers that never carry a position (2, 3, 13, 19 and 20).
 bool ErrorHasNoPosition(int number);
 
 // The document's error record in the object's numbering. With no error: flag false, number 0,
@@ -83,15 +86,19 @@ ErrorRecord ErrorRecordWithoutPosition(int number);
 // The record as the object reports it: like ReadErrorRecord, except that the library's generic
 // error id, which its parser never records itself, is the object's own allocation failure
 // (error 3, recorded that way because the library has no number for it), and that a document
-// marked with MarkNestingError reports error 18 at the '<' of the element that crossed the limit.
+// marked with MarkNestingError reports error 18 at the '<' of the element that crossed the limit,
+// and one marked by RecordUnrecognisedEncoding error 20.
 ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document);
 
 // Marks the document's recorded error, which the parser recorded as "failed to read element
 // name" at the name of the element that crossed the nesting limit, as the object's error 18.
 void MarkNestingError(TiXmlDocument& document);
-// Removes that mark; every parse starts with this, as the library's parse starts by clearing
+// Records error 20 for a file whose bytes are in no encoding the object reads: clears the
+// record first, as a parse would have. The caller has emptied the document.
+void RecordUnrecognisedEncoding(TiXmlDocument& document);
+// Removes either mark; every parse starts with this, as the library's parse starts by clearing
 // the record.
-void ForgetNestingError(TiXmlDocument& document);
+void ForgetErrorMark(TiXmlDocument& document);
 // Clears the document's error record and the object's mark: what "Clear Error" does.
 void ClearErrorRecord(TiXmlDocument& document);
 

@@ -49,9 +49,9 @@ class Writer {
   void PutLiteral(const char (&literal)[N]) {
     Put(literal, N - 1);
   }
-  void PutSpaces(std::size_t count) {
+  void PutRepeated(char c, std::size_t count) {
     Room(count);
-    std::memset(data_ + used_, ' ', count);
+    std::memset(data_ + used_, c, count);
     used_ += count;
   }
   // The byte at `position`, already written, replaced.
@@ -245,12 +245,28 @@ const TiXmlNode* OpenCompact(Writer& out, const TiXmlNode& node) {
   }
 }
 
+void PutIndent(Writer& out, const FormatOptions& options, std::size_t depth) {
+  out.PutRepeated(options.indentUnit, options.unitsPerLevel * depth);
+}
+
+bool HasTextChild(const TiXmlNode& node) {
+  for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling())
+    if (child->Type() == TiXmlNode::TINYXML_TEXT) return true;
+  return false;
+}
+
+void PutCompact(Writer& out, const TiXmlNode& root);
+
 // Writes the formatted form of `node` at `depth` up to its children and answers the first child
 // to print on lines of its own, or null when the node is complete.
-const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t depth) {
+const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t depth, const FormatOptions& options) {
   switch (node.Type()) {
     case TiXmlNode::TINYXML_ELEMENT: {
-      out.PutSpaces(4 * depth);
+      PutIndent(out, options, depth);
+      if (options.keepTextLayout && node.FirstChild() != node.LastChild() && HasTextChild(node)) {
+        PutCompact(out, node);
+        return nullptr;
+      }
       PutElementStart(out, AsElement(node));
       const TiXmlNode* first = node.FirstChild();
       if (!first) {
@@ -266,13 +282,13 @@ const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t d
       return first;
     }
     case TiXmlNode::TINYXML_COMMENT:
-      out.PutSpaces(4 * depth);
+      PutIndent(out, options, depth);
       out.PutLiteral("<!--");
       out.Put(node.ValueTStr());
       out.PutLiteral("-->");
       return nullptr;
     case TiXmlNode::TINYXML_UNKNOWN:
-      out.PutSpaces(4 * depth);
+      PutIndent(out, options, depth);
       out.Put('<');
       out.Put(node.ValueTStr());
       out.Put('>');
@@ -310,11 +326,11 @@ void PutCompact(Writer& out, const TiXmlNode& root) {
 }
 
 // The formatted form of `root` at depth 0.
-void PutFormatted(Writer& out, const TiXmlNode& root) {
+void PutFormatted(Writer& out, const TiXmlNode& root, const FormatOptions& options) {
   const TiXmlNode* node = &root;
   std::size_t depth = 0;
   for (;;) {
-    if (const TiXmlNode* child = OpenFormatted(out, *node, depth)) {
+    if (const TiXmlNode* child = OpenFormatted(out, *node, depth, options)) {
       ++depth;
       node = child;
       PutChildBreak(out, *node);
@@ -324,7 +340,7 @@ void PutFormatted(Writer& out, const TiXmlNode& root) {
       node = node->Parent();
       --depth;
       out.Put('\n');
-      out.PutSpaces(4 * depth);
+      PutIndent(out, options, depth);
       PutElementEnd(out, *node);
     }
     if (node == &root) return;
@@ -335,12 +351,12 @@ void PutFormatted(Writer& out, const TiXmlNode& root) {
 
 // A cheap estimate of the printed size of `root`: values as stored plus the markup around them,
 // and for the formatted form its indentation and line feeds; a quarter more for escaping.
-std::size_t EstimatedSize(const TiXmlNode& root, bool formatted) {
+std::size_t EstimatedSize(const TiXmlNode& root, const FormatOptions* formatted) {
   std::size_t size = 0;
   std::size_t depth = 0;
   const TiXmlNode* node = &root;
   for (;;) {
-    const std::size_t indent = formatted ? 4 * depth + 1 : 0;
+    const std::size_t indent = formatted ? formatted->unitsPerLevel * depth + 1 : 0;
     size += node->ValueTStr().size() + indent + 7;
     const bool isElement = node->Type() == TiXmlNode::TINYXML_ELEMENT;
     if (isElement) {
@@ -378,7 +394,7 @@ void AppendEscaped(std::string& out, const char* text) {
 
 void AppendCompact(std::string& out, const TiXmlNode* root) {
   if (!root) return;
-  Writer writer(out, EstimatedSize(*root, false));
+  Writer writer(out, EstimatedSize(*root, nullptr));
   PutCompact(writer, *root);
   writer.Commit();
 }
@@ -389,12 +405,12 @@ std::string NodeText(const TiXmlNode* node) {
   return text;
 }
 
-std::string FormattedText(const TiXmlDocument& document) {
+std::string FormattedText(const TiXmlDocument& document, const FormatOptions& options) {
   std::string text;
   {
-    Writer writer(text, EstimatedSize(document, true));
+    Writer writer(text, EstimatedSize(document, &options));
     for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
-      PutFormatted(writer, *node);
+      PutFormatted(writer, *node, options);
       writer.Put('\n');
     }
     writer.Commit();

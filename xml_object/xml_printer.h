@@ -2,8 +2,9 @@
 //
 // Owns: the escaping of text, attribute names/values and declaration values; the compact form
 // ("GetDocText(", the second path of Save File, the encrypted files: nothing added between
-// nodes); the formatted form (one node per line, four spaces per level of depth; Save File
-// writes it to a text-mode file, so its line feeds become the platform's line ends).
+// nodes); the formatted form (one node per line, indented per level of depth, four spaces unless
+// chosen otherwise; Save File writes it to a text-mode file, so its line feeds become the
+// platform's line ends).
 //
 // Relies on TinyXML only to read the tree (Type, Value, child/sibling/parent links, attributes,
 // the declaration's three values). The library's own printers are deliberately not used: they
@@ -19,6 +20,7 @@
 // std::string growth; the Append functions then leave `out` exactly as it was.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class TiXmlDocument;
@@ -40,8 +42,19 @@ void AppendCompact(std::string& out, const TiXmlNode* node);
 // The compact form of `node` and its printed subtree; "" for a null node.
 std::string NodeText(const TiXmlNode* node);
 
+// How the formatted form lays out its lines.
+struct FormatOptions {
+  // Written `unitsPerLevel` times per level of depth before each indented line.
+  char indentUnit = ' ';
+  std::size_t unitsPerLevel = 4;
+  // An element that has a text child among its children (mixed content, or several texts) is
+  // written in the compact form, line feeds and indentation left out: for a document read with
+  // its white space kept, whatever the layout added would read back as text next time.
+  bool keepTextLayout = false;
+};
+
 // The formatted form of the document: each top-level node at depth 0 followed by "\n".
 // "" for an empty document.
-std::string FormattedText(const TiXmlDocument& document);
+std::string FormattedText(const TiXmlDocument& document, const FormatOptions& options = FormatOptions());
 
 }  // namespace Quillet

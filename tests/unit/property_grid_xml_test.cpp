@@ -42,7 +42,7 @@ TEST(PropertyGridXmlTest, XmlPropertyIsShownEditedAndReadAtRunTime) {
 
   // A new object: the host allocates the size the library asked for.
   const uint16_t size = GetEDITDATASizeFromJSON();
-  ASSERT_EQ(size, 62);
+  ASSERT_EQ(size, 86);
   std::vector<uint8_t> fresh(size, 0);
   WriteU32(fresh.data(), size);
   host.Adopt(fresh);
@@ -53,7 +53,9 @@ TEST(PropertyGridXmlTest, XmlPropertyIsShownEditedAndReadAtRunTime) {
   const auto* list = reinterpret_cast<const Host::PropertyEntry*>(host.RequestsOf(1)[0].a);
   EXPECT_EQ(list[0].id, kXml);
   EXPECT_EQ(list[0].typeCode, 1022u);
-  EXPECT_EQ(list[1].id, 0u);
+  EXPECT_EQ(list[1].id, kXml + 1);  // "Keep whitespace"
+  EXPECT_EQ(list[1].typeCode, 1010u);
+  EXPECT_EQ(list[2].id, 0u);
   EXPECT_EQ(Shown(GetPropValue(host.mV(), host.edPtr(), kXml)), " ");
   EXPECT_EQ(GetPropCheck(host.mV(), host.edPtr(), kXml), 0);
 
@@ -69,7 +71,7 @@ TEST(PropertyGridXmlTest, XmlPropertyIsShownEditedAndReadAtRunTime) {
   }
   // Longer, then shorter: two resizes; the last text has the same size and is rewritten in place.
   EXPECT_EQ(host.RequestsOf(Host::kRequestResizeEditData).size(), 2u);
-  EXPECT_EQ(host.size(), 62u - 1 + 4);
+  EXPECT_EQ(host.size(), 86u - 1 + 4);
   EXPECT_TRUE(rec.boxes.empty());
   UnloadObject(host.mV(), host.edPtr(), 0);
 }

@@ -81,6 +81,10 @@ TEST_F(QuilletToolTest, WrongCommandLinesAreUsageErrors) {
       {{"print", "--compact", "--formatted", "f"}, "quillet print: choose one of --compact and --formatted"},
       {{"print", "--compact=yes", "f"}, "quillet print: option '--compact' takes no value"},
       {{"print"}, "quillet print: expected one FILE"},
+      {{"print", "--indent", "17", "f"}, "quillet print: --indent takes a number of spaces from 0 to 16, or tab"},
+      {{"print", "--indent", "-1", "f"}, "quillet print: --indent takes a number of spaces from 0 to 16, or tab"},
+      {{"print", "--indent=tabs", "f"}, "quillet print: --indent takes a number of spaces from 0 to 16, or tab"},
+      {{"print", "--compact", "--indent", "2", "f"}, "quillet print: --indent is for the formatted form, not --compact"},
       {{"descriptor"}, "quillet descriptor: expected a subcommand: check"},
       {{"descriptor", "lint", "f"}, "quillet descriptor: unknown subcommand 'lint'"},
       {{"descriptor", "check"}, "quillet descriptor: expected one FILE"},
@@ -206,6 +210,47 @@ TEST_F(QuilletToolTest, PrintShowsTheObjectsFormsAndErrors) {
   EXPECT_EQ(empty.status, 1);
   EXPECT_TRUE(Contains(empty.err, "error 13 \"Error document empty.\"\n")) << empty.err;
   EXPECT_EQ(RunTool({"print", Path("missing.xml")}).status, 1);
+}
+
+// The choices of "Set Indentation" and "Set Keep Whitespace", as options.
+TEST_F(QuilletToolTest, PrintFollowsTheIndentationAndWhiteSpaceChoices) {
+  WriteFile(Path("doc.xml"), "<r>\n  <b> t </b>\n  <c>1 <d/> 2</c>\n</r>");
+  const struct {
+    std::vector<std::string> options;
+    const char* out;
+  } cases[] = {
+      {{}, "<r>\n    <b>t</b>\n    <c>1\n        <d />2\n    </c>\n</r>\n"},
+      {{"--indent", "1"}, "<r>\n <b>t</b>\n <c>1\n  <d />2\n </c>\n</r>\n"},
+      {{"--indent=tab"}, "<r>\n\t<b>t</b>\n\t<c>1\n\t\t<d />2\n\t</c>\n</r>\n"},
+      {{"--keep-whitespace"}, "<r>\n    <b> t </b>\n    <c>1 <d /> 2</c>\n</r>\n"},
+      {{"--keep-whitespace", "--compact"}, "<r><b> t </b><c>1 <d /> 2</c></r>\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"print"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(Path("doc.xml"));
+    const Outcome outcome = RunTool(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << arguments[1];
+  }
+}
+
+// UTF-16 without a byte-order mark is found by its "<?"; bytes in no encoding the object reads
+// are error 20, as "Load File" reports them.
+TEST_F(QuilletToolTest, PrintFindsTheEncodingAsTheObjectDoes) {
+  std::string noMark;
+  for (char16_t unit : std::u16string(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\u00e9</a>"))
+    noMark += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  WriteFile(Path("no-mark.xml"), noMark);
+  const Outcome printed = RunTool({"print", Path("no-mark.xml")});
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<a>\xC3\xA9</a>\n");
+
+  WriteFile(Path("wide.xml"), std::string("<\0a\0/\0>\0", 8));
+  const Outcome wide = RunTool({"print", Path("wide.xml")});
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_EQ(wide.out, "");
+  EXPECT_TRUE(Contains(wide.err, "error 20 \"Error: the file's encoding is neither UTF-8 nor UTF-16.\"\n")) << wide.err;
 }
 
 TEST_F(QuilletToolTest, PrintReportsNestingBeyondTheLimitAsTheObjectDoes) {

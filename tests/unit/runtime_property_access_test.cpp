@@ -196,9 +196,9 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     state.language = &(*state.json)["UK English"];
     SDK = &state;
 
-    EXPECT_EQ(GetEDITDATASizeFromJSON(), 62);
-    Bytes host(62, 0);
-    WriteU32(&host[0], 62);
+    EXPECT_EQ(GetEDITDATASizeFromJSON(), 86);
+    Bytes host(86, 0);
+    WriteU32(&host[0], 86);
     EXPECT_EQ(CreateObjectData(nullptr, host.data()), 0);
     EXPECT_EQ(GetPropertyStr(host.data(), "XML", 3), u" ");
     EXPECT_TRUE(Recorder::Instance().boxes.empty());

@@ -1,6 +1,7 @@
 // The XML object's files as a game relies on them: a save that fails (at any step of the
 // platform's replacing write, through its test hook) keeps the old file byte for byte and records
-// error 19 for "On Error"; UTF-16 files load like their UTF-8 text; key material is wiped.
+// error 19 for "On Error"; UTF-16 files load like their UTF-8 text and declare it, files in no
+// encoding the object reads are error 20; key material is wiped.
 #include "support/test_support.h"
 #include "support/fake_host.h"
 
@@ -16,6 +17,8 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,7 +146,9 @@ TEST_F(SafeSavesTest, ASaveFailureKeepsTheFirstErrorRule) {
 }
 
 // What many Windows editors save as "Unicode": UTF-16 with a byte-order mark, in either order,
-// with or without a declaration (whatever encoding it names), and with CR LF line ends.
+// with or without a declaration (whatever encoding it names), and with CR LF line ends; and
+// UTF-16 without a mark, which XML recognises by the "<?" its declaration starts with. The
+// document is UTF-8 from then on, and its declaration says so.
 TEST_F(SafeSavesTest, Utf16FilesLoadAsTheirText) {
   auto utf16 = [](const std::u16string& text, bool bigEndian) {
     std::string bytes;
@@ -154,17 +159,23 @@ TEST_F(SafeSavesTest, Utf16FilesLoadAsTheirText) {
     return bytes;
   };
   const std::u16string withDeclaration =
-      u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<save name=\"\u00c5sa \U0001F600\">caf\u00e9</save>\r\n";
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<save name=\"\u00c5sa \U0001F600\">caf\u00e9</save>\r\n";
   const std::u16string withoutDeclaration = u"\uFEFF<list>\r\n<item>\u65e5\u672c</item>\r\n</list>";
+  const std::string declaredUtf8 =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><save name=\"\xc3\x85sa \xf0\x9f\x98\x80\">caf\xc3\xa9</save>";
   struct Case {
     const char* name;
     std::string bytes;
     std::string docText;
   } cases[] = {
-      {"LE with declaration", utf16(withDeclaration, false),
-       "<?xml version=\"1.0\" encoding=\"UTF-16\" ?><save name=\"\xc3\x85sa \xf0\x9f\x98\x80\">caf\xc3\xa9</save>"},
-      {"BE with declaration", utf16(withDeclaration, true),
-       "<?xml version=\"1.0\" encoding=\"UTF-16\" ?><save name=\"\xc3\x85sa \xf0\x9f\x98\x80\">caf\xc3\xa9</save>"},
+      {"LE with declaration", utf16(u"\uFEFF" + withDeclaration, false), declaredUtf8},
+      {"BE with declaration", utf16(u"\uFEFF" + withDeclaration, true), declaredUtf8},
+      {"LE without mark", utf16(withDeclaration, false), declaredUtf8},
+      {"BE without mark", utf16(withDeclaration, true), declaredUtf8},
+      {"without mark, a declaration without encoding", utf16(u"<?xml version='1.0'?><a>\u00e9</a>", false),
+       "<?xml version=\"1.0\" ?><a>\xc3\xa9</a>"},
+      {"without mark, the declaration naming UCS-2", utf16(u"<?xml version='1.0' encoding='ucs-2'?><a/>", true),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><a />"},
       {"LE without declaration", utf16(withoutDeclaration, false),
        "<list><item>\xe6\x97\xa5\xe6\x9c\xac</item></list>"},
       {"BE without declaration", utf16(withoutDeclaration, true), "<list><item>\xe6\x97\xa5\xe6\x9c\xac</item></list>"},
@@ -172,6 +183,7 @@ TEST_F(SafeSavesTest, Utf16FilesLoadAsTheirText) {
       // surrogate, and an odd last byte (half a code unit, after the document's end).
       {"lone surrogate", utf16(u"\uFEFF<a>x\xD800y</a>", false), "<a>x\xef\xbf\xbdy</a>"},
       {"odd last byte", utf16(u"\uFEFF<a/>", false) + "<", "<a />"},
+      {"odd last byte without mark", utf16(u"<?xml version='1.0'?><a/>", false) + "<", "<?xml version=\"1.0\" ?><a />"},
   };
   FakeHost host(" ");
   Extension& x = host.object();
@@ -183,6 +195,60 @@ TEST_F(SafeSavesTest, Utf16FilesLoadAsTheirText) {
     EXPECT_EQ(x.GetErrorID(), 0);
     EXPECT_EQ(U8(x.GetDocText()), c.docText);
   }
+
+  // Saved, the document is UTF-8 bytes under a declaration that says UTF-8.
+  WriteFile(dir + "/unicode.xml", utf16(withDeclaration, false));
+  x.LoadFile(U16(dir + "/unicode.xml").c_str());
+  x.SaveFile(U16(dir + "/saved.xml").c_str());
+  EXPECT_EQ(ReadFile(dir + "/saved.xml").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u);
+  // Text that arrives as UTF-16 from the game keeps the declaration it was given.
+  x.Parse(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>");
+  EXPECT_EQ(U8(x.GetDocText()), "<?xml version=\"1.0\" encoding=\"UTF-16\" ?><a />");
+}
+
+// Files that are neither 8-bit text nor UTF-16 by XML's rule for detecting encodings: TinyXML
+// would read them up to their first zero byte as an empty document or a stray "<>" without a
+// word. They are error 20, without a position, and leave the document empty.
+TEST_F(SafeSavesTest, FilesInNoEncodingTheObjectReadsAreError20) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"UTF-16 LE without mark or declaration", std::string("<\0a\0/\0>\0", 8)},
+      {"UTF-16 BE without mark or declaration", std::string("\0<\0a\0/\0>", 8)},
+      {"UTF-16 without mark, white space first", std::string("\n\0<\0?\0x\0m\0l\0?\0>\0", 16)},
+      {"32-bit BE", std::string("\0\0\0<\0\0\0a\0\0\0>", 12)},
+      {"32-bit LE", std::string("<\0\0\0a\0\0\0>\0\0\0", 12)},
+      {"32-bit LE with mark", std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0>\0\0\0", 16)},
+      {"32-bit BE with mark", std::string("\0\0\xFE\xFF\0\0\0<", 8)},
+      {"EBCDIC declaration", "\x4C\x6F\xA7\x94\x93\x40\xA5\x85"},
+      {"one zero byte", std::string(1, '\0')},
+  };
+  FakeHost host("<old/>");
+  Extension& x = host.object();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    x.Parse(u"<old/>");
+    WriteFile(dir + "/odd.xml", c.second);
+    x.LoadFile(U16(dir + "/odd.xml").c_str());
+    EXPECT_FALSE(x.LoadSuccessful());
+    EXPECT_EQ(x.GetErrorID(), 20);
+    EXPECT_EQ(U8(x.GetErrorStr()), "Error: the file's encoding is neither UTF-8 nor UTF-16.");
+    EXPECT_EQ(x.GetErrorRow(), 0);
+    EXPECT_EQ(x.GetErrorColumn(), 0);
+    EXPECT_EQ(x.GetTotalNodes(), 0);
+    EXPECT_EQ(x.XmlNodeType(), -1);
+    EXPECT_EQ(U8(x.XmlFileName()), dir + "/odd.xml");
+  }
+  // Reported by "On Error" like every error, and gone with Clear Error or the next parse.
+  int errors = 0;
+  host.onEvent = [&](int condition) { errors += condition == Extension::ConditionOnError; };
+  host.Frame();
+  EXPECT_EQ(errors, 1);
+  x.ClearError();
+  EXPECT_EQ(x.GetErrorID(), 0);
+  x.LoadFile(U16(dir + "/odd.xml").c_str());
+  // The empty document a parse leaves is error 13, although error 20 is kept as the library's
+  // "document empty" underneath.
+  x.Parse(u"");
+  EXPECT_EQ(x.GetErrorID(), 13);
 }
 
 // A fault in a UTF-16 file is placed as in the same text given in UTF-8: rows by line, columns

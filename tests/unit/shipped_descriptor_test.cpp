@@ -62,6 +62,8 @@ const std::vector<Entry> kActions = {
     {"Child from index %0", {{I, "Index"}}, ""},
     {"Remove Attribute %0", {{T, "Attribute"}}, ""},
     {"Delete Node", {}, ""},
+    {"Set Keep Whitespace to %0", {{I, "Keep whitespace (1: keep, 0: condense)"}}, ""},
+    {"Set Indentation to %0", {{I, "Spaces per level (0 to 16), or -1 for a tab"}}, ""},
 };
 const std::vector<Entry> kConditions = {
     {"%o Load Successful", {}, ""},     {"%o On Element", {}, "triggered"},   {"%o On Comment", {}, "triggered"},
@@ -141,17 +143,22 @@ TEST_F(ShippedDescriptorTest, EntriesMatchTheObjectsTables) {
   EXPECT_STREQ(block["About"]["Comment"].asString(), "XML parser/editor object");
   EXPECT_STREQ(block["About"]["Help"].asString(), "Help/Example.chm");
   const Json::Value& property = block["Properties"][size_t{0}];
-  EXPECT_EQ(block["Properties"].length(), 1u);
+  EXPECT_EQ(block["Properties"].length(), 2u);
   EXPECT_STREQ(property["Title"].asString(), "XML");
   EXPECT_STREQ(property["Info"].asString(), "Default XML");
   EXPECT_STREQ(property["Type"].asString(), "Editbox String Multiline");
   EXPECT_STREQ(property["DefaultState"].asString(), " ");
+  const Json::Value& keepWhitespace = block["Properties"][size_t{1}];
+  EXPECT_STREQ(keepWhitespace["Title"].asString(), "Keep whitespace");
+  EXPECT_STREQ(keepWhitespace["Type"].asString(), "Checkbox");
+  EXPECT_EQ(keepWhitespace["DefaultState"].type(), Json::Type::Boolean);
+  EXPECT_FALSE(keepWhitespace["DefaultState"].asBool());
   EXPECT_TRUE(block["RuntimeOnly"].isNone());
   EXPECT_TRUE(block["NumAutoProps"].isNone());
 }
 
 TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
-  EXPECT_EQ(SDK->actions.infos.size(), 33u);
+  EXPECT_EQ(SDK->actions.infos.size(), 35u);
   EXPECT_EQ(SDK->conditions.infos.size(), 8u);
   EXPECT_EQ(SDK->expressions.infos.size(), 28u);
   // Start-up linked every entry to the object's member without a mismatch box.
@@ -191,13 +198,14 @@ TEST_F(ShippedDescriptorTest, MenusFollowTheDesignedOrder) {
                                       "26005:Node Has Children?", "]", "[Error", "26006:On Error", "]"}));
   std::vector<std::string> actions;
   Flatten(SDK->actionMenu, actions);
-  ASSERT_GE(actions.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 8),
-            (std::vector<std::string>{"25000:Load File", "25001:Save File", "25002:Parse", "[BlowFish", "25003:Set Key",
-                                      "25004:Load Encrypted File", "25005:Save Encrypted File", "]"}));
+  ASSERT_GE(actions.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 12),
+            (std::vector<std::string>{"25000:Load File", "25001:Save File", "25002:Parse", "[Format",
+                                      "25033:Keep Whitespace", "25034:Set Indentation", "]", "[BlowFish",
+                                      "25003:Set Key", "25004:Load Encrypted File", "25005:Save Encrypted File", "]"}));
   int entries = 0;
   for (const std::string& s : actions) entries += s.find(':') != std::string::npos;
-  EXPECT_EQ(entries, 33);
+  EXPECT_EQ(entries, 35);
   std::vector<std::string> expressions;
   Flatten(SDK->expressionMenu, expressions);
   entries = 0;

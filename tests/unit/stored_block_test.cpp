@@ -80,32 +80,34 @@ class StoredBlockTest : public QuilletTest::FreshProcessTest {
 // The shipped descriptor and the worked example
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheSixtyTwoByteBlock) {
+TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheEightySixByteBlock) {
   const void* data = nullptr;
   size_t size = 0;
   ASSERT_EQ(Platform::FindLibraryResource(u"TAVI", 102, data, size), Platform::ResourceStatus::Found);
   JsonTree root = ParseJsonTree(std::string(static_cast<const char*>(data), size));
   ASSERT_TRUE(root);
   const Json::Value& properties = (*root)["UK English"]["Properties"];
-  ASSERT_EQ(properties.length(), 1u);
+  ASSERT_EQ(properties.length(), 2u);
 
-  const Bytes expected = {62,   0,    0,    0,    62,   0,    0,    0,    0x02, 0x01, 0,   0,   0x44,
+  const Bytes expected = {86,   0,    0,    0,    86,   0,    0,    0,    0x02, 0x01, 0,   0,   0x44,
                           0x33, 0x22, 0x11, 20,   0,    0,    0,           // host header
                           '2',  'T',  'S',  'K',                           // versionTag
-                          0xF5, 0x8C, 0x1A, 0xE0, 0x64, 0x16, 0x13, 0x8C,  // ~FNV-1a("xml|22 | "), ~FNV-1a("22|")
-                          1,    0,    0,    0,    62,   0,    0,    0,    0,    0,    0,   0,   0,
+                          0xF4, 0x59, 0xBE, 0xAB, 0xDD, 0x8A, 0x52, 0x3B,  // the two descriptor hashes
+                          2,    0,    0,    0,    86,   0,    0,    0,    0,    0,    0,   0,   0,
                           0,    0,    0,  // propCount, zero, sizeBytes, slot, reserved
-                          0x00,           // checkbox bits
-                          13,   0,    0,    0,    22,   0,    0,    0,    3,    'X',  'M', 'L', 0x20};
-  ASSERT_EQ(expected.size(), 62u);
+                          0x00,           // checkbox bits: "Keep whitespace" unchecked
+                          13,   0,    0,    0,    22,   0,    0,    0,    3,    'X',  'M', 'L', 0x20,
+                          24,   0,    0,    0,    10,   0,    1,    0,    15,   'K',  'e', 'e', 'p',
+                          ' ',  'w',  'h',  'i',  't',  'e',  's',  'p',  'a',  'c',  'e'};
+  ASSERT_EQ(expected.size(), 86u);
   BuiltBlock built = BuildDefaultBlock(properties, 0x11223344);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   EXPECT_EQ(built.bytes, expected);
-  EXPECT_EQ(GetEDITDATASizeFromProperties(properties), 62);
+  EXPECT_EQ(GetEDITDATASizeFromProperties(properties), 86);
 
   // CreateObjectData over a host block of the right size keeps the host's identifier word.
-  Bytes host(62, 0xEE);
-  WriteU32(&host[0], 62);
+  Bytes host(86, 0xEE);
+  WriteU32(&host[0], 86);
   WriteU32(&host[12], 0x11223344);
   EXPECT_EQ(CreateObjectDataFromProperties(properties, nullptr, host.data()), 0);
   EXPECT_EQ(host, expected);

@@ -30,21 +30,27 @@ Document::~Document() {
   Quillet::ReleaseTreeIteratively(&tree_);
 }
 
-void ParseLikeTheObject(Document& document, const std::string& text) {
-  TiXmlBase::SetCondenseWhiteSpace(true);  // the object switches it on in its constructor
+void ParseLikeTheObject(Document& document, const std::string& text, Quillet::WhiteSpace whiteSpace) {
   Quillet::ReleaseTreeIteratively(&document.tree());
-  Quillet::ParseWithoutStackLimit(document.tree(), text.c_str(), std::strlen(text.c_str()));
+  Quillet::ParseWithoutStackLimit(document.tree(), text.c_str(), std::strlen(text.c_str()), whiteSpace);
 }
 
-bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem) {
+bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem,
+                           Quillet::WhiteSpace whiteSpace) {
   std::string text;
   const Kestrune::Platform::FileStatus status = Kestrune::Platform::ReadWholeFile(WidePath(path), text);
   if (status != Kestrune::Platform::FileStatus::Ok) {
     problem = "'" + path + "' " + Kestrune::Platform::FileStatusMessage(status);
     return false;
   }
-  Quillet::DecodeXmlFileBytes(text);
-  ParseLikeTheObject(document, text);
+  const Quillet::FileEncoding encoding = Quillet::DecodeXmlFileBytes(text);
+  if (encoding == Quillet::FileEncoding::Unrecognised) {
+    ParseLikeTheObject(document, std::string(), whiteSpace);
+    Quillet::RecordUnrecognisedEncoding(document.tree());
+    return true;
+  }
+  ParseLikeTheObject(document, text, whiteSpace);
+  if (encoding == Quillet::FileEncoding::Utf16) Quillet::DeclareUtf8(document.tree());
   return true;
 }
 

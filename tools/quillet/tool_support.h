@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tools/common/option_parser.h"
+#include "xml_object/xml_deep_parse.h"
 
 #include <tinyxml.h>
 
@@ -43,14 +44,18 @@ class Document {
 };
 
 // Parses `text` (up to its first zero byte) into the emptied `document` as the object's Parse
-// and Load Encrypted File do: white space condensed, encoding detected, any nesting depth.
-void ParseLikeTheObject(Document& document, const std::string& text);
+// and Load Encrypted File do: white space condensed unless `whiteSpace` keeps it (the object's
+// "Keep whitespace" choice), encoding detected, any nesting depth.
+void ParseLikeTheObject(Document& document, const std::string& text,
+                        Quillet::WhiteSpace whiteSpace = Quillet::WhiteSpace::Condense);
 
-// Loads the file at `path` (UTF-8) as the object's Load File does: a UTF-16 file converted to
-// UTF-8, every CR LF pair and lone CR read as LF, then parsed as by ParseLikeTheObject; an empty
-// file gives error 13. Answers false (with `problem` set to why) only when the file cannot be
-// read at all.
-bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem);
+// Loads the file at `path` (UTF-8) as the object's Load File does: a UTF-16 file (with or
+// without a byte-order mark) converted to UTF-8 and declared so, every CR LF pair and lone CR
+// read as LF, then parsed as by ParseLikeTheObject; an empty file gives error 13, a file in no
+// encoding the object reads error 20. Answers false (with `problem` set to why) only when the
+// file cannot be read at all.
+bool LoadFileLikeTheObject(Document& document, const std::string& path, std::string& problem,
+                           Quillet::WhiteSpace whiteSpace = Quillet::WhiteSpace::Condense);
 
 // The document's error as the object's expressions report it: `error 4 "Error parsing
 // Element." at row 2, column 5` (the values of GetErrorID(, GetErrorStr(, GetErrorRow( and

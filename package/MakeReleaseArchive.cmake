@@ -43,13 +43,14 @@ while(length LESS 43)
 endwhile()
 set(QUILLET_VERSION "${VERSION}")
 # What the game maker is told about the update check: a build names a server only when the
-# person building it set QUILLET_UPDATE_SERVER.
+# person building it set QUILLET_UPDATE_SERVER. The note's own line ends are written as CR LF
+# here, because configure_file converts only the template's.
 if(UPDATE_SERVER STREQUAL "")
-  set(QUILLET_UPDATE_NOTE "This build of Quillet names no update server: it checks for updates only\n"
+  set(QUILLET_UPDATE_NOTE "This build of Quillet names no update server: it checks for updates only\r\n"
                           "when UpdateServer names one.")
 else()
-  set(QUILLET_UPDATE_NOTE "This build of Quillet asks the update server ${UPDATE_SERVER}\n"
-                          "whether a newer build exists, each time the editor starts;\n"
+  set(QUILLET_UPDATE_NOTE "This build of Quillet asks the update server ${UPDATE_SERVER}\r\n"
+                          "whether a newer build exists, each time the editor starts;\r\n"
                           "DisableUpdateCheckFor=Quillet switches that off.")
 endif()
 string(CONCAT QUILLET_UPDATE_NOTE ${QUILLET_UPDATE_NOTE})

@@ -204,13 +204,22 @@ void Check(const CheckSettings& settings, CheckOutcome& outcome) {
 }
 
 // Publishes the outcome; the final state is the last write.
-void Publish(const CheckOutcome& outcome) {
+// Copying the texts may run out of memory, on the checker's thread where nothing would catch
+// it: the record then ends in the ext-dev state with no texts, so the check still has an end.
+void Publish(const CheckOutcome& outcome) noexcept {
   SharedRecord& record = Record();
   UpdateLockHolder hold;
-  record.log = outcome.log;
-  record.message = outcome.message;
-  record.url = outcome.url;
-  record.state = outcome.state;
+  try {
+    record.log = outcome.log;
+    record.message = outcome.message;
+    record.url = outcome.url;
+    record.state = outcome.state;
+  } catch (...) {
+    record.log.clear();
+    record.message.clear();
+    record.url.clear();
+    record.state = UpdateState::ExtDevError;
+  }
 }
 
 // The states as the end-of-check log line names them, by their number.

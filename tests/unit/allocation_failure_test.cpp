@@ -9,6 +9,7 @@
 #include "support/fake_host.h"
 
 #include "core/dispatch.h"
+#include "core/update_checker.h"
 #include "properties/stored_block_builder.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,37 @@ TEST_F(AllocationFailureTest, EveryFailedAllocationOfAGameIsStoppedAtTheBoundary
   EXPECT_GT(outOfMemoryRecorded, 0);
   std::printf("%ld runs: %ld refused creations, %ld calls left error 3 recorded\n", runs, creationsRefused,
               outOfMemoryRecorded);
+}
+
+// The checker's thread hands its outcome over by copying three texts; nothing above that thread
+// would catch a failed copy. Whichever copy fails, the record still ends in a final state.
+TEST(UpdateOutcomeHandOver, AFailedCopyOfTheTextsEndsTheCheckInsteadOfEscapingTheThread) {
+  namespace Update = Kestrune::Update;
+  Update::CheckOutcome outcome;
+  outcome.state = Update::UpdateState::MinorUpdate;
+  outcome.log = std::string(200, 'l');
+  outcome.message = std::string(200, 'm');
+  outcome.url = "https://example.org/" + std::string(200, 'u');
+  long failures = 0;
+  for (long failAt = 1;; ++failAt) {
+    Update::ResetUpdateCheckerForTesting();
+    injector = Injector{true, failAt, 0, false};
+    Update::PublishUpdateOutcomeForTesting(outcome);
+    const Injector run = injector;
+    injector.armed = false;
+    const Update::UpdateResult result = Update::ReadUpdateResult();
+    if (!run.failed) {  // every copy went through
+      EXPECT_EQ(result.state, Update::UpdateState::MinorUpdate);
+      EXPECT_EQ(*result.url, outcome.url);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(result.state, Update::UpdateState::ExtDevError) << failAt;
+    EXPECT_TRUE(result.message->empty() && result.url->empty()) << failAt;
+    ASSERT_LT(failAt, 10);
+  }
+  EXPECT_GE(failures, 1);
+  Update::ResetUpdateCheckerForTesting();
 }
 
 }  // namespace

@@ -749,15 +749,18 @@ TEST_F(PropertyUpgradeTest, DamagedSmartBlocksFallBackToDefaults) {
     const char* what;
     size_t offset;   // where to patch
     uint32_t value;  // the 32-bit value written there (0xFFFFFFFF..: huge)
-    bool smartReaderKept;
   };
   const Case cases[] = {
-      {"private word beyond the block", 16, 5000, false},
-      {"record size beyond the block", 49, 0x7FFFFFF0, false},
-      {"record size zero", 49, 0, false},
-      {"title longer than the record", 49 + 8, 0x000000FF, false},
-      {"propCount beyond the records", 32, 40, false},
+      {"private word beyond the block", 16, 5000},
+      {"record size beyond the block", 49, 0x7FFFFFF0},
+      {"record size zero", 49, 0},
+      {"title longer than the record", 49 + 8, 0x000000FF},
+      {"propCount beyond the records", 32, 40},
+      // The hashes and counts at 28 and 32 must never pass for the object's pre-framework
+      // text offsets: a small type-list hash with a matching count.
+      {"type-list hash that looks like an offset", 28, 12},
   };
+  Setting("for reset only");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Use(kDescriptor);
@@ -768,13 +771,22 @@ TEST_F(PropertyUpgradeTest, DamagedSmartBlocksFallBackToDefaults) {
       WriteU16(&old[c.offset], static_cast<uint16_t>(c.value));
     else
       WriteU32(&old[c.offset], c.value);
+    if (c.offset == 28) WriteU16(&old[32], 40);  // the count reads as the text's end offset
     UpgradeOutcome outcome = Upgrade(&old);
-    // The legacy reader refuses smart data; with the smart reader out, only the descriptor
-    // reader is left: the old data is kept, with a box.
-    EXPECT_FALSE(outcome.built);
+    // The smart reader cannot walk the block and the object's reader finds no text offsets in
+    // it: every property gets its default, and the summary names them.
+    ASSERT_TRUE(outcome.built);
+    const std::vector<Record> r = Records(outcome.block);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].value, "none");
+    EXPECT_EQ(r[1].value, IntValue(7));
+    EXPECT_EQ(r[3].value, "La");
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back().caption, "Property reading error - Quillet");
-    EXPECT_EQ(Boxes().back().text, "Parsing existing MFA Quillet object properties failed.");
+    EXPECT_EQ(Boxes().back().caption, "Upgraded properties - Quillet");
+    EXPECT_EQ(Boxes().back().text.rfind("Successfully copied 0 of Quillet object properties from ext version 1 to 2.", 0),
+              0u)
+        << Boxes().back().text;
+    EXPECT_NE(Boxes().back().text.find("\u2022 Name\n"), std::string::npos);
   }
 }
 

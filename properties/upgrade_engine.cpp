@@ -30,7 +30,7 @@ constexpr uint32_t kSmartFlag = 0x100;
 constexpr size_t kLargestValue = 65534;  // a record's value must stay below 65535 bytes
 
 // The application of the last upgrade of existing data, for the "once" summary choices.
-Host::HostWord lastUpgradeApp = 0;
+const void* lastUpgradeApp = nullptr;
 
 struct ChainEntry {
   PropertyReader* reader;
@@ -74,8 +74,7 @@ void SummaryBox(const UpgradeInputs& in, const ConverterContext& context, const 
     base = "for reset only";
     onceFlag = true;
   }
-  const Host::HostWord app =
-      in.mV && in.mV->request ? in.mV->request(in.mV, Host::kRequestEditApplication, nullptr, 0, 0, 0) : 0;
+  const void* app = in.mV ? in.mV->editApplication : nullptr;
   const bool sameApp = app == lastUpgradeApp;
   lastUpgradeApp = app;
   if (setting == "never" || (onceFlag && sameApp)) return;

@@ -184,7 +184,6 @@ const Host::PropValueRoutines kValueRoutines{StrayDestroy, ReleaseValue,  StrayC
 
 Host::HostWord KESTRUNE_HOSTCALL EditorRequest(Host::mV*, int number, void*, Host::HostWord a, Host::HostWord,
                                                Host::HostWord) {
-  if (number == Host::kRequestEditApplication) return editor->application;
   if (number == Host::kRequestPropertyValue && a == Host::kPropertyObjectName && !editor->objectName.empty()) {
     nameValue.routines = &kValueRoutines;
     nameValue.text = editor->objectName.data();
@@ -246,6 +245,8 @@ class PropertyUpgradeTest : public ::testing::Test {
   // Runs the engine as UpdateEditStructure does over `old` (null: a new object).
   UpgradeOutcome Upgrade(Bytes* old) {
     Recorder::Instance().Reset();
+    // The host names its current application in the descriptor; only compared.
+    fake.mV.editApplication = reinterpret_cast<void*>(fake.application);
     UpgradeInputs inputs = CurrentUpgradeInputs(&fake.mV, old ? old->data() : nullptr);
     inputs.userConverter = GetUserConverter();
     inputs.upgradeExtraEditData = CountingExtra;

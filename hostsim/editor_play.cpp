@@ -84,19 +84,17 @@ std::string Quote(const std::string& text) {
   return FormatQuoted(Value::Text(text));
 }
 
-// Takes over a block the library allocated as global memory; false when it is unusable.
+// Takes over a block the library allocated as fixed global memory, using the answer as the
+// block's address as the host does; false when it is unusable (a movable handle is: its
+// first bytes are not the block).
 bool TakeGlobalBlock(void* handle, std::vector<uint8_t>& bytes) {
 #if defined(_WIN32)
-  const SIZE_T size = GlobalSize(static_cast<HGLOBAL>(handle));
-  const void* data = size >= 4 ? GlobalLock(static_cast<HGLOBAL>(handle)) : nullptr;
-  bool ok = false;
-  if (data) {
-    uint32_t sizeWord;
-    std::memcpy(&sizeWord, data, 4);
-    ok = sizeWord >= 4 && sizeWord <= size;
-    if (ok) bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + sizeWord);
-    GlobalUnlock(static_cast<HGLOBAL>(handle));
-  }
+  const bool fixed = GlobalHandle(handle) == static_cast<HGLOBAL>(handle);
+  const SIZE_T size = fixed ? GlobalSize(static_cast<HGLOBAL>(handle)) : 0;
+  uint32_t sizeWord = 0;
+  if (size >= 4) std::memcpy(&sizeWord, handle, 4);
+  const bool ok = sizeWord >= 4 && sizeWord <= size;
+  if (ok) bytes.assign(static_cast<const uint8_t*>(handle), static_cast<const uint8_t*>(handle) + sizeWord);
   GlobalFree(static_cast<HGLOBAL>(handle));
   return ok;
 #else

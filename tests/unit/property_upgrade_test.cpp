@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -811,9 +815,14 @@ TEST_F(PropertyUpgradeTest, UpdateEditStructureHandsOverGlobalMemory) {
   Bytes old = PreSmartBlock();
   void* handle = UpdateEditStructure(&fake.mV, old.data());
   ASSERT_NE(handle, nullptr);
-  auto* bytes = static_cast<uint8_t*>(Platform::GlobalMemoryLock(handle));
+#if defined(_WIN32)
+  // Fixed memory: the answer is the block's address, and it is its own handle.
+  EXPECT_EQ(GlobalHandle(handle), static_cast<HGLOBAL>(handle));
+  EXPECT_EQ(GlobalFlags(static_cast<HGLOBAL>(handle)) & GMEM_LOCKCOUNT, 0u);
+#endif
+  // The host reads the answer as the block itself, without locking it.
+  const auto* bytes = static_cast<const uint8_t*>(handle);
   const Bytes block(bytes, bytes + ReadU32(bytes));
-  Platform::GlobalMemoryUnlock(handle);
   Platform::GlobalMemoryFree(handle);
   EXPECT_EQ(Records(block)[0].value, "Bob");
   Bytes current = block;

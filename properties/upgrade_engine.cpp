@@ -8,6 +8,7 @@
 #include "core/settings_file.h"
 #include "host/edit_time_requests.h"
 #include "platform/platform.h"
+#include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/json_property_reader.h"
 #include "properties/pre_smart_property_reader.h"
@@ -309,11 +310,14 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     }
   }
 
+  // Old data that would grow past what the host keeps stays as it is, before any summary.
+  const size_t total = kEmptyBlockSize + checkboxBits.size() + records.size();
+  if (old && boxes && !BlockSizeFitsHost(total)) return outcome;
+
   // 13. Summary.
   if (old && boxes) SummaryBox(in, context, label, oldVersion, count, note);
 
   // 14. Assemble.
-  const size_t total = kEmptyBlockSize + checkboxBits.size() + records.size();
   if (!old && !in.measureOnly && total >= kEditDataSizeLimit) {
     ErrorBox(u"Properties too big",
              u"New EDITDATA was too big to store all the initial properties; needed %zu bytes, but %d is the maximum "

@@ -795,6 +795,32 @@ TEST_F(PropertyUpgradeTest, DamagedSmartBlocksFallBackToDefaults) {
   }
 }
 
+TEST_F(PropertyUpgradeTest, UpgradeThatWouldReachTheHostsLimitKeepsTheOldData) {
+  // Pre-smart data for kDescriptor whose Name text nearly fills a block: the version-2 form
+  // adds 48 + 1 + 5 x 9 bytes of headers and records plus the titles.
+  struct Case {
+    size_t textLength;
+    bool built;
+  };
+  for (const Case c : {Case{65400, true}, Case{65480, false}}) {
+    SCOPED_TRACE(c.textLength);
+    Writer w;
+    w.host(1, 0).u32(0).u8(0x06).str(std::string(c.textLength, 'x')).u8(0).u32(42).u32(2).f32(2.5f);
+    Bytes old = w.Done();
+    WriteU32(&old[20], static_cast<uint32_t>(old.size()));
+    const Bytes before = old;
+    UpgradeOutcome outcome = Upgrade(&old);
+    EXPECT_EQ(outcome.built, c.built);
+    if (c.built) {
+      EXPECT_LT(outcome.block.size(), 65535u);
+      continue;
+    }
+    EXPECT_EQ(old, before);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "EDITDATA too large! - Quillet");
+  }
+}
+
 TEST_F(PropertyUpgradeTest, TruncatedOldBlocksNeverReadPastTheirEnd) {
   const Bytes blocks[] = {OtherVersionTwoBlock(), PreSmartBlock()};
   for (const Bytes& full : blocks) {

@@ -401,6 +401,41 @@ TEST_F(PropertyUpgradeTest, PreSmartDataGivesEveryValueAndCheckbox) {
   EXPECT_TRUE(Boxes().empty());  // nothing reset: no summary with "for reset only"
 }
 
+TEST_F(PropertyUpgradeTest, PreSmartComboBoxesKeepTheLaterValuesInPlace) {
+  // Pick sits at position 3; its stored index is read whatever the descriptor's item count, so
+  // Ratio is read from its own bytes. An index without an item falls to the default.
+  struct Case {
+    const char* items;
+    uint32_t stored;
+    const char* pick;
+  };
+  const Case cases[] = {
+      {R"(["a","b","c","d","e"])", 2, "Lc"},
+      {R"(["a","b"])", 1, "Lb"},  // fewer items than Pick's position
+      {R"(["a","b"])", 7, "La"},  // an index beyond the items: the default
+      {"null", 0, "La"},          // no items at all: the default
+  };
+  Setting("for reset only");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    Use(std::string(R"({"Properties":[
+      {"Title":"Name","Type":"Editbox String","DefaultState":"none"},
+      {"Title":"Count","Type":"Editbox Number","DefaultState":7,"CheckboxDefaultState":false},
+      {"Title":"On","Type":"Checkbox","DefaultState":true},
+      {"Title":"Pick","Type":"Combo Box","Items":)") +
+        c.items + R"(,"DefaultState":"a"},
+      {"Title":"Ratio","Type":"Editbox Float","DefaultState":1.5}]})");
+    Bytes old = PreSmartBlock();
+    WriteU32(&old[25 + 4 + 4], c.stored);  // Pick's index, behind "Bob\0" and Count
+    UpgradeOutcome outcome = Upgrade(&old);
+    ASSERT_TRUE(outcome.built);
+    const std::vector<Record> r = Records(outcome.block);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[3].value, c.pick);
+    EXPECT_EQ(r[4].value, FloatValue(2.5f));
+  }
+}
+
 TEST_F(PropertyUpgradeTest, PreSmartReaderGivesUpAtATextWithoutEnd) {
   Bytes old = PreSmartBlock(28);  // the values end inside "Bob", before its NUL
   UpgradeOutcome outcome = Upgrade(&old);

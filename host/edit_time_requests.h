@@ -25,8 +25,5 @@ constexpr int kRequestResizeEditData = 5;
 // name, a "STRW" object (PropWStrLayout).
 constexpr int kRequestPropertyValue = 6;
 constexpr int kPropertyObjectName = 21;
-// Request 20 (null, 0, 0, 0): the editor's current edit-time application, an opaque value that
-// differs between open projects (0 when none is open or outside the editor).
-constexpr int kRequestEditApplication = 20;
 
 }  // namespace Kestrune::Host

@@ -185,6 +185,9 @@ struct mV {
   // confirmed a change. Null outside the editor.
   int(KESTRUNE_HOSTCALL* editImage)(void* editData, void* request, void* window);
   int(KESTRUNE_HOSTCALL* editImageList)(void* editData, void* request, void* window);
+  // The editor's current edit-time application: an opaque value that differs between open
+  // projects; null outside the editor or when no project is open.
+  void* editApplication;
 };
 
 // ---------------------------------------------------------------------------------------------

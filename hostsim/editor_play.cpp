@@ -29,15 +29,16 @@ namespace {
 
 EditorPlay* activeEditor = nullptr;
 
-// Opaque values of the open projects (request 20): one per project name, shared by the scripts
-// of one run, and a fresh one for each script until it names a project.
-HostWord NextProjectValue() {
-  static HostWord next = 0x1000;
+// Opaque values of the open projects (the descriptor's edit-time application): one per project
+// name, shared by the scripts of one run, and a fresh one for each script until it names a
+// project. Only compared, never read through.
+void* NextProjectValue() {
+  static uintptr_t next = 0x1000;
   next += 0x10;
-  return next;
+  return reinterpret_cast<void*>(next);
 }
-HostWord ProjectValue(const std::string& name) {
-  static std::map<std::string, HostWord> projects;
+void* ProjectValue(const std::string& name) {
+  static std::map<std::string, void*> projects;
   auto it = projects.find(name);
   if (it == projects.end()) it = projects.emplace(name, NextProjectValue()).first;
   return it->second;
@@ -83,19 +84,17 @@ std::string Quote(const std::string& text) {
   return FormatQuoted(Value::Text(text));
 }
 
-// Takes over a block the library allocated as global memory; false when it is unusable.
+// Takes over a block the library allocated as fixed global memory, using the answer as the
+// block's address as the host does; false when it is unusable (a movable handle is: its
+// first bytes are not the block).
 bool TakeGlobalBlock(void* handle, std::vector<uint8_t>& bytes) {
 #if defined(_WIN32)
-  const SIZE_T size = GlobalSize(static_cast<HGLOBAL>(handle));
-  const void* data = size >= 4 ? GlobalLock(static_cast<HGLOBAL>(handle)) : nullptr;
-  bool ok = false;
-  if (data) {
-    uint32_t sizeWord;
-    std::memcpy(&sizeWord, data, 4);
-    ok = sizeWord >= 4 && sizeWord <= size;
-    if (ok) bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + sizeWord);
-    GlobalUnlock(static_cast<HGLOBAL>(handle));
-  }
+  const bool fixed = GlobalHandle(handle) == static_cast<HGLOBAL>(handle);
+  const SIZE_T size = fixed ? GlobalSize(static_cast<HGLOBAL>(handle)) : 0;
+  uint32_t sizeWord = 0;
+  if (size >= 4) std::memcpy(&sizeWord, handle, 4);
+  const bool ok = sizeWord >= 4 && sizeWord <= size;
+  if (ok) bytes.assign(static_cast<const uint8_t*>(handle), static_cast<const uint8_t*>(handle) + sizeWord);
   GlobalFree(static_cast<HGLOBAL>(handle));
   return ok;
 #else
@@ -116,6 +115,7 @@ bool TakeGlobalBlock(void* handle, std::vector<uint8_t>& bytes) {
 EditorPlay::EditorPlay(const ExtensionApi& api, HostProcess& process)
     : api_(api), process_(process), project_(NextProjectValue()) {
   process_.SetEditorRequests(this);
+  process_.descriptor()->editApplication = project_;
   activeEditor = this;
   if (process_.mode() == HostMode::Editor) {
     process_.descriptor()->editImage = &EditorPlay::EditImage;
@@ -126,6 +126,7 @@ EditorPlay::EditorPlay(const ExtensionApi& api, HostProcess& process)
 EditorPlay::~EditorPlay() {
   CloseGrid();
   process_.SetEditorRequests(nullptr);
+  process_.descriptor()->editApplication = nullptr;
   process_.descriptor()->editImage = nullptr;
   process_.descriptor()->editImageList = nullptr;
   if (activeEditor == this) activeEditor = nullptr;
@@ -168,6 +169,10 @@ bool EditorPlay::Answer(int number, void* editData, HostWord a, HostWord b, Host
   }
 }
 
+void EditorPlay::UnknownRequest(int number) {
+  Fault("the extension sent request " + std::to_string(number) + ", which the host does not define");
+}
+
 bool EditorPlay::AnswerRequest(int number, void* editData, HostWord a, HostWord b, HostWord, HostWord& answer) {
   answer = 0;
   const bool gridRequest = number >= Host::kRequestInsertProperties && number <= Host::kRequestRefreshProperty;
@@ -196,9 +201,6 @@ bool EditorPlay::AnswerRequest(int number, void* editData, HostWord a, HostWord 
     case Host::kRequestPropertyValue:
       if (a == Host::kPropertyObjectName && hasObjectName_)
         answer = reinterpret_cast<HostWord>(MakeWideTextValue(objectName_));
-      return true;
-    case Host::kRequestEditApplication:
-      answer = project_;
       return true;
     default:
       return false;
@@ -298,6 +300,7 @@ bool EditorPlay::Execute(const Statement& s, bool objectExists, const std::funct
   }
   if (k == "project") {
     project_ = ProjectValue(s.arguments[0].text);
+    process_.descriptor()->editApplication = project_;
     return true;
   }
   if (k == "images") {

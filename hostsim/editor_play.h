@@ -35,6 +35,7 @@ class EditorPlay : public EditorRequests {
   void CloseGrid();
 
   bool Answer(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer) override;
+  void UnknownRequest(int number) override;
 
  private:
   static int KESTRUNE_HOSTCALL EditImage(void* editData, void* request, void* window);
@@ -65,7 +66,7 @@ class EditorPlay : public EditorRequests {
   bool gridOpen_ = false;
   std::u16string objectName_;
   bool hasObjectName_ = false;
-  HostWord project_ = 0;
+  void* project_ = nullptr;  // the edit-time application the descriptor names
   bool hasImageAnswer_ = false;
   std::vector<int32_t> imageAnswer_;  // the editor's answer, then the identifiers it hands back
   // EnumElts: the N-th call answers `enumFailAnswer_` (0: none fails).

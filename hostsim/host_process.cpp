@@ -2,11 +2,15 @@
 // request can move it like the host's own allocator would.
 #include "hostsim/host_process.h"
 
+#include "hostsim/host_sink.h"
 #include "hostsim/image_filter.h"
+#include "hostsim/output_format.h"
 #include "hostsim/surface_routines.h"
+#include "tools/common/message_lines.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace HostSim {
@@ -92,8 +96,17 @@ HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* edit
       return 1;  // the editor is the Unicode (UTF-16) one
     case RequestLargeObjectInfo:
     case RequestObjectLoaded:
-    default:
       return 0;  // 142-byte object-info entries; nothing to do for a loaded object
+    default:
+      // A request the host does not define: a library relying on it would fail in the real host.
+      if (host->editorRequests_) {
+        host->editorRequests_->UnknownRequest(number);
+        return 0;
+      }
+      WriteErrorLine(QuilletCli::FatalLine("the extension sent request " + std::to_string(number) +
+                                           ", which the host does not define"));
+      FlushStandardStreams();
+      std::_Exit(kExitFatal);
   }
 }
 

@@ -24,6 +24,8 @@ class EditorRequests {
   virtual ~EditorRequests() = default;
   // True when `number` is one of its requests; `answer` is then what the host answers.
   virtual bool Answer(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer) = 0;
+  // The library sent a request number the host does not define: the play fails.
+  virtual void UnknownRequest(int number) = 0;
 };
 
 // The version word: 2.5 (0x0205 in bits 16-31), build 295 in bits 0-11, the standard edition.

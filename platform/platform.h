@@ -263,7 +263,8 @@ using InvalidParameterHandler = void (*)(const wchar_t*, const wchar_t*, const w
 InvalidParameterHandler CurrentInvalidParameterHandler();
 void SetInvalidParameterHandler(InvalidParameterHandler handler);
 
-// Movable global memory as the host takes it for blocks it adopts; null on failure.
+// Fixed, zero-filled global memory as the host takes it for blocks it adopts: the pointer is
+// both the handle and the address (locking answers it unchanged); null on failure.
 void* GlobalMemoryAllocate(size_t size);
 void* GlobalMemoryLock(void* block);
 void GlobalMemoryUnlock(void* block);

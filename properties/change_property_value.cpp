@@ -4,6 +4,8 @@
 // it, so a refused resize leaves the block as it was.
 #include "properties/change_property_value.h"
 
+#include "properties/block_handover.h"
+
 #include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
@@ -76,13 +78,6 @@ void RefreshNameList(Host::mV* mV, uint8_t* block, std::optional<uint16_t> nameL
   if (!nameList || mV == nullptr || mV->request == nullptr) return;
   mV->request(mV, Host::kRequestRefreshProperty, block, static_cast<Host::HostWord>(kFirstPropertyId + *nameList), 1,
               0);
-}
-
-uint8_t* ResizeBlock(Host::mV* mV, uint8_t* block, size_t newSize) {
-  if (mV == nullptr || mV->request == nullptr) return nullptr;
-  return reinterpret_cast<uint8_t*>(mV->request(mV, Host::kRequestResizeEditData, block,
-                                                reinterpret_cast<Host::HostWord>(block),
-                                                static_cast<Host::HostWord>(newSize), 0));
 }
 
 }  // namespace
@@ -177,15 +172,10 @@ bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const 
   WriteU32(copy.data() + record.offset + Layout::kRecordSize,
            static_cast<uint32_t>(Layout::kRecordHeadSize + record.nameLength + size));
 
-  uint8_t* resized = ResizeBlock(mV, block, newTotal);
-  if (resized == nullptr) {
+  const HandOverStatus handed = HandOverBlock(mV, block, copy, HostHeader::KeptAsTheHostWrote);
+  if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Property Error", u"NULL returned from EDITDATA reallocation. Property changed cancelled.");
-    return false;
-  }
-  // The host header (size words, version, identifier) is the host's and its resize keeps it;
-  // everything from the smart-property header on is ours.
-  std::memcpy(resized + kSmartHeaderOffset, copy.data() + kSmartHeaderOffset, newTotal - kSmartHeaderOffset);
-  block = resized;
+  if (handed != HandOverStatus::Done) return false;
   RefreshNameList(mV, block, nameList);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
 #include "host/host_interface.h"
+#include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"
 #include "properties/upgrade_engine.h"
@@ -62,26 +63,17 @@ int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, 
 
   const size_t sizeBytes = built.size();
   const uint32_t hostSize = ReadU32(hostBlock + Layout::kSizeWord);
-  if (hostSize == sizeBytes) {
-    std::memcpy(hostBlock, built.data(), sizeBytes);
-    return 0;
-  }
+  if (hostSize == sizeBytes)
+    return HandOverBlock(mV, hostBlock, built, HostHeader::WrittenByFramework) == HandOverStatus::Done ? 0 : -1;
 
   ErrorBox(u"EDITDATA size mismatch",
            u"Fusion provided an EDITDATA of %zu bytes, Props sizeBytes is %zu, but GetEDITDATASizeFromJSON calculation "
            u"was %hu bytes expected.\nThis is a Kestrune bug!",
            static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromProperties(properties)));
-  void* resized = nullptr;
-  if (mV != nullptr && mV->request != nullptr)
-    resized = reinterpret_cast<void*>(mV->request(mV, Host::kRequestResizeEditData, editData,
-                                                  reinterpret_cast<Host::HostWord>(editData),
-                                                  static_cast<Host::HostWord>(sizeBytes), 0));
-  if (resized == nullptr) {
+  const HandOverStatus handed = HandOverBlock(mV, hostBlock, built, HostHeader::WrittenByFramework);
+  if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Initialisation failure", u"Initialising extension failed: error %d.", kInitialisationErrorResize);
-    return -1;
-  }
-  std::memcpy(resized, built.data(), sizeBytes);
-  return 0;
+  return handed == HandOverStatus::Done ? 0 : -1;
 }
 
 int CreateObjectData(Host::mV* mV, void* editData, PropertyReader* userConverter) {

@@ -104,15 +104,18 @@ PreSmartPropertyReader::Step PreSmartPropertyReader::Value(size_t index, ReaderR
     case TypeComboBox:
     case TypeComboBoxButton:
     case TypeComboBoxIcons: {
-      // The stored index is only there when the descriptor lists the items (see the header).
+      // A combo box always stored its 4-byte item index: it is passed over whatever the
+      // descriptor now lists, so the values after it keep their place. An index the items no
+      // longer hold falls to the descriptor's default.
+      if (remaining < 4) return Step::GiveUp;
       const Json::Value& items = entry["Items"];
-      if (items.type() != Json::Type::Array || index >= items.length()) {
+      const uint32_t item = ReadU32(cursor_);
+      if (items.type() != Json::Type::Array || item >= items.length()) {
         if (answer) answer->status = ReaderStatus::Delegate;
+        cursor_ += 4;
         return Step::Delegate;
       }
-      if (remaining < 4) return Step::GiveUp;
       if (answer) {
-        const uint32_t item = ReadU32(cursor_);
         const Json::Value& text = items[static_cast<size_t>(item)];
         std::string value = "L";
         value.append(text.asString(), text.stringLength());

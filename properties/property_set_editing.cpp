@@ -6,6 +6,7 @@
 #include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
+#include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/grid_list_run.h"
 #include "properties/json_property_reader.h"
@@ -117,16 +118,10 @@ NewCopy BuildNewCopy(const PropertySetDescriptor& set, const Json::Value& proper
 // Copies the built block into the block the host resized to its size; false (block unchanged,
 // after the box) when the host refused.
 bool ReplaceBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& built) {
-  auto* resized = reinterpret_cast<uint8_t*>(SendGridRequest(mV, Host::kRequestResizeEditData, block,
-                                                             reinterpret_cast<Host::HostWord>(block),
-                                                             static_cast<Host::HostWord>(built.size()), 0));
-  if (resized == nullptr) {
+  const HandOverStatus handed = HandOverBlock(mV, block, built, HostHeader::KeptAsTheHostWrote);
+  if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(kBoxTitle, u"Couldn't resize EDITDATA to %zu bytes.", built.size());
-    return false;
-  }
-  std::memcpy(resized, built.data(), built.size());
-  block = resized;
-  return true;
+  return handed == HandOverStatus::Done;
 }
 
 uint32_t AddEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& set, const Json::Value& properties) {
@@ -154,7 +149,7 @@ uint32_t AddEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& se
   const size_t oldBits = CheckboxBytes(count), newBits = CheckboxBytes(count + n);
   const size_t growth = copy.records.size() + newBits - oldBits;
   const size_t newSize = size + growth;
-  if (count + n > UINT16_MAX || newSize >= kEditDataSizeLimit) {
+  if (count + n > UINT16_MAX) {
     ErrorBox(kBoxTitle, u"Couldn't resize EDITDATA to %zu bytes.", newSize);
     return 0;
   }

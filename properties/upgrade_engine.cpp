@@ -8,6 +8,7 @@
 #include "core/settings_file.h"
 #include "host/edit_time_requests.h"
 #include "platform/platform.h"
+#include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/json_property_reader.h"
 #include "properties/pre_smart_property_reader.h"
@@ -30,7 +31,7 @@ constexpr uint32_t kSmartFlag = 0x100;
 constexpr size_t kLargestValue = 65534;  // a record's value must stay below 65535 bytes
 
 // The application of the last upgrade of existing data, for the "once" summary choices.
-Host::HostWord lastUpgradeApp = 0;
+const void* lastUpgradeApp = nullptr;
 
 struct ChainEntry {
   PropertyReader* reader;
@@ -74,8 +75,7 @@ void SummaryBox(const UpgradeInputs& in, const ConverterContext& context, const 
     base = "for reset only";
     onceFlag = true;
   }
-  const Host::HostWord app =
-      in.mV && in.mV->request ? in.mV->request(in.mV, Host::kRequestEditApplication, nullptr, 0, 0, 0) : 0;
+  const void* app = in.mV ? in.mV->editApplication : nullptr;
   const bool sameApp = app == lastUpgradeApp;
   lastUpgradeApp = app;
   if (setting == "never" || (onceFlag && sameApp)) return;
@@ -310,11 +310,14 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     }
   }
 
+  // Old data that would grow past what the host keeps stays as it is, before any summary.
+  const size_t total = kEmptyBlockSize + checkboxBits.size() + records.size();
+  if (old && boxes && !BlockSizeFitsHost(total)) return outcome;
+
   // 13. Summary.
   if (old && boxes) SummaryBox(in, context, label, oldVersion, count, note);
 
   // 14. Assemble.
-  const size_t total = kEmptyBlockSize + checkboxBits.size() + records.size();
   if (!old && !in.measureOnly && total >= kEditDataSizeLimit) {
     ErrorBox(u"Properties too big",
              u"New EDITDATA was too big to store all the initial properties; needed %zu bytes, but %d is the maximum "

@@ -1,5 +1,8 @@
-// The legacy reader only serves data without a smart-property block (private-data word 0):
-// a smart block's bytes at 28 and 32 are hashes and counts, not text offsets.
+// The object's own reader joins the chain for any block long enough to hold its two text
+// offsets, so that a damaged block of a later generation still has two readers and falls to the
+// descriptor's defaults. In such a block the words at 28 and 32 are a hash and a count, not text
+// offsets: the offsets are accepted only when the text lies behind them and outside the
+// smart-property header the block's private-data word names.
 #include "xml_object/legacy_prop_reader.h"
 
 #include "properties/stored_block.h"
@@ -11,6 +14,7 @@ namespace Kestrune {
 namespace {
 
 constexpr size_t kArea = 28;
+constexpr int32_t kFirstTextOffset = 8;  // the text follows the two offset words
 
 }  // namespace
 
@@ -20,13 +24,13 @@ void QuilletLegacyPropReader::Initialize(Properties::ConverterContext* context, 
   areaSize_ = 0;
   const uint8_t* old = context->oldEditData;
   const size_t size = context->oldSize;
-  if (!old || size <= kArea || size - kArea < 8 ||
-      Properties::ReadU32(old + Properties::Layout::kPrivateDataWord) != 0) {
+  if (!old || size <= kArea || size - kArea < 8) {
     result.status = Properties::ReaderStatus::Excluded;
     return;
   }
   area_ = old + kArea;
   areaSize_ = size - kArea;
+  smartHeader_ = Properties::ReadU32(old + Properties::Layout::kPrivateDataWord);
   usable_ = true;
   result.SetConverted(nullptr, 0, nullptr, -1);
 }
@@ -42,7 +46,7 @@ void QuilletLegacyPropReader::ReadProperty(size_t index, Properties::ReaderResul
   }
   const int32_t start = static_cast<int32_t>(Properties::ReadU32(area_));
   const int32_t end = static_cast<int32_t>(Properties::ReadU32(area_ + 4));
-  if (start < 0 || end < start || static_cast<size_t>(end) > areaSize_) {
+  if (start < kFirstTextOffset || end < start || static_cast<size_t>(end) > areaSize_ || OverlapsSmartHeader(start, end)) {
     usable_ = false;
     result.status = Properties::ReaderStatus::Excluded;
     return;
@@ -60,6 +64,13 @@ void QuilletLegacyPropReader::ReadProperty(size_t index, Properties::ReaderResul
   std::memcpy(copy, text, length);  // the text may end at the area's end, without a NUL
   copy[length] = '\0';
   result.SetConverted(copy, length + 1, Properties::FreeCopiedValue, -1);
+}
+
+bool QuilletLegacyPropReader::OverlapsSmartHeader(int32_t start, int32_t end) const {
+  if (smartHeader_ == 0) return false;
+  const size_t headerEnd = static_cast<size_t>(smartHeader_) + Properties::Layout::kHeaderSizeV2;
+  const size_t textStart = kArea + static_cast<size_t>(start), textEnd = kArea + static_cast<size_t>(end);
+  return textStart < headerEnd && textEnd > smartHeader_;
 }
 
 void QuilletLegacyPropReader::ReadCheckbox(size_t, Properties::ReaderResult& result) {

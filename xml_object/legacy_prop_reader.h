@@ -22,6 +22,9 @@ class QuilletLegacyPropReader final : public Properties::PropertyReader {
   const uint8_t* area_ = nullptr;  // offset 28 of the old data
   size_t areaSize_ = 0;            // bytes from offset 28 to the end of the old data
   bool usable_ = false;
+  uint32_t smartHeader_ = 0;  // the old data's private-data word: where a later generation's header lies
+  // True when the text between the offsets would cover bytes of that header.
+  bool OverlapsSmartHeader(int32_t start, int32_t end) const;
 };
 
 // The extension's reader, handed to the upgrade engine first.

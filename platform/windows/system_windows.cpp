@@ -210,7 +210,8 @@ void SetInvalidParameterHandler(InvalidParameterHandler handler) {
 }
 
 void* GlobalMemoryAllocate(size_t size) {
-  return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  // Fixed memory: the host uses the answer as the block's address.
+  return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
 }
 void* GlobalMemoryLock(void* block) {
   return GlobalLock(static_cast<HGLOBAL>(block));

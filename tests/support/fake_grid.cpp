@@ -1,6 +1,7 @@
 #include "support/fake_grid.h"
 
 #include "host/property_entry.h"
+#include "properties/stored_block.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,13 @@ HostWord KESTRUNE_HOSTCALL FakeGrid::Request(Kestrune::Host::mV* self, int numbe
   if (grid.refuseResize || editData != grid.block_->data()) return 0;
   auto resized = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(b), 0xEE);
   std::memcpy(resized->data(), grid.block_->data(), std::min(resized->size(), grid.block_->size()));
+  // The host keeps its header: the size word, and the largest size the block has had.
+  if (resized->size() >= 8) {
+    const uint32_t size = static_cast<uint32_t>(resized->size());
+    Kestrune::Properties::WriteU32(resized->data(), size);
+    Kestrune::Properties::WriteU32(resized->data() + 4,
+                                   std::max(size, Kestrune::Properties::ReadU32(resized->data() + 4)));
+  }
   grid.block_ = std::move(resized);
   return reinterpret_cast<HostWord>(grid.block_->data());
 }

@@ -39,7 +39,7 @@ const Host::HostLibrary kLibrary{ImageInformation, ImageBank, nullptr};
 }  // namespace
 
 Host::mV* FakeHostDescriptor() {
-  static Host::mV descriptor{Version, Request, nullptr, nullptr, &kLibrary, nullptr, nullptr};
+  static Host::mV descriptor{Version, Request, nullptr, nullptr, &kLibrary, nullptr, nullptr, nullptr};
   return &descriptor;
 }
 

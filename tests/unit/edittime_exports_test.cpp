@@ -53,7 +53,7 @@ HostWord KESTRUNE_HOSTCALL RecordRequest(Host::mV*, int number, void* editData, 
 int editorWindowStandIn;
 
 Host::mV MakeHost() {
-  return Host::mV{QueryVersion, RecordRequest, &editorWindowStandIn, nullptr, nullptr, nullptr, nullptr};
+  return Host::mV{QueryVersion, RecordRequest, &editorWindowStandIn, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ TEST(HostVersionTest, VersionWords) {
 TEST(HostVersionTest, FirstAnswerStaysUntilReset) {
   QuilletTest::ResetProcessState();
   Host::mV host = MakeHost();
-  Host::mV noQuery{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  Host::mV noQuery{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
   EXPECT_FALSE(HostVersionSupported(nullptr));  // no host to ask: not remembered
   hostVersionWord = 0x020500FEu;
@@ -448,7 +448,7 @@ TEST_F(EdittimeExports, FailedHostTestEmptiesMenusInfosTextsAndCreation) {
 }
 
 TEST_F(EdittimeExports, HostWithoutVersionQueryFailsTheTest) {
-  Host::mV tool{nullptr, RecordRequest, nullptr, nullptr, nullptr, nullptr, nullptr};
+  Host::mV tool{nullptr, RecordRequest, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   EXPECT_EQ(GetActionMenu(&tool, nullptr, nullptr), nullptr);
   EXPECT_EQ(AskTitle(GetActionString, &tool, 0, 100), "");
   EXPECT_EQ(CreateObject(nullptr, nullptr, nullptr), -1);

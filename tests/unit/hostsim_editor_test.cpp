@@ -282,23 +282,23 @@ TEST(HostsimEditorRequests, NameAndProjectAnswersAndForeignBlocks) {
     EXPECT_EQ(std::u16string(reinterpret_cast<Host::PropWStrLayout*>(value)->text), u"Inventory");
     value->routines->release(value);
 
-    const HostWord first = host->request(host, Host::kRequestEditApplication, nullptr, 0, 0, 0);
-    EXPECT_NE(first, 0);
+    void* const first = host->editApplication;
+    EXPECT_NE(first, nullptr);
     Statement project = name;
     project.keyword = "project";
     project.arguments[0].text = "B";
     ASSERT_TRUE(editor.Execute(
         project, false, [] { return true; }, error));
-    const HostWord b = host->request(host, Host::kRequestEditApplication, nullptr, 0, 0, 0);
+    void* const b = host->editApplication;
     EXPECT_NE(b, first);
     project.arguments[0].text = "C";
     ASSERT_TRUE(editor.Execute(
         project, false, [] { return true; }, error));
-    EXPECT_NE(host->request(host, Host::kRequestEditApplication, nullptr, 0, 0, 0), b);
+    EXPECT_NE(host->editApplication, b);
     project.arguments[0].text = "B";
     ASSERT_TRUE(editor.Execute(
         project, false, [] { return true; }, error));
-    EXPECT_EQ(host->request(host, Host::kRequestEditApplication, nullptr, 0, 0, 0), b);
+    EXPECT_EQ(host->editApplication, b);
 
     // Grid statements need the library's grid entry points.
     Statement grid = name;
@@ -309,7 +309,7 @@ TEST(HostsimEditorRequests, NameAndProjectAnswersAndForeignBlocks) {
     EXPECT_EQ(error, "the library has no GetProperties");
   }
   // The editor is gone: the process answers alone again, and offers no image editors.
-  EXPECT_EQ(host->request(host, Host::kRequestEditApplication, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(host->editApplication, nullptr);
   EXPECT_EQ(host->editImage, nullptr);
 }
 

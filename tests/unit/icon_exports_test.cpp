@@ -200,7 +200,7 @@ int KESTRUNE_HOSTCALL NoBank(void*) {
 }
 const Host::HostLibrary kLibrary{NoImage, NoBank, &kSurfaces};
 char editorWindow;
-Host::mV descriptor{nullptr, nullptr, &editorWindow, nullptr, &kLibrary, nullptr, nullptr};
+Host::mV descriptor{nullptr, nullptr, &editorWindow, nullptr, &kLibrary, nullptr, nullptr, nullptr};
 
 class IconExportsTest : public ::testing::Test {
  protected:
@@ -325,7 +325,7 @@ IconBuild BuildWith(void (*setUp)(ImageHost&)) {
   Recorder::Instance().Reset();
   IconBuild result;
   {
-    Host::mV withImages{nullptr, nullptr, &editorWindow, &imageHost, &kLibrary, nullptr, nullptr};
+    Host::mV withImages{nullptr, nullptr, &editorWindow, &imageHost, &kLibrary, nullptr, nullptr, nullptr};
     FrameworkState state;
     BuildIcon(state, &withImages);
     if (state.icon) {
@@ -409,7 +409,7 @@ TEST(IconBuild, EveryStepAndItsBox) {
 }
 
 TEST(IconBuild, WithoutAnImageFilterManagerThereIsNoIcon) {
-  Host::mV noImages{nullptr, nullptr, &editorWindow, nullptr, &kLibrary, nullptr, nullptr};
+  Host::mV noImages{nullptr, nullptr, &editorWindow, nullptr, &kLibrary, nullptr, nullptr, nullptr};
   FrameworkState state;
   BuildIcon(state, &noImages);
   EXPECT_EQ(state.icon, nullptr);

@@ -212,8 +212,9 @@ TEST_F(ImageListEditingTest, StoredImagesBeyondTheMaximumAreNotCopiedIn) {
   EXPECT_EQ(Pics(), (Bytes{2, 0, 1, 0, 2, 0}));
 }
 
-TEST_F(ImageListEditingTest, ClampedMaximumStillGivesEverySlot) {
+TEST_F(ImageListEditingTest, ClampedMaximumStillGivesEverySlotButTheBlockMustStayBelowTheLimit) {
   Use(R"("MaxNumImages":4000000000)");
+  const Bytes before = Pics();
   host.onEditImageList = [](Host::ImageListRequest& request) {
     EXPECT_EQ(request.maximum, kMaxImagesPerProperty);
     request.images[request.maximum - 1] = 77;  // the last slot is the editor's
@@ -222,10 +223,11 @@ TEST_F(ImageListEditingTest, ClampedMaximumStillGivesEverySlot) {
   };
   host.OfferImageEditors();
   EXPECT_EQ(Edit(), 1);
-  const Bytes pics = Pics();
-  ASSERT_EQ(pics.size(), 2 + 2 * size_t{kMaxImagesPerProperty});
-  EXPECT_EQ(ReadU16(pics.data()), kMaxImagesPerProperty);
-  EXPECT_EQ(ReadU16(pics.data() + pics.size() - 2), 77);
+  // A full list is the largest value a record holds, but the block around it would reach the
+  // host's limit: nothing is stored.
+  EXPECT_EQ(Pics(), before);
+  ASSERT_EQ(rec.boxes.size(), 1u);
+  EXPECT_EQ(rec.boxes[0].caption, "EDITDATA too large! - Quillet");
 }
 
 TEST_F(ImageListEditingTest, OtherPropertiesAndMissingEditorsAnswerZero) {

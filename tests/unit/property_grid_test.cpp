@@ -334,6 +334,31 @@ TEST_F(PropertyGridTest, RefusedResizeLeavesTheBlockAsItWas) {
                                                  "Property changed cancelled."});
 }
 
+TEST_F(PropertyGridTest, ValueThatWouldMakeTheBlockReachTheHostsLimitChangesNothing) {
+  // Each text alone fits a record; the block around it decides.
+  const size_t room = 65534 - host.size() + 4;  // the longest text the block still takes ("name" has 4 bytes)
+  struct Case {
+    size_t length;
+    bool stored;
+  };
+  for (const Case c : {Case{room + 1, false}, Case{room, true}}) {
+    SCOPED_TRACE(c.length);
+    SetUp();
+    const Bytes before = host.bytes();
+    SetText(kId + 0, std::u16string(c.length, u'x'));
+    if (c.stored) {
+      EXPECT_EQ(host.size(), 65534u);
+      EXPECT_TRUE(rec.boxes.empty()) << ::testing::PrintToString(BoxTexts());
+    } else {
+      EXPECT_EQ(host.bytes(), before);
+      EXPECT_TRUE(host.RequestsOf(Host::kRequestResizeEditData).empty());
+      ASSERT_EQ(rec.boxes.size(), 1u);
+      EXPECT_EQ(rec.boxes[0].caption, "EDITDATA too large! - Quillet");
+    }
+    TearDown();
+  }
+}
+
 TEST_F(PropertyGridTest, SizeWordAndSizeBytesDisagreeing) {
   // The host's block grew by four bytes the smart header does not describe.
   Bytes grown = host.bytes();

@@ -186,6 +186,22 @@ TEST_F(PropertySetEditingTest, DeletingShowsTheRightNeighbour) {
   }
 }
 
+TEST_F(PropertySetEditingTest, AddingAndDeletingLeaveTheHostHeaderAsTheHostWroteIt) {
+  // The host's own words: an identifier, and a largest size the block once had.
+  WriteU32(block + 12, 0xC0FFEE);
+  WriteU32(block + 4, 50000);
+  const std::vector<uint8_t> hostWords(block + 4, block + 20);
+  for (uint32_t button : {kAdd, kAdd, kDelete}) {
+    ASSERT_EQ(PropertySetButton(grid.mV(), block, button), 1u);
+    EXPECT_EQ(ReadU32(block), grid.size());
+    EXPECT_EQ(std::vector<uint8_t>(block + 4, block + 20), hostWords);
+  }
+  // A block that grows past the largest size it had: the host's new maximum stays.
+  WriteU32(block + 4, 0);
+  ASSERT_EQ(PropertySetButton(grid.mV(), block, kAdd), 1u);
+  EXPECT_EQ(ReadU32(block + 4), ReadU32(block));
+}
+
 TEST_F(PropertySetEditingTest, TheLastEntryCannotBeDeleted) {
   const std::vector<uint8_t> before(block, block + ReadU32(block));
   EXPECT_EQ(PropertySetButton(grid.mV(), block, kDelete), 0u);

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -184,7 +188,6 @@ const Host::PropValueRoutines kValueRoutines{StrayDestroy, ReleaseValue,  StrayC
 
 Host::HostWord KESTRUNE_HOSTCALL EditorRequest(Host::mV*, int number, void*, Host::HostWord a, Host::HostWord,
                                                Host::HostWord) {
-  if (number == Host::kRequestEditApplication) return editor->application;
   if (number == Host::kRequestPropertyValue && a == Host::kPropertyObjectName && !editor->objectName.empty()) {
     nameValue.routines = &kValueRoutines;
     nameValue.text = editor->objectName.data();
@@ -246,6 +249,8 @@ class PropertyUpgradeTest : public ::testing::Test {
   // Runs the engine as UpdateEditStructure does over `old` (null: a new object).
   UpgradeOutcome Upgrade(Bytes* old) {
     Recorder::Instance().Reset();
+    // The host names its current application in the descriptor; only compared.
+    fake.mV.editApplication = reinterpret_cast<void*>(fake.application);
     UpgradeInputs inputs = CurrentUpgradeInputs(&fake.mV, old ? old->data() : nullptr);
     inputs.userConverter = GetUserConverter();
     inputs.upgradeExtraEditData = CountingExtra;
@@ -394,6 +399,41 @@ TEST_F(PropertyUpgradeTest, PreSmartDataGivesEveryValueAndCheckbox) {
   EXPECT_EQ(r[3].value, "Lc");
   EXPECT_EQ(r[4].value, FloatValue(2.5f));
   EXPECT_TRUE(Boxes().empty());  // nothing reset: no summary with "for reset only"
+}
+
+TEST_F(PropertyUpgradeTest, PreSmartComboBoxesKeepTheLaterValuesInPlace) {
+  // Pick sits at position 3; its stored index is read whatever the descriptor's item count, so
+  // Ratio is read from its own bytes. An index without an item falls to the default.
+  struct Case {
+    const char* items;
+    uint32_t stored;
+    const char* pick;
+  };
+  const Case cases[] = {
+      {R"(["a","b","c","d","e"])", 2, "Lc"},
+      {R"(["a","b"])", 1, "Lb"},  // fewer items than Pick's position
+      {R"(["a","b"])", 7, "La"},  // an index beyond the items: the default
+      {"null", 0, "La"},          // no items at all: the default
+  };
+  Setting("for reset only");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    Use(std::string(R"({"Properties":[
+      {"Title":"Name","Type":"Editbox String","DefaultState":"none"},
+      {"Title":"Count","Type":"Editbox Number","DefaultState":7,"CheckboxDefaultState":false},
+      {"Title":"On","Type":"Checkbox","DefaultState":true},
+      {"Title":"Pick","Type":"Combo Box","Items":)") +
+        c.items + R"(,"DefaultState":"a"},
+      {"Title":"Ratio","Type":"Editbox Float","DefaultState":1.5}]})");
+    Bytes old = PreSmartBlock();
+    WriteU32(&old[25 + 4 + 4], c.stored);  // Pick's index, behind "Bob\0" and Count
+    UpgradeOutcome outcome = Upgrade(&old);
+    ASSERT_TRUE(outcome.built);
+    const std::vector<Record> r = Records(outcome.block);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[3].value, c.pick);
+    EXPECT_EQ(r[4].value, FloatValue(2.5f));
+  }
 }
 
 TEST_F(PropertyUpgradeTest, PreSmartReaderGivesUpAtATextWithoutEnd) {
@@ -749,15 +789,18 @@ TEST_F(PropertyUpgradeTest, DamagedSmartBlocksFallBackToDefaults) {
     const char* what;
     size_t offset;   // where to patch
     uint32_t value;  // the 32-bit value written there (0xFFFFFFFF..: huge)
-    bool smartReaderKept;
   };
   const Case cases[] = {
-      {"private word beyond the block", 16, 5000, false},
-      {"record size beyond the block", 49, 0x7FFFFFF0, false},
-      {"record size zero", 49, 0, false},
-      {"title longer than the record", 49 + 8, 0x000000FF, false},
-      {"propCount beyond the records", 32, 40, false},
+      {"private word beyond the block", 16, 5000},
+      {"record size beyond the block", 49, 0x7FFFFFF0},
+      {"record size zero", 49, 0},
+      {"title longer than the record", 49 + 8, 0x000000FF},
+      {"propCount beyond the records", 32, 40},
+      // The hashes and counts at 28 and 32 must never pass for the object's pre-framework
+      // text offsets: a small type-list hash with a matching count.
+      {"type-list hash that looks like an offset", 28, 12},
   };
+  Setting("for reset only");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Use(kDescriptor);
@@ -768,13 +811,48 @@ TEST_F(PropertyUpgradeTest, DamagedSmartBlocksFallBackToDefaults) {
       WriteU16(&old[c.offset], static_cast<uint16_t>(c.value));
     else
       WriteU32(&old[c.offset], c.value);
+    if (c.offset == 28) WriteU16(&old[32], 40);  // the count reads as the text's end offset
     UpgradeOutcome outcome = Upgrade(&old);
-    // The legacy reader refuses smart data; with the smart reader out, only the descriptor
-    // reader is left: the old data is kept, with a box.
-    EXPECT_FALSE(outcome.built);
+    // The smart reader cannot walk the block and the object's reader finds no text offsets in
+    // it: every property gets its default, and the summary names them.
+    ASSERT_TRUE(outcome.built);
+    const std::vector<Record> r = Records(outcome.block);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].value, "none");
+    EXPECT_EQ(r[1].value, IntValue(7));
+    EXPECT_EQ(r[3].value, "La");
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back().caption, "Property reading error - Quillet");
-    EXPECT_EQ(Boxes().back().text, "Parsing existing MFA Quillet object properties failed.");
+    EXPECT_EQ(Boxes().back().caption, "Upgraded properties - Quillet");
+    EXPECT_EQ(Boxes().back().text.rfind("Successfully copied 0 of Quillet object properties from ext version 1 to 2.", 0),
+              0u)
+        << Boxes().back().text;
+    EXPECT_NE(Boxes().back().text.find("\u2022 Name\n"), std::string::npos);
+  }
+}
+
+TEST_F(PropertyUpgradeTest, UpgradeThatWouldReachTheHostsLimitKeepsTheOldData) {
+  // Pre-smart data for kDescriptor whose Name text nearly fills a block: the version-2 form
+  // adds 48 + 1 + 5 x 9 bytes of headers and records plus the titles.
+  struct Case {
+    size_t textLength;
+    bool built;
+  };
+  for (const Case c : {Case{65400, true}, Case{65480, false}}) {
+    SCOPED_TRACE(c.textLength);
+    Writer w;
+    w.host(1, 0).u32(0).u8(0x06).str(std::string(c.textLength, 'x')).u8(0).u32(42).u32(2).f32(2.5f);
+    Bytes old = w.Done();
+    WriteU32(&old[20], static_cast<uint32_t>(old.size()));
+    const Bytes before = old;
+    UpgradeOutcome outcome = Upgrade(&old);
+    EXPECT_EQ(outcome.built, c.built);
+    if (c.built) {
+      EXPECT_LT(outcome.block.size(), 65535u);
+      continue;
+    }
+    EXPECT_EQ(old, before);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "EDITDATA too large! - Quillet");
   }
 }
 
@@ -798,9 +876,14 @@ TEST_F(PropertyUpgradeTest, UpdateEditStructureHandsOverGlobalMemory) {
   Bytes old = PreSmartBlock();
   void* handle = UpdateEditStructure(&fake.mV, old.data());
   ASSERT_NE(handle, nullptr);
-  auto* bytes = static_cast<uint8_t*>(Platform::GlobalMemoryLock(handle));
+#if defined(_WIN32)
+  // Fixed memory: the answer is the block's address, and it is its own handle.
+  EXPECT_EQ(GlobalHandle(handle), static_cast<HGLOBAL>(handle));
+  EXPECT_EQ(GlobalFlags(static_cast<HGLOBAL>(handle)) & GMEM_LOCKCOUNT, 0u);
+#endif
+  // The host reads the answer as the block itself, without locking it.
+  const auto* bytes = static_cast<const uint8_t*>(handle);
   const Bytes block(bytes, bytes + ReadU32(bytes));
-  Platform::GlobalMemoryUnlock(handle);
   Platform::GlobalMemoryFree(handle);
   EXPECT_EQ(Records(block)[0].value, "Bob");
   Bytes current = block;

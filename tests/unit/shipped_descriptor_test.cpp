@@ -106,7 +106,7 @@ class ShippedDescriptorTest : public ::testing::Test {
   static void SetUpTestSuite() {
     QuilletTest::Recorder::Instance().Install();
     QuilletTest::ResetProcessState();
-    static mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static mV descriptor{Version25, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Initialize(&descriptor, 0), 0);
     ASSERT_TRUE(QuilletTest::Recorder::Instance().boxes.empty());
   }

@@ -45,7 +45,7 @@ class StartupTest : public QuilletTest::FreshProcessTest {
     dir = QuilletTest::MakeTempDir("startup");
     Platform::OverrideLibraryPath(U16(dir + "/Quillet.mfx"));
     Platform::OverrideHostProgramPath(U16(dir + "/host/runtime.exe"));
-    descriptor = {Version25, NoRequest, nullptr, nullptr, nullptr, nullptr, nullptr};
+    descriptor = {Version25, NoRequest, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   }
   void TearDown() override {
     Platform::OverrideLibraryPath(u"");

@@ -278,7 +278,14 @@ int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std
   boxes = BoxLines();
   if (old.size() < Layout::kHostHeaderSize) old.resize(Layout::kHostHeaderSize, 0);
   WriteU32(old.data(), static_cast<uint32_t>(old.size()));  // the host's size word is the block's size
+  // Each run stands for an editor that has just opened a project: the summary's "once" choices
+  // then show the box as the editor does for a project's first object. The value is only
+  // compared, never read through.
+  static uintptr_t openedProjects = 0;
+  Host::mV editor{};
+  editor.editApplication = reinterpret_cast<void*>(++openedProjects * 16);
   UpgradeInputs inputs;
+  inputs.mV = &editor;
   inputs.oldEditData = old.data();
   inputs.oldSize = old.size();
   inputs.properties = &(*state->language)["Properties"];

@@ -1,0 +1,39 @@
+// Handing a rebuilt stored block to the host: the one place that decides between rewriting the
+// host's block in place and asking the host to resize it, that knows which bytes of the block
+// are the host's, and that refuses a block the host cannot keep.
+//
+// The host header (bytes 0-19: size words, version, identifier, private-data word) belongs to
+// the host once the block exists: a resize writes its size words, and nothing of ours may
+// overwrite them. Only a new object's block, which the host allocated empty, gets the header
+// words the framework built (the caller copies the host's identifier word into them first).
+#pragma once
+
+#include "host/host_interface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kestrune::Properties {
+
+enum class HostHeader : uint8_t {
+  WrittenByFramework,  // a new object's block: the whole built block, header words included
+  KeptAsTheHostWrote,  // any later change: bytes 0-19 stay as the host wrote them
+};
+
+enum class HandOverStatus : uint8_t {
+  Done,           // `block` holds the built bytes (perhaps at a new address)
+  TooLarge,       // the block would reach the host's limit; a box was shown, nothing changed
+  ResizeRefused,  // the host answered the resize with null; nothing changed, no box (the caller's)
+};
+
+// True when a block of `size` bytes stays below the host's limit; otherwise shows the "EDITDATA
+// too large!" box naming the size and answers false.
+bool BlockSizeFitsHost(size_t size);
+
+// Writes `built` (a complete block: host header, smart-property header, bits, records) into
+// the host's `block`: in place when the host's size word equals its size, else through the
+// host's resize request, after which `block` is the resized block.
+HandOverStatus HandOverBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& built, HostHeader header);
+
+}  // namespace Kestrune::Properties

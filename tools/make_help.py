@@ -105,6 +105,10 @@ def read_entries(descriptor):
     for kind in KINDS:
         places = {number: (text, path) for number, text, path in menu_places(block.get(MENUS[kind], []))}
         for number, info in enumerate(block.get(DESCRIPTOR_ARRAYS[kind], [])):
+            # An entry titled "(reserved)" only holds its number for entries added elsewhere:
+            # it is in no menu and has no page.
+            if isinstance(info, dict) and info.get("Title") == "(reserved)":
+                continue
             text, path = places.get(number, ("", ()))
             entries[(kind, number)] = Entry(kind, number, info, text, path)
     return block, entries

@@ -122,6 +122,8 @@ def main():
         counts[kind] = len(entries)
         for number, info in enumerate(entries):
             page = "%s_%02d.html" % (kind, number)
+            if isinstance(info, dict) and info.get("Title") == "(reserved)":
+                continue  # holds a number for entries added elsewhere; no page
             if page not in pages:
                 faults.append("%s %d has no page %s" % (kind, number, page))
                 continue

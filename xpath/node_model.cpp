@@ -11,12 +11,12 @@ bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+}  // namespace
+
 bool IsProcessingInstruction(const TiXmlNode* node) {
   const std::string& value = node->ValueStr();
   return value.size() >= 2 && value.front() == '?' && value.back() == '?';
 }
-
-}  // namespace
 
 NodeKind KindOf(const TiXmlNode* node) {
   switch (node->Type()) {
@@ -39,29 +39,11 @@ bool IsAttribute(const TiXmlAttribute* attribute) {
   return !(name.size() == 5 || name[5] == ':');
 }
 
-bool HasAxisChildren(const TiXmlNode* node) {
-  const int type = node->Type();
-  return type == TiXmlNode::TINYXML_DOCUMENT || type == TiXmlNode::TINYXML_ELEMENT;
-}
-
-const TiXmlNode* FirstChildOnAxes(const TiXmlNode* node) {
-  if (!HasAxisChildren(node)) return nullptr;
-  const TiXmlNode* child = node->FirstChild();
-  while (child && !OnAxes(child)) child = child->NextSibling();
-  return child;
-}
-
 const TiXmlNode* LastChildOnAxes(const TiXmlNode* node) {
   if (!HasAxisChildren(node)) return nullptr;
   const TiXmlNode* child = node->LastChild();
   while (child && !OnAxes(child)) child = child->PreviousSibling();
   return child;
-}
-
-const TiXmlNode* NextSiblingOnAxes(const TiXmlNode* node) {
-  const TiXmlNode* sibling = node->NextSibling();
-  while (sibling && !OnAxes(sibling)) sibling = sibling->NextSibling();
-  return sibling;
 }
 
 const TiXmlNode* PreviousSiblingOnAxes(const TiXmlNode* node) {
@@ -78,17 +60,6 @@ NodeRef ParentOf(NodeRef node) {
 const TiXmlNode* TopOf(const TiXmlNode* node) {
   while (node->Parent()) node = node->Parent();
   return node;
-}
-
-const TiXmlNode* NextInSubtree(const TiXmlNode* node, const TiXmlNode* top, bool enter) {
-  if (enter) {
-    if (const TiXmlNode* child = FirstChildOnAxes(node)) return child;
-  }
-  while (node && node != top) {
-    if (const TiXmlNode* sibling = NextSiblingOnAxes(node)) return sibling;
-    node = node->Parent();
-  }
-  return nullptr;
 }
 
 std::string_view NameOf(NodeRef node) {

@@ -139,14 +139,25 @@ inline std::string GeneratePath(Choices& c, int depth) {
   std::string path;
   switch (c.Below(4)) {
     case 0: path = "/"; break;
-    case 1: path = "//"; break;
-    case 2: path = "(" + GenerateStep(c, depth) + (c.Below(2) ? "|//b" : "") + ")[" + Pick(c, {"1", "last()", "2"}) + "]/"; break;
+    case 1: path = "//"; break;  // a '.' right after it is avoided below
+    case 2: {
+      std::string first = GenerateStep(c, depth);
+      if (first[0] == '@' || first.rfind("attribute::", 0) == 0) first = "*";
+      path = "(" + first + (c.Below(2) ? "|//b" : "") + ")[" + Pick(c, {"1", "last()", "2"}) + "]/";
+      break;
+    }
     default: break;
   }
   const size_t steps = 1 + c.Below(3);
   for (size_t i = 0; i < steps; ++i) {
-    if (i > 0) path += c.Below(3) == 0 ? "//" : "/";
-    path += GenerateStep(c, depth);
+    std::string step = GenerateStep(c, depth);
+    if (step == "." && path.size() >= 2 && path.compare(path.size() - 2, 2, "//") == 0) step = "*";
+    // libxml2 answers '//.' after a path with the path's nodes alone (documented difference).
+    if (i > 0) path += c.Below(3) == 0 && step != "." ? "//" : "/";
+    path += step;
+    // libxml2 starts the following axis of an attribute after its element's subtree
+    // (documented difference): nothing steps on from an attribute.
+    if (step[0] == '@' || step.rfind("attribute::", 0) == 0) break;
   }
   return path;
 }

@@ -52,6 +52,12 @@ TEST_F(XPathOracleTest, DocumentedDifferencesOfTheOracle) {
       {"<a/>", "string(0.1 + 0.2)", "string:0.30000000000000004", "string:0.3"},
       {"<a/>", "string(1000000 * 1000000 * 1000000 * 1000)", "string:1000000000000000000000", "string:1e+21"},
       {"<a/>", "string(1 div 1024 div 1024 div 1024)", "string:0.0000000009313225746154785", "string:9.31322574615479e-10"},
+      // '//.' after a path is /descendant-or-self::node()/self::node(): the path's nodes and all
+      // their descendants; libxml2 answers the path's nodes alone.
+      {"<b><c/></b>", "/.//.", "nodes:-1,0,1,", "nodes:-1,"},
+      // An attribute comes before its element's children in document order, so they follow it;
+      // libxml2 starts the following axis of an attribute after the element's subtree.
+      {"<a x='1'><b/></a>", "count(/a/@x/following::node())", "number:1", "number:0"},
   };
   for (const auto& d : differences) {
     SCOPED_TRACE(d.expression);

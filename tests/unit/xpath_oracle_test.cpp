@@ -58,6 +58,8 @@ TEST_F(XPathOracleTest, DocumentedDifferencesOfTheOracle) {
       // An attribute comes before its element's children in document order, so they follow it;
       // libxml2 starts the following axis of an attribute after the element's subtree.
       {"<a x='1'><b/></a>", "count(/a/@x/following::node())", "number:1", "number:0"},
+      // A string is a number only with a digit; libxml2 reads a lone minus sign as zero.
+      {"<a/>", "number('-')", "number:NaN", "number:0"},
   };
   for (const auto& d : differences) {
     SCOPED_TRACE(d.expression);

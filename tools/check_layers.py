@@ -13,6 +13,7 @@ FLOORS = [
     ("programs", ["tools", "hostsim", "tests", "bench", "fuzz"]),
     ("exported entry points", ["exports"]),
     ("the XML object", ["xml_object"]),
+    ("XPath queries", ["xpath"]),
     ("edit-time properties", ["properties"]),
     ("framework core", ["core"]),
     ("services", ["services"]),

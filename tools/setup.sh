@@ -13,7 +13,7 @@ packages=(
   libtinyxml-dev libtinyxml-dev:i386 libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 qemu-user
   rapidjson-dev libssl-dev openssl dpkg-dev libpng-dev zlib1g-dev libpng-dev:i386
-  fp-utils python3-chm
+  fp-utils python3-chm libxml2-dev
 )
 
 missing=()

@@ -106,6 +106,7 @@ int32_t AttributePosition(const TiXmlElement* element, const TiXmlAttribute* att
 
 void Extension::BeforeNodeDeleted(TiXmlNode* node) {
   orderCache.Drop();
+  BeforeSelectedNodesFreed(node, true);
   if (!activeWalk || !node) return;
   const int64_t depth = Quillet::DepthBelowDocument(node);
   if (depth < 0) return;
@@ -122,6 +123,7 @@ void Extension::BeforeNodeDeleted(TiXmlNode* node) {
 
 void Extension::BeforeChildrenDeleted(TiXmlNode* node) {
   orderCache.Drop();
+  BeforeSelectedNodesFreed(node, false);
   if (!activeWalk || !node || !node->FirstChild()) return;
   if (node == document) {
     for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer)

@@ -72,6 +72,11 @@ void StoreSubtreeCounts(TiXmlDocument& document) {
 }  // namespace
 
 void DocumentOrderCache::Drop() {
+  ++generation_;
+  Reset();
+}
+
+void DocumentOrderCache::Reset() {
   built_ = false;
   total_ = 0;
   // The memory goes too: a dropped cache may never be asked again.
@@ -81,7 +86,7 @@ void DocumentOrderCache::Drop() {
 
 void DocumentOrderCache::BuildIfDropped(TiXmlDocument& document) {
   if (built_) return;
-  Drop();
+  Reset();
   StoreSubtreeCounts(document);
 
   // Numbers the children of `parent`, whose own number is `parentNumber` (-1 for the document),

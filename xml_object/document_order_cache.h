@@ -34,6 +34,9 @@ class DocumentOrderCache {
  public:
   // Forgets every answer; the next question rebuilds them from the tree.
   void Drop();
+  // Goes up by one at every Drop: answers taken from the tree (such as the object's selection of
+  // nodes) that were made at one generation hold while it lasts.
+  uint64_t Generation() const { return generation_; }
 
   // The node numbered `index` (from 0) in document order; null when the index is negative or
   // at or beyond the node total.
@@ -51,8 +54,11 @@ class DocumentOrderCache {
 
  private:
   void BuildIfDropped(TiXmlDocument& document);
+  // Forgets the answers and frees their memory, without a new generation.
+  void Reset();
 
   bool built_ = false;
+  uint64_t generation_ = 0;
   int64_t total_ = 0;
   // Every kSampleStep-th node in document order, from node 0.
   std::vector<TiXmlNode*> orderSample_;

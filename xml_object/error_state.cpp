@@ -11,6 +11,8 @@
 //   crossed it (xml_errors.h says how);
 // - a failed save has no library id at all: it is the flag `saveFailed` beside the document's
 //   record, set only while the document records nothing, and it reads as error 19.
+// - a query fault (queries.cpp) is the record `queryError` beside the document's, set only while
+//   nothing else is recorded: error 21 with the expression's column, or error 22.
 #include "xml_object/extension.h"
 
 #include "xml_object/xml_errors.h"
@@ -20,6 +22,7 @@
 namespace {
 
 Quillet::ErrorRecord CurrentRecord(const Extension& object) {
+  if (object.queryError.flag) return object.queryError;
   if (object.saveFailed) return Quillet::ErrorRecordWithoutPosition(Quillet::kErrorSavingFile);
   return Quillet::ReadObjectErrorRecord(*object.document);
 }
@@ -43,17 +46,18 @@ bool IsNodeOf(const TiXmlDocument& document, const TiXmlNode* node) {
 }  // namespace
 
 void Extension::RecordOutOfMemory() {
-  if (!saveFailed) document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  if (!saveFailed && !queryError.flag) document->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
   if (currentNode && !IsNodeOf(*document, currentNode)) currentNode = document->FirstChild();
 }
 
 void Extension::RecordSaveFailure() {
-  if (!document->Error()) saveFailed = true;
+  if (!document->Error() && !queryError.flag) saveFailed = true;
 }
 
 void Extension::ClearError() {
   Quillet::ClearErrorRecord(*document);
   saveFailed = false;
+  queryError = {};
 }
 
 bool Extension::OnError() {

@@ -1,5 +1,5 @@
 // The XML object's construction, per-frame handler, triggers, text conversion and the table of
-// its 71 operations.
+// its operations.
 #include "xml_object/extension.h"
 
 #include "platform/platform.h"
@@ -59,7 +59,7 @@ Extension::~Extension() {
 }
 
 short Extension::Handle() {
-  if (document->Error() || saveFailed) RaiseTrigger(KindError, ConditionOnError);
+  if (document->Error() || saveFailed || queryError.flag) RaiseTrigger(KindError, ConditionOnError);
   return 0;
 }
 
@@ -118,6 +118,9 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Action, 32, MemberCall::Of(&Extension::DeleteNode)},
       {AceKind::Action, 33, MemberCall::Of(&Extension::SetKeepWhitespace)},
       {AceKind::Action, 34, MemberCall::Of(&Extension::SetIndentation)},
+      {AceKind::Action, 35, MemberCall::Of(&Extension::SelectNodes)},
+      {AceKind::Action, 36, MemberCall::Of(&Extension::ForEachSelectedNode)},
+      {AceKind::Action, 37, MemberCall::Of(&Extension::GoToFirstMatch)},
       // Conditions
       {AceKind::Condition, 0, MemberCall::Of(&Extension::LoadSuccessful)},
       {AceKind::Condition, ConditionOnElement, MemberCall::Of(&Extension::OnElement)},
@@ -127,6 +130,8 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Condition, 5, MemberCall::Of(&Extension::NodeHasChildren)},
       {AceKind::Condition, ConditionOnError, MemberCall::Of(&Extension::OnError)},
       {AceKind::Condition, ConditionOnAttribute, MemberCall::Of(&Extension::OnAttribute)},
+      {AceKind::Condition, ConditionOnSelectedNode, MemberCall::Of(&Extension::OnSelectedNode)},
+      {AceKind::Condition, 9, MemberCall::Of(&Extension::ExpressionIsTrue)},
       // Expressions
       {AceKind::Expression, 0, MemberCall::Of(&Extension::XmlFileName)},
       {AceKind::Expression, 1, MemberCall::Of(&Extension::XmlAutoNodeIndex)},
@@ -156,6 +161,11 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Expression, 25, MemberCall::Of(&Extension::XmlAttribIndex)},
       {AceKind::Expression, 26, MemberCall::Of(&Extension::XmlAttribName)},
       {AceKind::Expression, 27, MemberCall::Of(&Extension::XmlAttribTotal)},
+      {AceKind::Expression, 28, MemberCall::Of(&Extension::XPathString)},
+      {AceKind::Expression, 29, MemberCall::Of(&Extension::XPathNumber)},
+      {AceKind::Expression, 30, MemberCall::Of(&Extension::XPathCount)},
+      {AceKind::Expression, 31, MemberCall::Of(&Extension::XPathSelectionSize)},
+      {AceKind::Expression, 32, MemberCall::Of(&Extension::XPathSelectionIndex)},
   };
   count = sizeof operations / sizeof operations[0];
   return operations;

@@ -17,18 +17,25 @@
 //   node_expressions.cpp     node and attribute expressions, Node Has Children?
 //   auto_parse.cpp           Start/Stop Parsing, the walk's triggered conditions
 //   encrypted_files.cpp      Set Key, Load/Save Encrypted File
+//   queries.cpp              XPath queries: the selection, its for-each, the query expressions
 #pragma once
 
 #include "core/ace_tables.h"
 #include "core/extension_base.h"
 #include "host/host_interface.h"
 #include "xml_object/document_order_cache.h"
+#include "xml_object/xml_errors.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 class TiXmlNode;
+
+namespace Quillet::XPath {
+struct Outcome;
+}
 
 class Extension : public Kestrune::ExtensionBase {
  public:
@@ -60,7 +67,8 @@ class Extension : public Kestrune::ExtensionBase {
     ConditionOnUnknown = 3,
     ConditionOnText = 4,
     ConditionOnError = 6,
-    ConditionOnAttribute = 7
+    ConditionOnAttribute = 7,
+    ConditionOnSelectedNode = 8
   };
 
   // Actions (numbers in the descriptor's order).
@@ -99,6 +107,9 @@ class Extension : public Kestrune::ExtensionBase {
   void DeleteNode();                                                     // 32
   void SetKeepWhitespace(int keep);                                      // 33
   void SetIndentation(int spaces);                                       // 34
+  void SelectNodes(const char16_t* expression);                          // 35
+  void ForEachSelectedNode();                                            // 36
+  void GoToFirstMatch(const char16_t* expression);                       // 37
 
   // Conditions.
   bool LoadSuccessful();   // 0
@@ -109,6 +120,8 @@ class Extension : public Kestrune::ExtensionBase {
   bool NodeHasChildren();  // 5
   bool OnError();          // 6
   bool OnAttribute();      // 7
+  bool OnSelectedNode();   // 8
+  bool ExpressionIsTrue(const char16_t* expression);  // 9
 
   // Expressions.
   const char16_t* XmlFileName();                             // 0
@@ -139,6 +152,11 @@ class Extension : public Kestrune::ExtensionBase {
   int XmlAttribIndex();                                      // 25
   const char16_t* XmlAttribName(int index);                  // 26
   int XmlAttribTotal();                                      // 27
+  const char16_t* XPathString(const char16_t* expression);   // 28
+  float XPathNumber(const char16_t* expression);             // 29
+  int XPathCount(const char16_t* expression);                // 30
+  int XPathSelectionSize();                                  // 31
+  int XPathSelectionIndex();                                 // 32
 
   // Shared helpers of the operations (load_parse_save.cpp): the compact form of a node and of
   // the whole document (the latter also stored in xmlText).
@@ -172,6 +190,10 @@ class Extension : public Kestrune::ExtensionBase {
   // library has no number for. Set only while no error is recorded; cleared with the document's
   // record (Clear Error, the start of every parse).
   bool saveFailed = false;
+  // The object's own query faults beside the document's record: a malformed expression or one
+  // that cannot be evaluated (error 21, at its column), and no node matching (error 22). Set
+  // only while no error is recorded; cleared with the document's record.
+  Quillet::ErrorRecord queryError;
 
   // Records "Memory allocation failed." (error 3) unless an error is recorded already, and puts
   // the cursor back on the first top-level node if it is no longer on a node of the document.
@@ -192,7 +214,8 @@ class Extension : public Kestrune::ExtensionBase {
     KindUnknown = 3,
     KindText = 4,
     KindError = 5,
-    KindAttribute = 6
+    KindAttribute = 6,
+    KindSelectedNode = 7
   };
 
  private:
@@ -218,4 +241,19 @@ class Extension : public Kestrune::ExtensionBase {
   void ReplaceDocumentContent(const char* text);
   // Records "Failed to save file" (error 19) unless an error is recorded already (error_state.cpp).
   void RecordSaveFailure();
+
+  // Queries (queries.cpp)
+  // The nodes "Select Nodes" chose, in document order (an attribute stands for its element),
+  // valid while the tree is as it was then: while orderCache's generation is `selectionGeneration`.
+  std::vector<TiXmlNode*> selection;
+  uint64_t selectionGeneration = 0;
+  // The innermost "For Each Selected Node" in progress, null when none runs; each links to the
+  // one it runs inside.
+  struct SelectionWalk* activeSelectionWalk = nullptr;
+  // Evaluates `expression` at the cursor; a fault is recorded (error 21, or 3 when memory ran
+  // out) and answers false.
+  bool RunQuery(const char16_t* expression, Quillet::XPath::Outcome& outcome);
+  // The for-each walks in progress learn that `node` (with `withNode`, else only its
+  // descendants) is about to be freed; they skip what is freed.
+  void BeforeSelectedNodesFreed(TiXmlNode* node, bool withNode);
 };

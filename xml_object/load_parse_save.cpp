@@ -43,6 +43,7 @@ std::u16string PathOf(const char16_t* fileName) {
 
 void Extension::ReplaceDocumentContent(const char* text) {
   saveFailed = false;  // every parse starts with a clear record
+  queryError = {};
   BeforeChildrenDeleted(document);
   Quillet::ReleaseTreeIteratively(document);
   currentNode = nullptr;  // never left on a freed node, even if the parse does not return

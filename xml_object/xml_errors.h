@@ -56,6 +56,13 @@ enum ObjectError : int {
   kErrorCount = 21                  // one past the last number
 };
 
+// Query faults. Their texts are made when they happen (what is wrong, and where), so they have
+// no row in the table of fixed texts.
+enum QueryError : int {
+  kErrorMalformedQuery = 21,  // the expression is malformed or cannot be evaluated (its column)
+  kErrorNoMatchingNode = 22,  // "No node matches the expression." (no position)
+};
+
 // The error record as the object's expressions read it.
 struct ErrorRecord {
   bool flag = false;  // an error is recorded

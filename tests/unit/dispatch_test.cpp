@@ -23,8 +23,8 @@ using QuilletTest::Recorder;
 namespace {
 
 // A descriptor with the entries these tests need: condition 0 with three integers, condition 1
-// with a comparison, condition 2 with one text, condition 3 never linked by the object beyond
-// its eight; action 0 with a text, action 1 with three directions, action 2 with two texts;
+// with a comparison, condition 2 with one text, condition 10 never linked by the object beyond
+// its ten; action 0 with a text, action 1 with three directions, action 2 with two texts;
 // expressions with text and integer results and a bad one.
 const char* const kDescriptor = R"({"Identifier":"TEST","L":{"About":{"Name":"T"},
   "Actions":[{"Title":"Parse %0","Parameters":[["Text","Data"]]},
@@ -33,7 +33,7 @@ const char* const kDescriptor = R"({"Identifier":"TEST","L":{"About":{"Name":"T"
   "Conditions":[{"Title":"three","Parameters":[["Integer","a"],["Integer","b"],["Integer","c"]]},
                 {"Title":"compare","Parameters":[["Comparison","c"]]},
                 {"Title":"text","Parameters":[["Text","t"]]},
-                {"Title":"plain"},{},{},{},{},{"Title":"ninth"}],
+                {"Title":"plain"},{},{},{},{},{},{},{"Title":"eleventh"}],
   "Expressions":[{"Title":"text(","Returns":"Text","Parameters":[["Text","a"]]},
                  {"Title":"int(","Returns":"Integer"},
                  {"Title":"bad(","Returns":"Integer","Parameters":[["Object","o"]]}],
@@ -115,16 +115,16 @@ TEST_F(DispatchTest, ANullTextParameterIsReportedAndTheOperationNotCalled) {
 }
 
 TEST_F(DispatchTest, UnlinkedConditionsShowTheLinkingBoxThenTheFallback) {
-  EXPECT_EQ(host->Condition(8), 0);
+  EXPECT_EQ(host->Condition(10), 0);
   host->BeginCall(20, {});
   EXPECT_EQ(Tavi::Condition(host->rundata(), 0, 0), 0) << "a number beyond the routine table";
   ASSERT_EQ(rec.boxes.size(), 4u);
   EXPECT_EQ(rec.boxes[0].caption, "Condition linking error - Quillet");
   EXPECT_EQ(
       rec.boxes[0].text,
-      "Missing condition ID 8 in extension Quillet. Condition existed in vector, but was NULL. Might not be linked.");
+      "Missing condition ID 10 in extension Quillet. Condition existed in vector, but was NULL. Might not be linked.");
   EXPECT_EQ(rec.boxes[1].caption, "Extension::UnlinkedCondition() called - Quillet");
-  EXPECT_EQ(rec.boxes[1].text, "Running a fallback for condition ID 8. Make sure you ran LinkCondition().");
+  EXPECT_EQ(rec.boxes[1].text, "Running a fallback for condition ID 10. Make sure you ran LinkCondition().");
   EXPECT_EQ(
       rec.boxes[2].text,
       "Missing condition ID 20 in extension Quillet. This ID was not linked in Extension ctor with LinkCondition().");

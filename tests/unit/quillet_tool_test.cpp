@@ -251,6 +251,33 @@ TEST_F(QuilletToolTest, PrintFindsTheEncodingAsTheObjectDoes) {
   EXPECT_EQ(wide.status, 1);
   EXPECT_EQ(wide.out, "");
   EXPECT_TRUE(Contains(wide.err, "error 20 \"Error: the file's encoding is neither UTF-8 nor UTF-16.\"\n")) << wide.err;
+TEST_F(QuilletToolTest, XPathPrintsMatchesAsTheObjectDoesOrTheValue) {
+  WriteFile(Path("save.xml"), "<save><item id=\"a&amp;b\" p=\"2\">x<b/></item><item id=\"c\" p=\"3\"/><!--n--></save>");
+  struct Case {
+    const char* expression;
+    int status;
+    const char* out;
+    const char* err;  // a part of the error stream
+  };
+  const Case cases[] = {
+      {"//item", 0, "<item id=\"a&amp;b\" p=\"2\">x<b /></item>\n<item id=\"c\" p=\"3\" />\n", ""},
+      {"//item/@id", 0, "id=\"a&amp;b\"\nid=\"c\"\n", ""},
+      {"//comment() | //text()", 0, "x\n<!--n-->\n", ""},
+      {"sum(//@p)", 0, "5\n", ""},
+      {"//nothing", 0, "", ""},
+      {"count(//item) = 2", 0, "true\n", ""},
+      {"//item[", 1, "", "'//item[': column 8: the expression ends where a value or a path was expected"},
+      {"count(1)", 1, "", "column 7: the argument of count() must be a node-set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const Outcome outcome = RunTool({"xpath", Path("save.xml"), c.expression});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_TRUE(Contains(outcome.err, c.err)) << outcome.err;
+  }
+  EXPECT_EQ(RunTool({"xpath", Path("missing.xml"), "/"}).status, 1);
+  EXPECT_EQ(RunTool({"xpath", Path("save.xml")}).status, 2);
 }
 
 TEST_F(QuilletToolTest, PrintReportsNestingBeyondTheLimitAsTheObjectDoes) {

@@ -64,11 +64,15 @@ const std::vector<Entry> kActions = {
     {"Delete Node", {}, ""},
     {"Set Keep Whitespace to %0", {{I, "Keep whitespace (1: keep, 0: condense)"}}, ""},
     {"Set Indentation to %0", {{I, "Spaces per level (0 to 16), or -1 for a tab"}}, ""},
+    {"Select Nodes matching %0", {{T, "Expression"}}, ""},
+    {"For Each Selected Node", {}, ""},
+    {"Go to First Match of %0", {{T, "Expression"}}, ""},
 };
 const std::vector<Entry> kConditions = {
     {"%o Load Successful", {}, ""},     {"%o On Element", {}, "triggered"},   {"%o On Comment", {}, "triggered"},
     {"%o On Unknown", {}, "triggered"}, {"%o On Text", {}, "triggered"},      {"%o Node Has Children", {}, ""},
     {"%o On Error", {}, "triggered"},   {"%o On Attribute", {}, "triggered"},
+    {"%o On Selected Node", {}, "triggered"}, {"%o Expression %0 Is True", {{T, "Expression"}}, ""},
 };
 const std::vector<Entry> kExpressions = {
     {"XmlFileName(", {}, T},
@@ -99,6 +103,11 @@ const std::vector<Entry> kExpressions = {
     {"XmlAttribIndex(", {}, I},
     {"XmlAttribName(", {{I, "Index"}}, T},
     {"XmlAttribTotal(", {}, I},
+    {"XPathString(", {{T, "Expression"}}, T},
+    {"XPathNumber(", {{T, "Expression"}}, "Float"},
+    {"XPathCount(", {{T, "Expression"}}, I},
+    {"XPathSelectionSize(", {}, I},
+    {"XPathSelectionIndex(", {}, I},
 };
 
 class ShippedDescriptorTest : public ::testing::Test {
@@ -158,9 +167,9 @@ TEST_F(ShippedDescriptorTest, EntriesMatchTheObjectsTables) {
 }
 
 TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
-  EXPECT_EQ(SDK->actions.infos.size(), 35u);
-  EXPECT_EQ(SDK->conditions.infos.size(), 8u);
-  EXPECT_EQ(SDK->expressions.infos.size(), 28u);
+  EXPECT_EQ(SDK->actions.infos.size(), 38u);
+  EXPECT_EQ(SDK->conditions.infos.size(), 10u);
+  EXPECT_EQ(SDK->expressions.infos.size(), 33u);
   // Start-up linked every entry to the object's member without a mismatch box.
   for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression})
     for (size_t id = 0; id < SDK->Entries(kind).EntryCount(); ++id)
@@ -168,7 +177,7 @@ TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
   std::vector<int> triggered;
   for (const ACEInfo* info : SDK->conditions.infos)
     if (info->flags == 0) triggered.push_back(info->ID);
-  EXPECT_EQ(triggered, (std::vector<int>{1, 2, 3, 4, 6, 7}));
+  EXPECT_EQ(triggered, (std::vector<int>{1, 2, 3, 4, 6, 7, 8}));
   EXPECT_EQ(SDK->actions.infos[22]->Parameters()[1], 22) << "Set Attribute value takes an integer";
   EXPECT_EQ(SDK->expressions.infos[26]->Parameters()[0], 1);
   EXPECT_EQ(SDK->expressions.infos[17]->flags, 1);
@@ -195,7 +204,8 @@ TEST_F(ShippedDescriptorTest, MenusFollowTheDesignedOrder) {
   EXPECT_EQ(conditions,
             (std::vector<std::string>{"26000:Load Successful?", "[Auto Parse", "26001:On Element", "26002:On Comment",
                                       "26003:On Unknown", "26004:On Text", "26007:On Attribute", "]", "[Node",
-                                      "26005:Node Has Children?", "]", "[Error", "26006:On Error", "]"}));
+                                      "26005:Node Has Children?", "]", "[Error", "26006:On Error", "]", "[XPath",
+                                      "26008:On Selected Node", "26009:Expression Is True?", "]"}));
   std::vector<std::string> actions;
   Flatten(SDK->actionMenu, actions);
   ASSERT_GE(actions.size(), 12u);
@@ -205,12 +215,12 @@ TEST_F(ShippedDescriptorTest, MenusFollowTheDesignedOrder) {
                                       "25003:Set Key", "25004:Load Encrypted File", "25005:Save Encrypted File", "]"}));
   int entries = 0;
   for (const std::string& s : actions) entries += s.find(':') != std::string::npos;
-  EXPECT_EQ(entries, 35);
+  EXPECT_EQ(entries, 38);
   std::vector<std::string> expressions;
   Flatten(SDK->expressionMenu, expressions);
   entries = 0;
   for (const std::string& s : expressions) entries += s.find(':') != std::string::npos;
-  EXPECT_EQ(entries, 28);
+  EXPECT_EQ(entries, 33);
   EXPECT_EQ(expressions.front(), "27000:Get Filename");
 }
 

@@ -40,4 +40,8 @@ void WriteVersion(std::ostream& out);
 extern const char kEditDataHelp[];
 int RunEditData(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// quillet xpath FILE EXPRESSION (xpath_command.cpp)
+extern const char kXPathHelp[];
+int RunXPath(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
 }  // namespace QuilletTool

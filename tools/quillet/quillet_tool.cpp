@@ -28,6 +28,7 @@ const Command kCommands[] = {
     {"descriptor", "check a descriptor JSON: quillet descriptor check FILE", kDescriptorHelp, &RunDescriptor},
     {"settings", "show what the framework reads from a settings file", kSettingsHelp, &RunSettings},
     {"edit-data", "show or upgrade a stored edit-time block", kEditDataHelp, &RunEditData},
+    {"xpath", "evaluate an XPath expression over an XML file", kXPathHelp, &RunXPath},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,135 @@
+// The XPath evaluator against libxml2's XPath on the same 100 000-node save document in the same
+// run, each expression compiled once and evaluated per iteration by both; and a selection
+// followed by a walk over its nodes against a hand-written TinyXML loop that finds the same nodes.
+// Read the results as ratios: Ours/X time over Libxml2/X time (goal 1.0 or better), and
+// Ours/SelectAndWalk over HandWrittenLoop (goal 2 or better).
+//
+// The document: <save><items> 25 000 <item id=".." price="..">name</item> </items><quests>
+// 50 000 <quest state=".."/> </quests></save>: 100 003 nodes (elements and text).
+#include "xml_object/xml_tree_release.h"
+#include "xpath/xpath.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <tinyxml.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string SaveDocumentText() {
+  std::string text = "<save><items>";
+  for (int i = 0; i < 25000; ++i) {
+    const std::string id = i == 17000 ? "sword" : "item" + std::to_string(i);
+    text += "<item id=\"" + id + "\" price=\"" + std::to_string(i % 97) + "\">name" + std::to_string(i) + "</item>";
+  }
+  text += "</items><quests>";
+  for (int i = 0; i < 50000; ++i) text += std::string("<quest state=\"") + (i % 3 == 0 ? "done" : "open") + "\"/>";
+  return text + "</quests></save>";
+}
+
+struct Documents {
+  TiXmlDocument ours;
+  xmlDocPtr oracle = nullptr;
+  Documents() {
+    const std::string text = SaveDocumentText();
+    ours.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    xmlInitParser();
+    oracle = xmlReadMemory(text.data(), static_cast<int>(text.size()), "save.xml", "UTF-8", XML_PARSE_NONET);
+  }
+  ~Documents() {
+    Quillet::ReleaseTreeIteratively(&ours);
+    xmlFreeDoc(oracle);
+  }
+};
+
+Documents& Shared() {
+  static Documents documents;
+  return documents;
+}
+
+const char* const kExpressions[] = {
+    "//item[@id='sword']",
+    "count(//quest[@state='done'])",
+    "sum(//item/@price)",
+    "/save/items/item[500]",
+};
+
+void Ours(benchmark::State& state) {
+  Documents& documents = Shared();
+  const Quillet::XPath::Query query(kExpressions[state.range(0)]);
+  for (auto _ : state) {
+    Quillet::XPath::Outcome outcome = query.Evaluate({&documents.ours, nullptr});
+    benchmark::DoNotOptimize(outcome);
+    if (outcome.status != Quillet::XPath::Status::Ok) state.SkipWithError("evaluation failed");
+  }
+  state.SetLabel(kExpressions[state.range(0)]);
+}
+
+void Libxml2(benchmark::State& state) {
+  Documents& documents = Shared();
+  xmlXPathCompExprPtr compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(kExpressions[state.range(0)]));
+  xmlXPathContextPtr context = xmlXPathNewContext(documents.oracle);
+  for (auto _ : state) {
+    context->node = reinterpret_cast<xmlNodePtr>(documents.oracle);
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, context);
+    benchmark::DoNotOptimize(result);
+    xmlXPathFreeObject(result);
+  }
+  xmlXPathFreeContext(context);
+  xmlXPathFreeCompExpr(compiled);
+  state.SetLabel(kExpressions[state.range(0)]);
+}
+
+BENCHMARK(Ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Libxml2)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// What the walk does with each node found: reads its first attribute's value.
+size_t Touch(const TiXmlNode* node) {
+  const TiXmlAttribute* attribute = node->ToElement()->FirstAttribute();
+  return attribute ? attribute->ValueStr().size() : 0;
+}
+
+void OursSelectAndWalk(benchmark::State& state) {
+  Documents& documents = Shared();
+  const Quillet::XPath::Query query("//quest[@state='done']");
+  for (auto _ : state) {
+    const Quillet::XPath::Outcome outcome = query.Evaluate({&documents.ours, nullptr});
+    size_t sum = 0;
+    for (const Quillet::XPath::NodeRef& node : outcome.value.nodes) sum += Touch(node.node);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The same nodes by hand: every node of the document in document order, the quests whose state
+// is "done".
+void HandWrittenLoop(benchmark::State& state) {
+  Documents& documents = Shared();
+  for (auto _ : state) {
+    size_t sum = 0;
+    const TiXmlNode* node = documents.ours.FirstChild();
+    while (node) {
+      if (const TiXmlElement* element = node->ToElement()) {
+        if (element->ValueStr() == "quest") {
+          const char* value = element->Attribute("state");
+          if (value && std::strcmp(value, "done") == 0) sum += Touch(element);
+        }
+      }
+      if (node->FirstChild()) {
+        node = node->FirstChild();
+        continue;
+      }
+      while (node && !node->NextSibling()) node = node->Parent();
+      if (node) node = node->NextSibling();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+BENCHMARK(OursSelectAndWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HandWrittenLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -251,6 +251,8 @@ TEST_F(QuilletToolTest, PrintFindsTheEncodingAsTheObjectDoes) {
   EXPECT_EQ(wide.status, 1);
   EXPECT_EQ(wide.out, "");
   EXPECT_TRUE(Contains(wide.err, "error 20 \"Error: the file's encoding is neither UTF-8 nor UTF-16.\"\n")) << wide.err;
+}
+
 TEST_F(QuilletToolTest, XPathPrintsMatchesAsTheObjectDoesOrTheValue) {
   WriteFile(Path("save.xml"), "<save><item id=\"a&amp;b\" p=\"2\">x<b/></item><item id=\"c\" p=\"3\"/><!--n--></save>");
   struct Case {

@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,11 +102,19 @@ inline std::string GenerateDocument(Choices& c) {
   return out;
 }
 
+// Nesting of generated functions and operators; far below the evaluator's limit of 100.
+constexpr int kMaxGeneratedDepth = 12;
+
 inline std::string GeneratePath(Choices& c, int depth);
 inline std::string GenerateExpression(Choices& c, int depth);
 
-inline std::string GeneratePredicate(Choices& c, int depth) {
-  switch (c.Below(9)) {
+// On an attribute step the predicate's context node is the attribute: no path starts from it,
+// because libxml2 walks the following axis of an attribute differently (documented difference)
+// and a path could reach that axis from there.
+inline std::string GeneratePredicate(Choices& c, int depth, bool onAttribute) {
+  static const int kAttributeChoices[] = {0, 1, 2, 3, 4, 7};
+  const int choice = onAttribute ? kAttributeChoices[c.Below(6)] : static_cast<int>(c.Below(9));
+  switch (choice) {
     case 0: return Pick(c, {"1", "2", "3"});
     case 1: return "last()";
     case 2: return std::string("position() ") + Pick(c, {"<", ">", "=", "!="}) + " " + Pick(c, {"1", "2", "last()"});
@@ -132,7 +142,8 @@ inline std::string GenerateStep(Choices& c, int depth) {
   }
   if (step != "." && step != ".." && depth < 3) {
     const size_t predicates = c.Below(3) == 0 ? 1 + c.Below(2) : 0;
-    for (size_t i = 0; i < predicates; ++i) step += "[" + GeneratePredicate(c, depth) + "]";
+    const bool onAttribute = step[0] == '@' || step.rfind("attribute::", 0) == 0;
+    for (size_t i = 0; i < predicates; ++i) step += "[" + GeneratePredicate(c, depth, onAttribute) + "]";
   }
   return step;
 }
@@ -166,6 +177,9 @@ inline std::string GeneratePath(Choices& c, int depth) {
 
 // An expression whose value is a string, without numbers turned into text.
 inline std::string GenerateString(Choices& c, int depth) {
+  // Past this depth a literal: the evaluator refuses expressions nested beyond its limit, which
+  // libxml2 would go on to evaluate.
+  if (depth > kMaxGeneratedDepth) return "'a'";
   switch (c.Below(7)) {
     case 0: return std::string("'") + Pick(c, {"", "a", "sword", " a  b ", "xyz"}) + "'";
     case 1: return "string(" + GeneratePath(c, depth + 1) + ")";
@@ -178,6 +192,7 @@ inline std::string GenerateString(Choices& c, int depth) {
 }
 
 inline std::string GenerateNumber(Choices& c, int depth) {
+  if (depth > kMaxGeneratedDepth) return "1";
   switch (c.Below(7)) {
     case 0: return Pick(c, {"0", "1", "2.5", "-3", "1 div 0", "0 div 0"});
     case 1: return "count(" + GeneratePath(c, depth + 1) + ")";
@@ -218,6 +233,8 @@ inline std::string OursDescribed(const TiXmlDocument& document, const std::strin
   Limits limits;
   limits.maxVisits = 10'000'000;
   const Outcome outcome = Evaluate(expression, {&document, nullptr}, limits);
+  // The visit limit is the evaluator's own guard against runaway expressions, not an answer.
+  if (outcome.status == Status::TooCostly) return "limit:" + outcome.message;
   if (outcome.status != Status::Ok) return "error:" + outcome.message;
   switch (outcome.value.type) {
     case ValueType::NodeSet: {
@@ -302,6 +319,18 @@ struct Disagreement {
 
 // Generates one document and one expression from `c` and compares. Answers false with the
 // details in `found` when the two disagree (or ours is not in document order).
+// libxml2 reads a decimal text into a double without correct rounding, so it can land an ulp or
+// two away from the nearest double (documented difference: "1.503" gives 1.5030000000000001, not
+// 1.5029999999999999). Numbers agree when they are equal, both NaN, or within four ulps.
+inline bool NumbersAgree(const std::string& ours, const std::string& oracle) {
+  if (ours == oracle) return true;
+  const double a = std::strtod(ours.c_str(), nullptr);
+  const double b = std::strtod(oracle.c_str(), nullptr);
+  if (std::isnan(a) || std::isnan(b) || std::isinf(a) || std::isinf(b)) return false;
+  const double scale = std::fmax(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= 4 * scale * std::numeric_limits<double>::epsilon();
+}
+
 inline bool CompareWithOracle(Choices& c, Disagreement& found) {
   found.document = GenerateDocument(c);
   found.expression = GenerateExpression(c, 0);
@@ -316,9 +345,16 @@ inline bool CompareWithOracle(Choices& c, Disagreement& found) {
   }
   found.problem.clear();
   found.ours = OursDescribed(ours, found.expression, found.problem);
+  if (found.ours.rfind("limit:", 0) == 0) {  // refused by design: there is nothing to compare
+    xmlFreeDoc(oracle);
+    return found.problem.empty();
+  }
   found.oracle = OracleDescribed(oracle, found.expression);
   xmlFreeDoc(oracle);
   if (found.ours.rfind("error:", 0) == 0 && found.oracle.rfind("error:", 0) == 0) return found.problem.empty();
+  if (found.ours.rfind("number:", 0) == 0 && found.oracle.rfind("number:", 0) == 0) {
+    return found.problem.empty() && NumbersAgree(found.ours.substr(7), found.oracle.substr(7));
+  }
   return found.problem.empty() && found.ours == found.oracle;
 }
 

@@ -60,6 +60,9 @@ TEST_F(XPathOracleTest, DocumentedDifferencesOfTheOracle) {
       {"<a x='1'><b/></a>", "count(/a/@x/following::node())", "number:1", "number:0"},
       // A string is a number only with a digit; libxml2 reads a lone minus sign as zero.
       {"<a/>", "number('-')", "number:NaN", "number:0"},
+      // Text to number is the nearest double; libxml2's digit-by-digit reading can land an ulp
+      // away (the comparison of generated cases allows four ulps for this).
+      {"<a/>", "number('1.503')", "number:1.5029999999999999", "number:1.5030000000000001"},
   };
   for (const auto& d : differences) {
     SCOPED_TRACE(d.expression);

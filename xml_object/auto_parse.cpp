@@ -39,6 +39,7 @@
 // stack, and the walks in progress form a chain from the innermost (`activeWalk`) outwards, all of
 // which hear every notification.
 #include "xml_object/extension.h"
+#include "xml_object/walk_chain.h"
 
 #include "xml_object/xml_tree_queries.h"
 
@@ -79,22 +80,6 @@ struct AutoParseWalk {
 };
 
 namespace {
-
-// Unlinks the walk from the chain when it ends, however it ends.
-class WalkRegistration {
- public:
-  WalkRegistration(AutoParseWalk*& active, AutoParseWalk& walk) : active_(active), walk_(walk) {
-    walk_.outer = active_;
-    active_ = &walk_;
-  }
-  ~WalkRegistration() { active_ = walk_.outer; }
-  WalkRegistration(const WalkRegistration&) = delete;
-  WalkRegistration& operator=(const WalkRegistration&) = delete;
-
- private:
-  AutoParseWalk*& active_;
-  AutoParseWalk& walk_;
-};
 
 int32_t AttributePosition(const TiXmlElement* element, const TiXmlAttribute* attribute) {
   int32_t position = 0;
@@ -158,7 +143,7 @@ void Extension::StartParsing() {
   autoNodeCount = 0;
 
   AutoParseWalk walk;
-  WalkRegistration registration(activeWalk, walk);
+  const Quillet::WalkChainLink<AutoParseWalk> registration(activeWalk, walk);
   if (TiXmlNode* first = document->FirstChild())
     walk.levels.push_back({first, nullptr, false, AutoParseWalk::State::Fresh});
 

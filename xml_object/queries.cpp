@@ -19,6 +19,7 @@
 // forgets what is about to be freed); nodes the events add are not visited; emptying the document
 // ends the walk. A for-each started from an event of another runs to its end first.
 #include "xml_object/extension.h"
+#include "xml_object/walk_chain.h"
 
 #include "xpath/xpath.h"
 
@@ -41,22 +42,6 @@ using Quillet::XPath::NodeRef;
 using Quillet::XPath::Outcome;
 using Quillet::XPath::Status;
 using Quillet::XPath::ValueType;
-
-// Unlinks the walk from the chain when it ends, however it ends.
-class SelectionWalkRegistration {
- public:
-  SelectionWalkRegistration(SelectionWalk*& active, SelectionWalk& walk) : active_(active), walk_(walk) {
-    walk_.outer = active_;
-    active_ = &walk_;
-  }
-  ~SelectionWalkRegistration() { active_ = walk_.outer; }
-  SelectionWalkRegistration(const SelectionWalkRegistration&) = delete;
-  SelectionWalkRegistration& operator=(const SelectionWalkRegistration&) = delete;
-
- private:
-  SelectionWalk*& active_;
-  SelectionWalk& walk_;
-};
 
 int ClampToInt(size_t value) {
   return value > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
@@ -96,24 +81,23 @@ bool Extension::RunQuery(const char16_t* expression, Outcome& outcome) {
 
 namespace {
 
-// Records error 22 unless an error is recorded already.
-void RecordNoMatch(Extension& object) {
+// Records a query error (21 or 22) without a place in the text, unless an error is recorded already.
+void RecordQueryError(Extension& object, int number, const char* text) {
   if (object.document->Error() || object.saveFailed || object.queryError.flag) return;
   object.queryError.flag = true;
-  object.queryError.number = Quillet::kErrorNoMatchingNode;
-  object.queryError.text = "No node matches the expression.";
+  object.queryError.number = number;
+  object.queryError.text = text;
   object.queryError.row = -1;
   object.queryError.column = -1;
 }
 
-// Records error 21 for a query whose value is not a node-set, where nodes are needed.
+void RecordNoMatch(Extension& object) {
+  RecordQueryError(object, Quillet::kErrorNoMatchingNode, "No node matches the expression.");
+}
+
+// A query whose value is not a node-set, where nodes are needed.
 void RecordNotNodes(Extension& object) {
-  if (object.document->Error() || object.saveFailed || object.queryError.flag) return;
-  object.queryError.flag = true;
-  object.queryError.number = Quillet::kErrorMalformedQuery;
-  object.queryError.text = "XPath error: the expression must select nodes";
-  object.queryError.row = -1;
-  object.queryError.column = -1;
+  RecordQueryError(object, Quillet::kErrorMalformedQuery, "XPath error: the expression must select nodes");
 }
 
 }  // namespace
@@ -140,7 +124,7 @@ void Extension::ForEachSelectedNode() {
   walk.nodes = selection;
   walk.where.reserve(walk.nodes.size());
   for (size_t i = 0; i < walk.nodes.size(); ++i) walk.where.emplace(walk.nodes[i], i);
-  SelectionWalkRegistration registration(activeSelectionWalk, walk);
+  const Quillet::WalkChainLink<SelectionWalk> registration(activeSelectionWalk, walk);
   for (size_t i = 0; i < walk.nodes.size(); ++i) {
     if (!walk.nodes[i]) continue;
     walk.index = i;

@@ -51,7 +51,7 @@ FrameworkState* PublishBenchDescriptor() {
 }
 
 UpgradeInputs Inputs(std::vector<uint8_t>* old) {
-  UpgradeInputs inputs = CurrentUpgradeInputs(nullptr, old ? old->data() : nullptr);
+  UpgradeInputs inputs = UpgradeInputsFor(QuilletTest::Published(), nullptr, old ? old->data() : nullptr);
   inputs.userConverter = GetUserConverter();
   inputs.upgradeExtraEditData = UpgradeExtraEditData;
   return inputs;

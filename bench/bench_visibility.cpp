@@ -65,8 +65,8 @@ struct Fixture {
     QuilletTest::Recorder::Instance().Install();
     QuilletTest::ForgetFrameworkState();
     QuilletTest::UseDescriptor(DescriptorText());
-    block = grid.Adopt(BuildDefaultBlock(CurrentLanguage()["Properties"], 0).bytes);
-    VisibilityFlags(block, true);
+    block = grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
+    VisibilityFlags(block, true, QuilletTest::Published().Count());
   }
 };
 
@@ -79,7 +79,7 @@ void BM_EvaluateConditionsOnce1000(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
     int shown = 0;
-    for (size_t d = 0; d < kProperties; ++d) shown += EvaluateCondition(f.block, d, "ShowIf");
+    for (size_t d = 0; d < kProperties; ++d) shown += EvaluateCondition(QuilletTest::Published(), f.block, d, "ShowIf");
     if (shown != kProperties) state.SkipWithError("a condition did not hold");
     benchmark::DoNotOptimize(shown);
   }
@@ -89,7 +89,7 @@ BENCHMARK(BM_EvaluateConditionsOnce1000)->Unit(benchmark::kMillisecond);
 void BM_RefreshVisibility1000(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
-    RefreshVisibility(f.grid.mV(), f.block, -1);
+    RefreshVisibility(QuilletTest::Published(), f.grid.mV(), f.block, -1);
     if (!f.grid.requests.empty() || !QuilletTest::Recorder::Instance().boxes.empty())
       state.SkipWithError("the pass changed the grid or showed a box");
   }

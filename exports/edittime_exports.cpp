@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "xml_object/legacy_prop_reader.h"
 
 #include <cstring>
@@ -280,7 +281,8 @@ int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject*, EDITDATA* edPtr) {
   if (!Host::HostVersionSupported(mV) || !SDK) return -1;
   Host::AdoptHostForEditData(mV, edPtr);
   try {
-    return Properties::CreateObjectData(mV, edPtr, GetUserConverter()) == 0 ? 0 : -1;
+    if (!SDK->propertyContext) return -1;
+    return Properties::CreateObjectData(*SDK->propertyContext, mV, edPtr, GetUserConverter()) == 0 ? 0 : -1;
   } catch (...) {
     return -1;
   }

@@ -4,6 +4,7 @@
 #include "core/icon_builder.h"
 #include "core/language_choice.h"
 #include "platform/platform.h"
+#include "properties/property_context.h"
 #include "properties/property_data.h"
 #include "services/messages.h"
 #include "services/process_facts.h"
@@ -36,12 +37,15 @@ BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, c
   if (root->type() == Json::Type::Object && root->length() > 0) CurrentLanguageName = state->languageName;
   if (language.type() != Json::Type::Object) {
     ErrorBox(u"Internal JSON error", u"The JSON parser could not find a JSON object to use for current language.");
+    // Without a language block there are no properties, but the entry points still pass a context.
+    state->propertyContext = std::make_shared<const Properties::PropertyContext>(Json::NoneValue(), &state->properties,
+                                                                                state->languageName);
     outcome.state = std::move(state);
     return outcome;
   }
   state->language = &language;
   BuildAceTables(*state, language);
-  Properties::BuildPropertyData(*state, language);
+  state->propertyContext = Properties::BuildPropertyData(state->properties, language, state->languageName);
   state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
   state->conditionMenu = BuildEditorMenu(language["ConditionMenu"], kConditionMenuFirstId);
   state->expressionMenu = BuildEditorMenu(language["ExpressionMenu"], kExpressionMenuFirstId);

@@ -2,7 +2,8 @@
 // state; the caller (Initialize, the descriptor check, the tests) decides what to do with the
 // result. Faults of the descriptor are shown in the usual boxes as they are found. The one
 // process fact it sets is CurrentLanguageName, as soon as the language block is chosen, because
-// the boxes of the property list read it from there.
+// the boxes of the tables read it from there (the property operations get the name from their
+// context).
 #pragma once
 
 #include "core/ace_tables.h"
@@ -30,8 +31,9 @@ struct OperationTable {
 };
 
 // Parses `size` bytes of descriptor JSON (no terminator needed), chooses the language block,
-// builds the action/condition/expression tables, the property data and the editor menus, and
-// links `operations` into the tables. `mV` is kept in the state as the host descriptor.
+// builds the action/condition/expression tables, the property data with the property context
+// the entry points pass down (always set in a built state), and the editor menus, and links
+// `operations` into the tables. `mV` is kept in the state as the host descriptor.
 BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, const OperationTable& operations);
 
 // The XML object's own operation table.

@@ -2,8 +2,10 @@
 // and writes values and checkboxes, reports button clicks, duplicates an object and enumerates
 // the fonts and images an object uses.
 //
-// Every id goes through GridJsonIndex first: the host's own ids, ids past "Properties" and ids
-// of entries left out of the list are ignored (answer 0, false, null or nothing). No exception
+// Every entry point takes the published property context and passes it down; every id goes
+// through its GridJsonIndex first: the host's own ids, ids past "Properties" and ids of entries
+// left out of the list are ignored (answer 0, false, null or nothing), and so is every id before
+// a state is published. No exception
 // leaves an entry point. A block is only written where the stored-block view found a readable
 // version-2 header, and only inside its records.
 #include "exports/exports.h"
@@ -14,9 +16,9 @@
 #include "properties/change_property_value.h"
 #include "properties/edit_data.h"
 #include "properties/element_enumeration.h"
-#include "properties/grid_ids.h"
 #include "properties/property_button.h"
 #include "properties/property_checkbox.h"
+#include "properties/property_context.h"
 #include "properties/property_grid_values.h"
 #include "properties/set_name_table.h"
 #include "properties/stored_block.h"
@@ -31,6 +33,28 @@ using namespace Kestrune;
 using namespace Kestrune::Properties;
 
 namespace {
+
+// The published property context; null before a state is published.
+const PropertyContext* Published() {
+  return SDK != nullptr ? SDK->propertyContext.get() : nullptr;
+}
+
+// The JSON index host id `id` names, with the context it belongs to; none without a context.
+struct GridTarget {
+  const PropertyContext* context = nullptr;
+  size_t jsonIndex = 0;
+  explicit operator bool() const { return context != nullptr; }
+};
+GridTarget TargetOf(uint32_t id) {
+  GridTarget target;
+  const PropertyContext* context = Published();
+  if (context == nullptr) return target;
+  if (const std::optional<size_t> jsonIndex = context->GridJsonIndex(id)) {
+    target.context = context;
+    target.jsonIndex = *jsonIndex;
+  }
+  return target;
+}
 
 uint8_t* BlockOf(EDITDATA* edPtr) {
   return reinterpret_cast<uint8_t*>(edPtr);
@@ -72,13 +96,14 @@ bool StoredVersionMatches(const uint8_t* block) {
 }
 
 // The delete button of a set stays usable only while the set has another entry to show.
-bool DeleteButtonUsable(const uint8_t* block, size_t jsonIndex, bool& isDeleteButton) {
+bool DeleteButtonUsable(const PropertyContext& context, const uint8_t* block, size_t jsonIndex,
+                        bool& isDeleteButton) {
   isDeleteButton = false;
-  for (const PropertySetDescriptor& set : SDK->properties.sets) {
+  for (const PropertySetDescriptor& set : context.Sets()) {
     if (set.deleteButton != jsonIndex) continue;
     isDeleteButton = true;
     const StoredBlockView view(block, ReadableSize(block));
-    const RecordLookup nameList = Internal_DataAt(GridProperties(), view, set.entryList, true, WalkForm::Editing);
+    const RecordLookup nameList = Internal_DataAt(context, view, set.entryList, true, WalkForm::Editing);
     PropSetView entries;
     return nameList.status == LookupStatus::Found && ReadPropSet(nameList.search.record, entries) &&
            entries.entryCount > 1;
@@ -91,17 +116,19 @@ bool DeleteButtonUsable(const uint8_t* block, size_t jsonIndex, bool& isDeleteBu
 int KESTRUNE_HOSTCALL GetProperties(mV* mV, EDITDATA* edPtr, int) {
   return GuardHostCall(u"GetProperties", 1, [&] {
     uint8_t* block = BlockOf(edPtr);
-    if (SDK == nullptr) ErrorBox(u"Property error", u"Call to DLL_GetProperties without valid EdittimeProperties.");
+    const PropertyContext* context = Published();
+    if (context == nullptr)
+      ErrorBox(u"Property error", u"Call to DLL_GetProperties without valid EdittimeProperties.");
     const StoredBlockView view(block, ReadableSize(block));
     if (view.version() != BlockVersion::V2) {
       ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
-    } else if (uint8_t* flags = VisibilityFlags(block, true)) {
+    } else if (uint8_t* flags = VisibilityFlags(block, true, context != nullptr ? context->Count() : 0)) {
       std::memset(flags, 1, VisibilityFlagCount(block));
     }
-    if (SDK != nullptr && mV != nullptr && mV->request != nullptr)
-      mV->request(mV, Host::kRequestInsertProperties, block, reinterpret_cast<HostWord>(SDK->properties.list.data()), 1,
-                  1);
-    RefreshVisibility(mV, block, -1);
+    if (context != nullptr && mV != nullptr && mV->request != nullptr)
+      mV->request(mV, Host::kRequestInsertProperties, block,
+                  reinterpret_cast<HostWord>(context->Data()->list.data()), 1, 1);
+    if (context != nullptr) RefreshVisibility(*context, mV, block, -1);
     return 1;
   });
 }
@@ -110,75 +137,76 @@ void KESTRUNE_HOSTCALL ReleaseProperties(mV*, EDITDATA*, int) {}
 
 void* KESTRUNE_HOSTCALL GetPropCreateParam(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"GetPropCreateParam", static_cast<void*>(nullptr), [&]() -> void* {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    return jsonIndex ? BuildSetNameTable(BlockOf(edPtr), *jsonIndex) : nullptr;
+    const GridTarget target = TargetOf(id);
+    return target ? BuildSetNameTable(*target.context, BlockOf(edPtr), target.jsonIndex) : nullptr;
   });
 }
 
 void KESTRUNE_HOSTCALL ReleasePropCreateParam(mV*, EDITDATA*, uint32_t id, void* param) {
   GuardHostCall(u"ReleasePropCreateParam", [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    if (jsonIndex && SDK->properties.SetOfNameList(*jsonIndex) != nullptr) FreeSetNameTable(param);
+    const GridTarget target = TargetOf(id);
+    if (target && target.context->SetOfNameList(target.jsonIndex) != nullptr) FreeSetNameTable(param);
   });
 }
 
 Kestrune::Host::PropValue* KESTRUNE_HOSTCALL GetPropValue(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"GetPropValue", static_cast<Host::PropValue*>(nullptr), [&]() -> Host::PropValue* {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    if (!jsonIndex || !StoredVersionMatches(BlockOf(edPtr))) return nullptr;
-    return GetProperty(BlockOf(edPtr), *jsonIndex);
+    const GridTarget target = TargetOf(id);
+    if (!target || !StoredVersionMatches(BlockOf(edPtr))) return nullptr;
+    return GetProperty(*target.context, BlockOf(edPtr), target.jsonIndex);
   });
 }
 
 void KESTRUNE_HOSTCALL SetPropValue(mV* mV, EDITDATA* edPtr, uint32_t id, Kestrune::Host::PropValue* value) {
   GuardHostCall(u"SetPropValue", [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    if (!jsonIndex || value == nullptr) return;
+    const GridTarget target = TargetOf(id);
+    if (!target || value == nullptr) return;
+    const PropertyContext& context = *target.context;
     uint8_t* block = BlockOf(edPtr);
     std::vector<uint8_t> bytes;
-    if (RecordBytesOfHostValue(value, *jsonIndex, bytes))
-      ChangePropertyValue(mV, block, *jsonIndex, bytes.data(), bytes.size());
-    RefreshVisibility(mV, block, static_cast<int32_t>(*jsonIndex));
+    if (RecordBytesOfHostValue(context, value, target.jsonIndex, bytes))
+      ChangePropertyValue(context, mV, block, target.jsonIndex, bytes.data(), bytes.size());
+    RefreshVisibility(context, mV, block, static_cast<int32_t>(target.jsonIndex));
   });
 }
 
 int KESTRUNE_HOSTCALL GetPropCheck(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"GetPropCheck", 0, [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    return jsonIndex && ReadPropertyCheckbox(BlockOf(edPtr), *jsonIndex) ? 1 : 0;
+    const GridTarget target = TargetOf(id);
+    return target && ReadPropertyCheckbox(BlockOf(edPtr), target.jsonIndex) ? 1 : 0;
   });
 }
 
 void KESTRUNE_HOSTCALL SetPropCheck(mV* mV, EDITDATA* edPtr, uint32_t id, int checked) {
   GuardHostCall(u"SetPropCheck", [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    if (!jsonIndex) return;
-    if (WritePropertyCheckbox(BlockOf(edPtr), *jsonIndex, checked != 0))
-      RefreshVisibility(mV, BlockOf(edPtr), static_cast<int32_t>(*jsonIndex));
+    const GridTarget target = TargetOf(id);
+    if (!target) return;
+    if (WritePropertyCheckbox(BlockOf(edPtr), target.jsonIndex, checked != 0))
+      RefreshVisibility(*target.context, mV, BlockOf(edPtr), static_cast<int32_t>(target.jsonIndex));
   });
 }
 
 int KESTRUNE_HOSTCALL IsPropEnabled(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"IsPropEnabled", 0, [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
+    const GridTarget target = TargetOf(id);
     const uint8_t* block = BlockOf(edPtr);
-    if (!jsonIndex || ReadableSize(block) < kSmartHeaderOffset + 4) return 0;
+    if (!target || ReadableSize(block) < kSmartHeaderOffset + 4) return 0;
     if (ReadU32(block + kSmartHeaderOffset + Layout::kVersionTag) == 0) return 0;
-    const int32_t enabled = EvaluateCondition(block, *jsonIndex, "EnableIf");
+    const int32_t enabled = EvaluateCondition(*target.context, block, target.jsonIndex, "EnableIf");
     if (enabled == -1) return 1;
     if (enabled == 0) return 0;
     bool isDeleteButton;
-    const bool usable = DeleteButtonUsable(block, *jsonIndex, isDeleteButton);
+    const bool usable = DeleteButtonUsable(*target.context, block, target.jsonIndex, isDeleteButton);
     return !isDeleteButton || usable ? 1 : 0;
   });
 }
 
 int KESTRUNE_HOSTCALL EditProp(mV* mV, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"EditProp", 0, [&] {
-    const std::optional<size_t> jsonIndex = GridJsonIndex(id);
-    if (!jsonIndex) return 0;
+    const GridTarget target = TargetOf(id);
+    if (!target) return 0;
     uint8_t* block = BlockOf(edPtr);
-    return static_cast<int>(PressPropertyButton(mV, block, *jsonIndex));
+    return static_cast<int>(PressPropertyButton(*target.context, mV, block, target.jsonIndex));
   });
 }
 

@@ -3,14 +3,15 @@
 #include "exports/exports.h"
 
 #include "core/framework_state.h"
+#include "properties/property_context.h"
 #include "properties/upgrade_engine.h"
 #include "xml_object/legacy_prop_reader.h"
 
 void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData) {
   using namespace Kestrune;
-  if (!SDK || !oldEditData) return nullptr;
+  if (!SDK || !SDK->propertyContext || !oldEditData) return nullptr;
   try {
-    Properties::UpgradeInputs inputs = Properties::CurrentUpgradeInputs(mV, oldEditData);
+    Properties::UpgradeInputs inputs = Properties::UpgradeInputsFor(*SDK->propertyContext, mV, oldEditData);
     inputs.userConverter = GetUserConverter();
     inputs.upgradeExtraEditData = UpgradeExtraEditData;
     return Properties::UpgradeEditDataToGlobalMemory(inputs);

@@ -9,6 +9,7 @@
 #include "exports/exports.h"
 #include "exports/framework_builder.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/stored_block.h"
 #include "properties/visibility_flags.h"
 #include "platform/platform.h"
@@ -99,7 +100,8 @@ int FillRunObjectInfos(RunObjectInfos* infos) {
   infos->numConditions = static_cast<uint16_t>(SDK->conditions.EntryCount());
   infos->numActions = static_cast<uint16_t>(SDK->actions.EntryCount());
   infos->numExpressions = static_cast<uint16_t>(SDK->expressions.EntryCount());
-  if (editDataSizeCache == 0xFFFF) editDataSizeCache = Properties::GetEDITDATASizeFromJSON();
+  if (editDataSizeCache == 0xFFFF && SDK->propertyContext)
+    editDataSizeCache = Properties::GetEDITDATASizeFromJSON(*SDK->propertyContext);
   infos->editDataSize = editDataSizeCache;
   infos->oeFlags = Host::kObjectOeFlags;
   infos->windowProcPriority = 100;

@@ -53,8 +53,8 @@ const char kDescriptor[] = R"({"L":{"About":{"Name":"F"},"Properties":[
 const std::vector<uint8_t>& ThreeEntries() {
   static const std::vector<uint8_t> block = [] {
     QuilletTest::FakeGrid grid;
-    uint8_t* bytes = grid.Adopt(BuildDefaultBlock(Kestrune::CurrentLanguage()["Properties"], 0).bytes);
-    for (int i = 0; i < 2; ++i) Check(PropertySetButton(grid.mV(), bytes, kAdd) == 1);
+    uint8_t* bytes = grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
+    for (int i = 0; i < 2; ++i) Check(PropertySetButton(QuilletTest::Published(), grid.mV(), bytes, kAdd) == 1);
     return std::vector<uint8_t>(bytes, bytes + grid.size());
   }();
   return block;
@@ -100,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool wasWhole = ReadsBackWhole(block, grid.size());
     uint32_t changed = 0;
     if (data[op] <= kDelete) {
-      changed = PropertySetButton(grid.mV(), block, data[op] == 0 ? kAdd : kDelete);
+      changed = PropertySetButton(QuilletTest::Published(), grid.mV(), block, data[op] == 0 ? kAdd : kDelete);
       Check(block == grid.block());
     } else {
       const StoredBlockView view(block, grid.size());
       const RecordSearch list = FindRecordByJsonIndex(view, kList, WalkForm::Editing);
-      if (list.found) SelectSetEntry(grid.mV(), block, list.record.offset, static_cast<uint16_t>(data[op] - 2));
+      if (list.found) SelectSetEntry(QuilletTest::Published(), grid.mV(), block, list.record.offset, static_cast<uint16_t>(data[op] - 2));
       changed = 1;  // selecting writes the shown entry
     }
     if (changed == 0) Check(std::vector<uint8_t>(block, block + grid.size()) == before);

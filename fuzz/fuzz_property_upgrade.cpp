@@ -14,6 +14,7 @@
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/property_list.h"
 #include "properties/property_sets.h"
 #include "properties/property_types.h"
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const Json::Value& properties = (*language)["Properties"];
   PropertyData data;
   data.sets = ReadPropertySets(*language);
-  BuildPropertyList(data, *language);
+  BuildPropertyList(data, *language, u"fuzz");
   const PropertyHashes hashes = ComputePropertyHashes(properties);
   data.propertyListHash = hashes.propertyListHash;
   data.typeListHash = hashes.typeListHash;
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     CheckBlock(fresh.block, count);
     Check(fresh.block.size() < 65535);
     // The size told to the host comes from the same build (sets need the published state).
-    if (data.sets.empty()) Check(GetEDITDATASizeFromProperties(properties) == fresh.block.size());
+    if (data.sets.empty()) Check(GetEDITDATASizeFromJSON(PropertyContext(properties, nullptr, u"fuzz")) == fresh.block.size());
   }
 
   // The old data, as the host hands it over (its size word is its size).

@@ -12,6 +12,7 @@
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/stored_block.h"
 #include "properties/stored_block_builder.h"
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const char* title : {"XML", "Enabled", "Quality", "Count", "Name", "Heading"})
-    GetPropertyStrFromProperties(properties, block.data(), block.size(), title, std::strlen(title));
+    GetPropertyStrWithin(PropertyContext(properties, nullptr, u"fuzz"), block.data(), block.size(), title, std::strlen(title));
 
   const std::vector<uint8_t> value = {'L', 'n', 'e', 'w'};
   const BuiltBlock replaced = ReplaceRecordValueAt(block.data(), block.size(), 0, value);

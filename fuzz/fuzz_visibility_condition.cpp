@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            JsonText(condition) + "}]}}";
   QuilletTest::ForgetFrameworkState();
   if (QuilletTest::UseDescriptor(json) == nullptr) return 0;
-  const Kestrune::Json::Value& properties = Kestrune::CurrentLanguage()["Properties"];
 
-  BuiltBlock block = BuildDefaultBlock(properties, 0);
+  BuiltBlock block = BuildDefaultBlock(QuilletTest::Published(), 0);
   Check(block.status == BuildStatus::Ok);
   for (const auto& [position, value] : {std::pair<size_t, std::string_view>{0, text}, {1, combo}}) {
     BuiltBlock replaced = ReplaceRecordValueAt(block.bytes.data(), block.bytes.size(), position,
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size % 2 == 1) block.bytes[kEmptyBlockSize] |= 1u << 2;
 
   boxesShown = 0;
-  const int32_t answer = EvaluateCondition(block.bytes.data(), 4, "ShowIf");
+  const int32_t answer = EvaluateCondition(QuilletTest::Published(), block.bytes.data(), 4, "ShowIf");
   Check(answer >= -1 && answer <= 1);
   Check((answer == -1) == (boxesShown > 0));
   return 0;

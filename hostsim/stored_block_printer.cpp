@@ -24,30 +24,30 @@ std::string Quoted(const uint8_t* bytes, size_t size) {
 }
 
 std::string RecordValue(const Props::RecordView& r) {
-  using Props::PropertyKind;
-  const PropertyKind kind =
-      r.typeId < Props::PropertyTypeCount ? Props::kPropertyTypes[r.typeId].kind : PropertyKind::Reserved;
+  using Props::StorageKind;
+  const StorageKind kind =
+      r.typeId < Props::PropertyTypeCount ? Props::kPropertyTypes[r.typeId].kind : StorageKind::Reserved;
   const uint8_t* v = r.value;
   const size_t n = r.valueSize;
   switch (kind) {
-    case PropertyKind::Text:
+    case StorageKind::Text:
       return Quoted(v, n);
-    case PropertyKind::Number:
+    case StorageKind::Number:
       if (n == 4) return std::to_string(static_cast<int32_t>(Props::ReadU32(v)));
       break;
-    case PropertyKind::Real:
+    case StorageKind::Real:
       if (n == 4) {
         float f;
         std::memcpy(&f, v, 4);
         return FormatFloat(f);
       }
       break;
-    case PropertyKind::Size:
+    case StorageKind::Size:
       if (n == 8)
         return std::to_string(static_cast<int32_t>(Props::ReadU32(v))) + " x " +
                std::to_string(static_cast<int32_t>(Props::ReadU32(v + 4)));
       break;
-    case PropertyKind::List: {
+    case StorageKind::List: {
       Props::PropSetView set;
       if (n >= 1 && v[0] == Props::kListMarkerItem) return "item " + Quoted(v + 1, n - 1);
       if (Props::ReadPropSet(r, set))
@@ -55,15 +55,15 @@ std::string RecordValue(const Props::RecordView& r) {
                " entries, shown " + std::to_string(set.selectedEntry);
       break;
     }
-    case PropertyKind::Images:
+    case StorageKind::Images:
       if (n >= 2 && n == 2 + 2 * size_t{Props::ReadU16(v)}) {
         std::string text = std::to_string(Props::ReadU16(v)) + " images";
         for (size_t i = 2; i < n; i += 2) text += " " + std::to_string(Props::ReadU16(v + i));
         return text;
       }
       break;
-    case PropertyKind::Static:
-    case PropertyKind::Checkbox:
+    case StorageKind::Static:
+    case StorageKind::Checkbox:
       if (n == 0) return "-";
       break;
     default:

@@ -6,11 +6,10 @@
 
 #include "properties/block_handover.h"
 
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
 #include "properties/edit_data.h"
-#include "properties/grid_ids.h"
+#include "properties/property_context.h"
 #include "properties/property_list.h"
 #include "properties/property_set_editing.h"
 #include "properties/property_types.h"
@@ -38,8 +37,8 @@ struct Target {
 };
 
 // The bytes a list property stores for item `index` of "Items"; none when no such text item.
-std::optional<std::vector<uint8_t>> ListItemValue(size_t jsonIndex, uint32_t index) {
-  const Json::Value& items = GridProperties()[jsonIndex]["Items"];
+std::optional<std::vector<uint8_t>> ListItemValue(const Json::Value& entry, uint32_t index) {
+  const Json::Value& items = entry["Items"];
   if (items.type() != Json::Type::Array || index >= items.length()) return std::nullopt;
   const Json::Value& item = items[static_cast<size_t>(index)];
   if (item.type() != Json::Type::String) return std::nullopt;
@@ -49,27 +48,17 @@ std::optional<std::vector<uint8_t>> ListItemValue(size_t jsonIndex, uint32_t ind
 }
 
 // Whether `size` value bytes fit the stored form of the property's type.
-bool SizeFitsType(StoredValueKind kind, const uint8_t* bytes, size_t size) {
+bool SizeFitsType(const TypeFacts& facts, const uint8_t* bytes, size_t size) {
   if (size > kMaxValueBytes) return false;
-  switch (kind) {
-    case StoredValueKind::Number:
-    case StoredValueKind::Real:
-      return size == 4;
-    case StoredValueKind::Size:
-      return size == 8;
-    case StoredValueKind::None:
-    case StoredValueKind::Checkbox:
-      return size == 0;  // static types and checkboxes store no value
-    case StoredValueKind::Images:
-      return size >= 2 && size == 2 + 2 * static_cast<size_t>(ReadU16(bytes));
-    default:
-      return true;
-  }
+  if (facts.Row().valueWidth != 0) return size == facts.Row().valueWidth;
+  if (facts.IsStaticOrCheckbox()) return size == 0;  // static types and checkboxes store no value
+  if (facts.kind == StorageKind::Images) return size >= 2 && size == 2 + 2 * static_cast<size_t>(ReadU16(bytes));
+  return true;
 }
 
 // The JSON index of the name list of the set whose entries property `jsonIndex` names.
-std::optional<uint16_t> NameListNamedBy(size_t jsonIndex) {
-  for (const PropertySetDescriptor& set : SDK->properties.sets)
+std::optional<uint16_t> NameListNamedBy(const PropertyContext& context, size_t jsonIndex) {
+  for (const PropertySetDescriptor& set : context.Sets())
     if (set.entryName == jsonIndex) return set.entryList;
   return std::nullopt;
 }
@@ -82,16 +71,17 @@ void RefreshNameList(Host::mV* mV, uint8_t* block, std::optional<uint16_t> nameL
 
 }  // namespace
 
-bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const void* bytes, size_t size) {
-  if (SDK == nullptr || (bytes == nullptr && size > 0)) return false;
-  const Json::Value& properties = GridProperties();
-  const std::string type(TypeTextOf(properties[jsonIndex]));
-  const std::u16string title = DescriptorTitle(jsonIndex);
+bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+                         const void* bytes, size_t size) {
+  if (context.Data() == nullptr || (bytes == nullptr && size > 0)) return false;
+  const TypeFacts facts = context.Facts(jsonIndex);
+  const std::string type(context.TypeText(jsonIndex));
+  const std::u16string title = context.Title(jsonIndex);
   const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
   const StoredBlockView view(block, available);
 
-  const RecordLookup lookup = Internal_DataAt(properties, view, jsonIndex, true, WalkForm::Editing);
-  if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != DescriptorTypeId(jsonIndex)) {
+  const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
+  if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != facts.typeId) {
     ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
              title.c_str(), type.c_str());
     return false;
@@ -104,10 +94,10 @@ bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const 
     const uint32_t index = size >= 4 ? ReadU32(newBytes) : UINT32_MAX;
     PropSetView set;
     if (ReadPropSet(record, set)) {
-      SelectSetEntry(mV, block, record.offset, static_cast<uint16_t>(index));
+      SelectSetEntry(context, mV, block, record.offset, static_cast<uint16_t>(index));
       return true;
     }
-    std::optional<std::vector<uint8_t>> item = ListItemValue(jsonIndex, index);
+    std::optional<std::vector<uint8_t>> item = ListItemValue(context.Entry(jsonIndex), index);
     if (!item) {
       ErrorBox(u"Property error",
                u"Item %u is not among the \"Items\" of Combo Box property \"%s\"; nothing was changed.",
@@ -118,12 +108,12 @@ bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const 
     newBytes = listValue.data();
     size = listValue.size();
   } else {
-    if (size == 0 && !IsStringType(type, false)) {
+    if (size == 0 && !facts.IsText()) {
       ErrorBox(u"Kestrune property error", u"Property size of property %s (JSON type %hs) is 0!", title.c_str(),
                type.c_str());
       return false;
     }
-    if (!SizeFitsType(StoredValueKindOf(type), newBytes, size)) {
+    if (!SizeFitsType(facts, newBytes, size)) {
       ErrorBox(u"Kestrune property error",
                u"Property %s (JSON type %hs) cannot hold a value of %zu bytes; nothing was changed.", title.c_str(),
                type.c_str(), size);
@@ -131,7 +121,7 @@ bool ChangePropertyValue(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const 
     }
   }
 
-  const std::optional<uint16_t> nameList = NameListNamedBy(jsonIndex);
+  const std::optional<uint16_t> nameList = NameListNamedBy(context, jsonIndex);
   const size_t valueOffset = record.offset + Layout::kRecordHeadSize + record.nameLength;
   if (size == record.valueSize) {
     if (size > 0) std::memcpy(block + valueOffset, newBytes, size);

@@ -1,12 +1,12 @@
 // A new object's stored block: the upgrade engine run without old data, so that a new object
 // and an upgraded one are built by the same code, written over the host's freshly allocated
 // block.
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
 #include "host/host_interface.h"
 #include "properties/block_handover.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "properties/upgrade_engine.h"
 #include "services/messages.h"
@@ -19,26 +19,16 @@ namespace {
 
 constexpr int kInitialisationErrorResize = 12;
 
-// The property data of the published state when `properties` is its "Properties" (hashes and
-// sets); null otherwise (hashes are then computed, and no sets exist).
-const PropertyData* PropertyDataFor(const Json::Value& properties) {
-  if (SDK && SDK->language && &(*SDK->language)["Properties"] == &properties) return &SDK->properties;
-  return nullptr;
-}
-
-UpgradeInputs NewBlockInputs(const Json::Value& properties, Host::mV* mV, PropertyReader* userConverter) {
-  UpgradeInputs inputs;
-  inputs.mV = mV;
-  inputs.properties = &properties;
-  inputs.propertyData = PropertyDataFor(properties);
+UpgradeInputs NewBlockInputs(const PropertyContext& context, Host::mV* mV, PropertyReader* userConverter) {
+  UpgradeInputs inputs = UpgradeInputsFor(context, mV, nullptr);
   inputs.userConverter = userConverter;
   return inputs;
 }
 
 }  // namespace
 
-BuiltBlock BuildDefaultBlock(const Json::Value& properties, uint32_t identifier) {
-  UpgradeInputs inputs = NewBlockInputs(properties, nullptr, nullptr);
+BuiltBlock BuildDefaultBlock(const PropertyContext& context, uint32_t identifier) {
+  UpgradeInputs inputs = NewBlockInputs(context, nullptr, nullptr);
   inputs.measureOnly = true;
   UpgradeOutcome outcome = UpgradeEditData(inputs);
   BuiltBlock built;
@@ -51,11 +41,10 @@ BuiltBlock BuildDefaultBlock(const Json::Value& properties, uint32_t identifier)
   return built;
 }
 
-int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, void* editData,
-                                   PropertyReader* userConverter) {
+int CreateObjectData(const PropertyContext& context, Host::mV* mV, void* editData, PropertyReader* userConverter) {
   if (editData == nullptr) return -1;
   uint8_t* hostBlock = static_cast<uint8_t*>(editData);
-  UpgradeOutcome outcome = UpgradeEditData(NewBlockInputs(properties, mV, userConverter));
+  UpgradeOutcome outcome = UpgradeEditData(NewBlockInputs(context, mV, userConverter));
   if (!outcome.built) return -1;
   std::vector<uint8_t>& built = outcome.block;
   // The host's identifier of the object's data stays.
@@ -69,15 +58,11 @@ int CreateObjectDataFromProperties(const Json::Value& properties, Host::mV* mV, 
   ErrorBox(u"EDITDATA size mismatch",
            u"Fusion provided an EDITDATA of %zu bytes, Props sizeBytes is %zu, but GetEDITDATASizeFromJSON calculation "
            u"was %hu bytes expected.\nThis is a Kestrune bug!",
-           static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromProperties(properties)));
+           static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromJSON(context)));
   const HandOverStatus handed = HandOverBlock(mV, hostBlock, built, HostHeader::WrittenByFramework);
   if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Initialisation failure", u"Initialising extension failed: error %d.", kInitialisationErrorResize);
   return handed == HandOverStatus::Done ? 0 : -1;
-}
-
-int CreateObjectData(Host::mV* mV, void* editData, PropertyReader* userConverter) {
-  return CreateObjectDataFromProperties(CurrentLanguage()["Properties"], mV, editData, userConverter);
 }
 
 }  // namespace Kestrune::Properties

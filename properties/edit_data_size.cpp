@@ -2,11 +2,10 @@
 // size is that of the block the upgrade engine builds without old data, so the two agree by
 // construction; the per-type walk remains for its reports (types without a known stored form)
 // and for a descriptor too large to build.
-#include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "services/messages.h"
 
@@ -27,58 +26,53 @@ uint16_t DefaultImageCount(const Json::Value& entry) {
   return static_cast<uint16_t>(std::min(count, 65535.0));
 }
 
-uint16_t GetEDITDATASizeFromProperties(const Json::Value& properties) {
-  const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
+uint16_t GetEDITDATASizeFromJSON(const PropertyContext& context) {
+  const size_t count = context.Count();
   uint64_t size = kEmptyBlockSize + CheckboxBytes(count);
   for (size_t i = 0; i < count; ++i) {
-    const Json::Value& entry = properties[i];
-    const std::string_view type = TypeTextOf(entry);
+    const Json::Value& entry = context.Entry(i);
+    const TypeFacts facts = context.Facts(i);
     size += Layout::kRecordHeadSize;
-    const StoredValueKind kind = StoredValueKindOf(type);
-    if (kind == StoredValueKind::None) continue;
+    if (facts.IsStatic()) continue;
     size += std::min(entry["Title"].stringLength(), kMaxStoredTitleBytes);
 
     const Json::Value& defaultState = entry["DefaultState"];
-    switch (kind) {
-      case StoredValueKind::Checkbox:
+    switch (facts.kind) {
+      case StorageKind::Checkbox:
         break;
-      case StoredValueKind::Text:
+      case StorageKind::Text:
         size += defaultState.stringLength();
         break;
-      case StoredValueKind::List:
+      case StorageKind::List:
         size += 1 + defaultState.stringLength();
         break;
-      case StoredValueKind::Number:
-      case StoredValueKind::Real:
-        size += 4;
+      case StorageKind::Number:
+      case StorageKind::Real:
+      case StorageKind::Size:
+        size += facts.Row().valueWidth;
         break;
-      case StoredValueKind::Size:
-        size += 8;
-        break;
-      case StoredValueKind::Images:
+      case StorageKind::Images:
         size += 2 + 2 * uint64_t{DefaultImageCount(entry)};
         break;
-      case StoredValueKind::None:
-      case StoredValueKind::Unknown: {
-        const std::string typeText(type);
+      case StorageKind::Static:
+      case StorageKind::Font:
+      case StorageKind::Custom:
+      case StorageKind::Reserved: {
+        const std::string typeText(context.TypeText(i));
         ErrorBox(u"GetEDITDATASizeFromJSON failed",
                  u"Calculation of edittime property size can't understand property type \"%s\". (%s)",
-                 Platform::Utf8ToUtf16(typeText).c_str(), CurrentLanguageName.c_str());
+                 Platform::Utf8ToUtf16(typeText).c_str(), context.LanguageName().c_str());
         break;
       }
     }
   }
-  const BuiltBlock built = BuildDefaultBlock(properties, 0);
+  const BuiltBlock built = BuildDefaultBlock(context, 0);
   if (built.status == BuildStatus::Ok) size = built.bytes.size();
   if (size >= kEditDataSizeLimit)
     ErrorBox(u"EDITDATA too large!",
              u"The JSON extension properties use more than %u bytes to store, and are too large for Fusion. (%s)",
-             static_cast<unsigned>(kEditDataSizeLimit), CurrentLanguageName.c_str());
+             static_cast<unsigned>(kEditDataSizeLimit), context.LanguageName().c_str());
   return static_cast<uint16_t>(size & 0xFFFFu);
-}
-
-uint16_t GetEDITDATASizeFromJSON() {
-  return GetEDITDATASizeFromProperties(CurrentLanguage()["Properties"]);
 }
 
 }  // namespace Kestrune::Properties

@@ -7,7 +7,7 @@
 // end), so no other property's entry is ever handed over or changed.
 #pragma once
 
-#include "core/framework_state.h"
+#include "core/property_data.h"
 #include "host/host_interface.h"
 #include "host/property_entry.h"
 

@@ -87,8 +87,8 @@ ImageEditorSettings ReadImageEditorSettings(const Json::Value& entry) {
   return settings;
 }
 
-uint32_t EditImageListProperty(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const RecordView& record,
-                               const Json::Value& entry) {
+uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+                               const RecordView& record, const Json::Value& entry) {
   if (mV == nullptr) return 0;
   const ImageEditorSettings settings = ReadImageEditorSettings(entry);
   const std::u16string caption = Wide(entry["WindowTitle"]);
@@ -111,7 +111,7 @@ uint32_t EditImageListProperty(Host::mV* mV, uint8_t*& block, size_t jsonIndex, 
       uint8_t value[4];
       WriteU16(value, 1);
       WriteU16(value + 2, request.image);
-      ChangePropertyValue(mV, block, jsonIndex, value, sizeof value);
+      ChangePropertyValue(context, mV, block, jsonIndex, value, sizeof value);
     }
     return static_cast<uint32_t>(answer);
   }
@@ -150,7 +150,7 @@ uint32_t EditImageListProperty(Host::mV* mV, uint8_t*& block, size_t jsonIndex, 
   std::vector<uint8_t> value(2 + 2 * static_cast<size_t>(request.count));
   WriteU16(value.data(), static_cast<uint16_t>(request.count));
   for (size_t i = 0; i < request.count; ++i) WriteU16(value.data() + 2 + 2 * i, slots[i + 1]);
-  ChangePropertyValue(mV, block, jsonIndex, value.data(), value.size());
+  ChangePropertyValue(context, mV, block, jsonIndex, value.data(), value.size());
   return static_cast<uint32_t>(answer);
 }
 

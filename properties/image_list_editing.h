@@ -16,6 +16,8 @@ class Value;
 
 namespace Properties {
 
+class PropertyContext;
+
 // The editor's request settings read from a property's descriptor entry.
 struct ImageEditorSettings {
   uint32_t maximum = 1;  // at least 1, at most kMaxImagesPerProperty
@@ -32,8 +34,8 @@ ImageEditorSettings ReadImageEditorSettings(const Json::Value& entry);
 // `entry`) and stores what the user confirmed through ChangePropertyValue, which may move
 // `block`. Answers the editor's answer (1: the images changed); 0 without an editor, when the
 // identifier array cannot be had, or when the editor hands back more images than the maximum.
-uint32_t EditImageListProperty(Host::mV* mV, uint8_t*& block, size_t jsonIndex, const RecordView& record,
-                               const Json::Value& entry);
+uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+                               const RecordView& record, const Json::Value& entry);
 
 }  // namespace Properties
 }  // namespace Kestrune

@@ -11,7 +11,6 @@
 #include "properties/property_types.h"
 #include "properties/stored_block_builder.h"
 #include "services/messages.h"
-#include "services/process_facts.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,22 +30,10 @@ bool NoCase(std::string_view a, std::string_view b) {
   return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
 }
 
-bool IsTextTypeId(uint16_t id) {
-  return id == 5 || id == 16 || id == 19 || id == 22 || id == 25 || id == 26;
-}
-
 }  // namespace
 
-uint16_t DescriptorTypeId(const Json::Value& entry) {
-  const std::string_view type = TypeTextOf(entry);
-  const int id = FindPropertyTypeId(type);
-  if (id > 0) return static_cast<uint16_t>(id);
-  if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) return TypeCustom;
-  return TypeStartItem;
-}
-
 std::string RecordTitle(const Json::Value& entry) {
-  if (IsStaticType(TypeTextOf(entry))) return std::string();
+  if (ClassifyTypeText(TypeTextOf(entry)).IsStatic()) return std::string();
   std::string_view title = TextOf(entry["Title"]);
   if (title.size() > kMaxStoredTitleBytes) {
     size_t cut = kMaxStoredTitleBytes;
@@ -70,21 +57,11 @@ std::vector<uint8_t> NewSetNameListValue(const PropertySetDescriptor& set) {
 }
 
 std::vector<uint8_t> NeutralValue(const ConverterContext& context, size_t index) {
-  const uint16_t id = DescriptorTypeId((*context.jsonProperties)[index]);
-  switch (kPropertyTypes[id].kind) {
-    case PropertyKind::Number:
-    case PropertyKind::Real:
-      return std::vector<uint8_t>(4, 0);
-    case PropertyKind::Size:
-      return std::vector<uint8_t>(8, 0);
-    case PropertyKind::List:
-      if (const PropertySetDescriptor* set = context.SetOfNameList(index)) return NewSetNameListValue(*set);
-      return std::vector<uint8_t>{kListMarkerItem};
-    case PropertyKind::Images:
-      return std::vector<uint8_t>(2, 0);
-    default:
-      return std::vector<uint8_t>();
-  }
+  const PropertyTypeInfo& row = ClassifyTypeText(TypeTextOf((*context.jsonProperties)[index])).Row();
+  if (row.kind == StorageKind::List)
+    if (const PropertySetDescriptor* set = context.SetOfNameList(index)) return NewSetNameListValue(*set);
+  const auto* neutral = reinterpret_cast<const uint8_t*>(row.neutral);
+  return std::vector<uint8_t>(neutral, neutral + row.neutralSize);
 }
 
 void JSONPropertyReader::Initialize(ConverterContext* context, ReaderResult& result) {
@@ -150,9 +127,10 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
   const Json::Value& entry = *found;
   const std::string title = TitleOrMissing(entry);
   const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
-  const char16_t* language = CurrentLanguageName.c_str();
+  const char16_t* language = context_->languageName.c_str();
   const Json::Value& defaultState = entry["DefaultState"];
-  const uint16_t id = DescriptorTypeId(entry);
+  const TypeFacts facts = ClassifyTypeText(TypeTextOf(entry));
+  const PropertyTypeInfo& row = facts.Row();
 
   auto textDefault = [&](std::string_view prefix) {
     std::string text(TextOf(defaultState));
@@ -164,7 +142,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       return;
     }
     const std::string_view textCase = TextOf(entry["Case"]);
-    if (IsTextTypeId(id) && (NoCase(textCase, "Lower") || NoCase(textCase, "Upper"))) {
+    if (row.defaultForm == DefaultForm::Text && (NoCase(textCase, "Lower") || NoCase(textCase, "Upper"))) {
       const bool upper = NoCase(textCase, "Upper");
       for (char& c : text) {
         if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -175,28 +153,14 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
     SupplyCopy(index, title, text.data(), text.size(), result);
   };
 
-  switch (id) {
-    case TypeText:
-    case TypeFolder:
-    case TypeFolderEnd:
-    case TypeEditButton:
-    case TypeCheckbox:
-    case TypeGroup:
+  switch (row.defaultForm) {
+    case DefaultForm::NoValue:
       result.SetConverted(nullptr, 0, nullptr, -1);
       return;
-    case TypeEditboxString:
-    case TypeEditboxFile:
-    case TypeEditboxImageFile:
-    case TypeEditboxStringMultiline:
-    case TypeUrlButton:
-    case TypeEditboxFolder:
+    case DefaultForm::Text:
       textDefault("");
       return;
-    case TypeEditboxNumber:
-    case TypeColor:
-    case TypeEditSlider:
-    case TypeEditSpin:
-    case TypeEditDirection: {
+    case DefaultForm::Integer: {
       if (defaultState.type() != Json::Type::Integer) {
         result.SetError(u"JSONPropertyReader: JSON item %s, ID %zu, language %s has no default value.",
                         wideTitle.c_str(), index, language);
@@ -215,9 +179,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       result.SetConverted(number_, 4, nullptr, -1);
       return;
     }
-    case TypeComboBox:
-    case TypeComboBoxButton:
-    case TypeComboBoxIcons: {
+    case DefaultForm::List: {
       const Json::Value& items = entry["Items"];
       if (const PropertySetDescriptor* set = context_->SetOfNameList(index)) {
         if (!items.isNone())
@@ -237,7 +199,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       textDefault("L");
       return;
     }
-    case TypeSize: {
+    case DefaultForm::Size: {
       if (defaultState.type() != Json::Type::Array || defaultState.length() != 2) {
         result.SetError(
             u"JSONPropertyReader: JSON item %s, ID %zu, language %s has a default size that is not "
@@ -251,8 +213,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       result.SetConverted(number_, 8, nullptr, -1);
       return;
     }
-    case TypeEditboxFloat:
-    case TypeEditSpinFloat: {
+    case DefaultForm::Real: {
       if (defaultState.type() != Json::Type::Double && defaultState.type() != Json::Type::Integer) {
         result.SetError(u"JSONPropertyReader: JSON item %s, ID %zu, language %s has no default value.",
                         wideTitle.c_str(), index, language);
@@ -264,7 +225,7 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       result.SetConverted(number_, 4, nullptr, -1);
       return;
     }
-    case TypeImageList: {
+    case DefaultForm::ImageCount: {
       if (!defaultState.isNone()) {
         result.SetError(
             u"JSONPropertyReader: JSON item %s, ID %zu, language %s has a default value, and shouldn't "
@@ -276,11 +237,11 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       SupplyCopy(index, title, value.data(), value.size(), result);
       return;
     }
-    default:
+    case DefaultForm::Delegate:
       VerboseLog(
           u"JSONPropertyReader: Custom property name %s, ID %zu, language %s, type ID %d. Passing on, hopefully "
           u"to user converter.\n",
-          wideTitle.c_str(), index, language, static_cast<int>(id));
+          wideTitle.c_str(), index, language, static_cast<int>(facts.typeId));
       result.status = ReaderStatus::Delegate;
       return;
   }
@@ -294,13 +255,13 @@ void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
   const Json::Value& entry = *found;
   const std::string title = TitleOrMissing(entry);
   const std::u16string wideTitle = Platform::Utf8ToUtf16(title);
-  if (DescriptorTypeId(entry) == TypeCheckbox) {
+  if (ClassifyTypeText(TypeTextOf(entry)).typeId == TypeCheckbox) {
     const Json::Value& state = entry["DefaultState"];
     if (state.type() != Json::Type::Boolean) {
       result.SetError(
           u"JSONPropertyReader: DefaultState is not set for checkbox property. Property %s, ID %zu "
           u"(language %s). Erroring.\n",
-          wideTitle.c_str(), index, CurrentLanguageName.c_str());
+          wideTitle.c_str(), index, context_->languageName.c_str());
       return;
     }
     AddResetLine(index, title);
@@ -316,7 +277,7 @@ void JSONPropertyReader::ReadCheckbox(size_t index, ReaderResult& result) {
     result.SetError(
         u"JSONPropertyReader: the CheckboxDefaultState is not set for property with checkbox flag. "
         u"Property %s, ID %u (language %s). Erroring.\n",
-        wideTitle.c_str(), static_cast<unsigned>(index), CurrentLanguageName.c_str());
+        wideTitle.c_str(), static_cast<unsigned>(index), context_->languageName.c_str());
     return;
   }
   AddResetLine(index, title);

@@ -36,17 +36,13 @@ class JSONPropertyReader final : public PropertyReader {
   uint8_t number_[8] = {};  // the last number, size or float handed out
 };
 
-// The type id a descriptor entry's "Type" names: 1..27 by the type table, 18 for any text
-// beginning with "Custom", 0 for anything else.
-uint16_t DescriptorTypeId(const Json::Value& entry);
 // The title a record of this entry stores: empty for the static types, else "Title" cut to at
 // most 254 bytes on a UTF-8 character boundary.
 std::string RecordTitle(const Json::Value& entry);
 // The value a new block's name-list record holds for `set`: one entry, entry 0 selected.
 std::vector<uint8_t> NewSetNameListValue(const PropertySetDescriptor& set);
-// The neutral value of property `index` when no reader supplies one: the typed zero or empty
-// value of its type (a set's name list gets its one-entry value), so that every property keeps
-// a record.
+// The neutral value of property `index` when no reader supplies one: its type row's neutral
+// value (a set's name list gets its one-entry value), so that every property keeps a record.
 std::vector<uint8_t> NeutralValue(const ConverterContext& context, size_t index);
 
 }  // namespace Kestrune::Properties

@@ -54,7 +54,7 @@ void PreSmartPropertyReader::GiveUp(size_t index, ReaderResult& result) {
 
 PreSmartPropertyReader::Step PreSmartPropertyReader::Value(size_t index, ReaderResult* answer) {
   const Json::Value& entry = (*context_->jsonProperties)[index];
-  const uint16_t id = DescriptorTypeId(entry);
+  const uint16_t id = ClassifyTypeText(TypeTextOf(entry)).typeId;
   const size_t remaining = static_cast<size_t>(end_ - cursor_);
   const int checkbox = CheckboxState(index);
   if (remaining == 0) {
@@ -71,15 +71,9 @@ PreSmartPropertyReader::Step PreSmartPropertyReader::Value(size_t index, ReaderR
     cursor_ += width;
     return Step::Done;
   };
-  switch (id) {
-    case TypeStartItem:
-      return Step::GiveUp;
-    case TypeEditboxString:
-    case TypeEditboxFile:
-    case TypeEditboxImageFile:
-    case TypeEditboxStringMultiline:
-    case TypeUrlButton:
-    case TypeEditboxFolder: {
+  if (id == TypeStartItem) return Step::GiveUp;  // a text that names no type: nothing can follow
+  switch (kPropertyTypes[id].kind) {
+    case StorageKind::Text: {
       const void* nul = std::memchr(cursor_, 0, remaining);
       if (!nul) {
         VerboseLog(u"PreSmartPropertyReader: Couldn't find end of string for ID %zu. Killing use of converter.\n",
@@ -91,19 +85,11 @@ PreSmartPropertyReader::Step PreSmartPropertyReader::Value(size_t index, ReaderR
       cursor_ += length + 1;
       return Step::Done;
     }
-    case TypeEditboxNumber:
-    case TypeColor:
-    case TypeEditSlider:
-    case TypeEditSpin:
-    case TypeEditDirection:
-    case TypeEditboxFloat:
-    case TypeEditSpinFloat:
-      return fixed(4);
-    case TypeSize:
-      return fixed(8);
-    case TypeComboBox:
-    case TypeComboBoxButton:
-    case TypeComboBoxIcons: {
+    case StorageKind::Number:
+    case StorageKind::Real:
+    case StorageKind::Size:
+      return fixed(kPropertyTypes[id].valueWidth);
+    case StorageKind::List: {
       // A combo box always stored its 4-byte item index: it is passed over whatever the
       // descriptor now lists, so the values after it keep their place. An index the items no
       // longer hold falls to the descriptor's default.
@@ -129,7 +115,7 @@ PreSmartPropertyReader::Step PreSmartPropertyReader::Value(size_t index, ReaderR
       cursor_ += 4;
       return Step::Done;
     }
-    case TypeCheckbox:
+    case StorageKind::Checkbox:
       if (answer) answer->SetConverted(nullptr, 0, nullptr, checkbox);
       return Step::Done;
     default:  // static, reserved, font, custom, image list: nothing stored

@@ -3,7 +3,7 @@
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
-#include "properties/grid_ids.h"
+#include "properties/property_context.h"
 #include "properties/image_list_editing.h"
 #include "properties/property_set_editing.h"
 #include "properties/property_types.h"
@@ -14,11 +14,11 @@
 
 namespace Kestrune::Properties {
 
-uint32_t PressPropertyButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
-  const Json::Value& properties = GridProperties();
+uint32_t PressPropertyButton(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
+  const Json::Value& properties = context.Properties();
   const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
   const StoredBlockView view(block, available);
-  const RecordLookup lookup = Internal_DataAt(properties, view, jsonIndex, true, WalkForm::Editing);
+  const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   if (lookup.status != LookupStatus::Found) return 0;
   const RecordView& record = lookup.search.record;
   const Json::Value& entry = properties[static_cast<size_t>(record.jsonIndex)];
@@ -30,15 +30,12 @@ uint32_t PressPropertyButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
   }
   // The record must be the kind of property the descriptor declares: a button click never
   // edits a record the descriptor gives another type.
-  if (record.typeId != DescriptorTypeId(jsonIndex)) return 0;
-  switch (record.typeId) {
-    case TypeImageList:
-      return EditImageListProperty(mV, block, jsonIndex, record, entry);
-    case TypeEditButton:
-      return PropertySetButton(mV, block, jsonIndex);
-    default:
-      return 0;
-  }
+  if (record.typeId != context.Facts(jsonIndex).typeId) return 0;
+  // The two kinds of property a click means something for: an image list opens the image
+  // editor, an edit button may be a set's button.
+  if (record.typeId == TypeImageList) return EditImageListProperty(context, mV, block, jsonIndex, record, entry);
+  if (record.typeId == TypeEditButton) return PropertySetButton(context, mV, block, jsonIndex);
+  return 0;
 }
 
 }  // namespace Kestrune::Properties

@@ -1,18 +1,23 @@
 #include "properties/property_data.h"
 
+#include "properties/property_context.h"
 #include "properties/property_list.h"
 #include "properties/property_sets.h"
 #include "properties/property_types.h"
 
+#include <memory>
+
 namespace Kestrune::Properties {
 
-void BuildPropertyData(FrameworkState& state, const Json::Value& language) {
+std::shared_ptr<const PropertyContext> BuildPropertyData(PropertyData& data, const Json::Value& language,
+                                                         const std::u16string& languageName) {
   // The list consults the sets (a set's name list takes no "Items"), so they are read first.
-  state.properties.sets = ReadPropertySets(language);
-  BuildPropertyList(state.properties, language);
+  data.sets = ReadPropertySets(language);
+  BuildPropertyList(data, language, languageName);
   const PropertyHashes hashes = ComputePropertyHashes(language["Properties"]);
-  state.properties.propertyListHash = hashes.propertyListHash;
-  state.properties.typeListHash = hashes.typeListHash;
+  data.propertyListHash = hashes.propertyListHash;
+  data.typeListHash = hashes.typeListHash;
+  return std::make_shared<const PropertyContext>(language["Properties"], &data, languageName);
 }
 
 }  // namespace Kestrune::Properties

@@ -5,12 +5,11 @@
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
-#include "properties/grid_ids.h"
 #include "properties/prop_value_classes.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
 #include "services/messages.h"
-#include "services/process_facts.h"
 
 #include <cstring>
 #include <string>
@@ -39,22 +38,16 @@ int32_t ReadI32(const uint8_t* p) {
   return static_cast<int32_t>(ReadU32(p));
 }
 
-// "Text" and "Edit button" show their DefaultState though they store nothing.
-bool ShowsDefaultState(std::string_view type) {
-  const int typeId = FindPropertyTypeId(type);
-  return typeId == TypeText || typeId == TypeEditButton;
-}
-
-Host::PropValue* ListValue(const RecordView& record, size_t jsonIndex) {
+Host::PropValue* ListValue(const PropertyContext& context, const RecordView& record, size_t jsonIndex) {
   PropSetView set;
   if (ReadPropSet(record, set)) return Prop_UInt::New(set.selectedEntry);
-  const Json::Value& entry = GridProperties()[jsonIndex];
+  const Json::Value& entry = context.Entry(jsonIndex);
   const Json::Value& items = entry["Items"];
   const std::u16string title = Wide(entry["Title"]);
   if (items.type() != Json::Type::Array) {
     ErrorBox(u"Property error",
              u"GetProperty error: JSON Items not valid in Combo Box property \"%s\", ID %i, language %s.",
-             title.c_str(), static_cast<int>(jsonIndex), CurrentLanguageName.c_str());
+             title.c_str(), static_cast<int>(jsonIndex), context.LanguageName().c_str());
     return nullptr;
   }
   const uint8_t* text = record.valueSize > 0 ? record.value + 1 : record.value;
@@ -68,7 +61,7 @@ Host::PropValue* ListValue(const RecordView& record, size_t jsonIndex) {
   ErrorBox(u"Property error",
            u"GetProperty error: JSON Items does not contain given value %s (Combo Box property \"%s\", ID %zu, JSON "
            u"language %s).",
-           Wide(text, length).c_str(), title.c_str(), jsonIndex, CurrentLanguageName.c_str());
+           Wide(text, length).c_str(), title.c_str(), jsonIndex, context.LanguageName().c_str());
   return nullptr;
 }
 
@@ -96,7 +89,7 @@ void AppendUtf8(std::vector<uint8_t>& bytes, const std::u16string& text) {
 
 }  // namespace
 
-Host::PropValue* GetProperty(const uint8_t* block, size_t jsonIndex) {
+Host::PropValue* GetProperty(const PropertyContext& context, const uint8_t* block, size_t jsonIndex) {
   const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
   const size_t header = kSmartHeaderOffset;
   const bool headerInside = available >= header + Layout::kSizeBytes + 4;
@@ -104,55 +97,56 @@ Host::PropValue* GetProperty(const uint8_t* block, size_t jsonIndex) {
     ErrorBox(u"Premature function call", u"GetProperty() called without edPtr->Props being valid.");
     return nullptr;
   }
-  const Json::Value& properties = GridProperties();
+  const TypeFacts facts = context.Facts(jsonIndex);
   const StoredBlockView view(block, available);
-  const RecordLookup lookup = Internal_DataAt(properties, view, jsonIndex, true, WalkForm::Editing);
+  const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   // A record of another type than the descriptor's is not this property's value.
-  if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != DescriptorTypeId(jsonIndex)) {
+  if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != facts.typeId) {
     WarnCorrupt();
     return nullptr;
   }
   const RecordView& record = lookup.search.record;
-  const Json::Value& entry = properties[jsonIndex];
-  const std::string_view type = TypeTextOf(entry);
-
-  if (ShowsDefaultState(type)) {
-    const std::u16string text = Wide(entry["DefaultState"]);
-    return Prop_WStr::New(text.data(), text.size());
+  const PropertyTypeInfo& row = facts.Row();
+  // Records shorter than the type's fixed width are damaged.
+  if (record.valueSize < row.valueWidth) {
+    WarnCorrupt();
+    return nullptr;
   }
-  if (IsStaticOrCheckboxType(type)) return nullptr;
-  if (IsStringType(type, false)) {
-    const std::u16string text = Wide(record.value, record.valueSize);
-    return Prop_WStr::New(text.data(), text.size());
-  }
-  if (IsComboBoxType(type)) return ListValue(record, jsonIndex);
-  switch (StoredValueKindOf(type)) {
-    case StoredValueKind::Number:
-      if (record.valueSize < 4) break;
+  switch (row.gridValue) {
+    case GridValue::DefaultState: {
+      const std::u16string text = Wide(context.Entry(jsonIndex)["DefaultState"]);
+      return Prop_WStr::New(text.data(), text.size());
+    }
+    case GridValue::None:
+      return nullptr;
+    case GridValue::Text: {
+      const std::u16string text = Wide(record.value, record.valueSize);
+      return Prop_WStr::New(text.data(), text.size());
+    }
+    case GridValue::ListIndex:
+      return ListValue(context, record, jsonIndex);
+    case GridValue::SignedInt:
       return Prop_SInt::New(ReadI32(record.value));
-    case StoredValueKind::Real: {
-      if (record.valueSize < 4) break;
+    case GridValue::Float: {
       const uint32_t bits = ReadU32(record.value);
       float value;
       std::memcpy(&value, &bits, sizeof value);
       return Prop_Float::New(value);
     }
-    case StoredValueKind::Size:
-      if (record.valueSize < 8) break;
+    case GridValue::Size:
       return Prop_Size::New(ReadI32(record.value), ReadI32(record.value + 4));
-    case StoredValueKind::Images:
+    case GridValue::Buffer:
       return Prop_Buff::New(record.value, static_cast<uint32_t>(record.valueSize));
-    default:
-      ErrorBox(u"Property error", u"GetProperty error: JSON property type \"%hs\" is unexpected.",
-               std::string(type).c_str());
-      return nullptr;
+    case GridValue::Unexpected:
+      break;
   }
-  // A number record too short for its number.
-  WarnCorrupt();
+  ErrorBox(u"Property error", u"GetProperty error: JSON property type \"%hs\" is unexpected.",
+           std::string(context.TypeText(jsonIndex)).c_str());
   return nullptr;
 }
 
-bool RecordBytesOfHostValue(const Host::PropValue* value, size_t jsonIndex, std::vector<uint8_t>& bytes) {
+bool RecordBytesOfHostValue(const PropertyContext& context, const Host::PropValue* value, size_t jsonIndex,
+                            std::vector<uint8_t>& bytes) {
   bytes.clear();
   const uint32_t code = ClassCodeOf(value);
   switch (code) {
@@ -184,17 +178,17 @@ bool RecordBytesOfHostValue(const Host::PropValue* value, size_t jsonIndex, std:
     }
     case Host::kClassBuff: {
       const auto* buffer = reinterpret_cast<const Host::PropBuffLayout*>(value);
-      const std::string_view type = TypeTextOf(GridProperties()[jsonIndex]);
-      if (IsStringType(type, false)) {
+      const TypeFacts facts = context.Facts(jsonIndex);
+      if (facts.IsText()) {
         AppendUtf8(bytes, TextInBuffer(buffer->bytes, buffer->size));
         return true;
       }
-      if (StoredValueKindOf(type) == StoredValueKind::Images) {
+      if (facts.kind == StorageKind::Images) {
         if (buffer->bytes != nullptr) Append(bytes, buffer->bytes, buffer->size);
         return true;
       }
       ErrorBox(u"Kestrune property error", u"Got Buff type for non-string property \"%s\".",
-               DescriptorTitle(jsonIndex).c_str());
+               context.Title(jsonIndex).c_str());
       return false;
     }
     default:

@@ -8,7 +8,6 @@
 #include "properties/edit_data.h"
 #include "properties/property_types.h"
 #include "services/messages.h"
-#include "services/process_facts.h"
 
 #include <cmath>
 #include <string>
@@ -35,7 +34,8 @@ bool NoCase(std::string_view a, std::string_view b) {
 
 class ListBuilder {
  public:
-  ListBuilder(PropertyData& data, const Json::Value& properties) : data_(data), properties_(properties) {}
+  ListBuilder(PropertyData& data, const Json::Value& properties, const std::u16string& language)
+      : data_(data), properties_(properties), language_(language) {}
 
   void Run() {
     const size_t count = properties_.type() == Json::Type::Array ? properties_.length() : 0;
@@ -60,7 +60,7 @@ class ListBuilder {
 
   void Element(size_t i) {
     const Json::Value& element = properties_[i];
-    const std::u16string& language = CurrentLanguageName;
+    const std::u16string& language = language_;
     if (element.type() == Json::Type::String) {
       ErrorBox(kParser,
                u"Properties contains a string \"%s\" instead of an object. Multiple categories of properties not "
@@ -75,7 +75,8 @@ class ListBuilder {
                Wide(type).c_str(), language.c_str());
       return;
     }
-    if (type.size() >= 6 && NoCase(type.substr(0, 6), "Custom")) {
+    const TypeFacts facts = ClassifyTypeText(type);
+    if (facts.typeId == TypeCustom) {
       InfoBox(kParser, u"Detected a custom property.");
       // The placeholder's code reads as the reserved "Custom" type whatever the entry's index;
       // a code built from the index would reach real type codes (1000 + id) from index 973 on.
@@ -105,15 +106,16 @@ class ListBuilder {
         return;
       }
     }
-    const int typeId = FindPropertyTypeId(type);
-    if (typeId < 1) {
+    if (facts.typeId == TypeStartItem) {
       ErrorBox(kParser,
                u"Property index %zu \"%s\" has an unrecognised property type \"%s\" in the JSON (under %s "
                u"language).\nCheck your spelling of the \"Type\" Parameter.",
                i, wideTitle.c_str(), Wide(type).c_str(), language.c_str());
       return;
     }
-    if (title.size() > kMaxStoredTitleBytes && !IsStaticType(type))
+    const PropertyTypeInfo& row = facts.Row();
+    if (RefusedForTheGrid(element, row, i, wideTitle)) return;
+    if (title.size() > kMaxStoredTitleBytes && !facts.IsStatic())
       WarningBox(kProperty,
                  u"Property \"%s\" has a title of %zu bytes; stored data keeps titles of at most %zu bytes, so only "
                  u"its first bytes are stored.",
@@ -122,16 +124,36 @@ class ListBuilder {
     Host::PropertyEntry entry{IdOf(i),
                               Keep(wideTitle),
                               Keep(Wide(TextOf(element["Info"]))),
-                              static_cast<uint32_t>(1000 + typeId),
-                              Options(element, type),
+                              static_cast<uint32_t>(1000 + facts.typeId),
+                              Options(element, row),
                               nullptr};
-    Finish(entry, element, static_cast<PropertyTypeId>(typeId), i, wideTitle);
+    Finish(entry, element, row, i, wideTitle);
     entries_.push_back(entry);
+  }
+
+  // A property of a known type that the grid could show only dead: a "Font" (the grid has no
+  // editor for the stored font), and a combo box with an item table but no "Items" (the grid
+  // asks the create parameter, which only a set's name list answers at run time). Boxed and
+  // left out; its record stays in stored blocks, so sizes and hashes do not change.
+  bool RefusedForTheGrid(const Json::Value& element, const PropertyTypeInfo& row, size_t i,
+                         const std::u16string& title) {
+    if (row.gridValue == GridValue::Unexpected) {
+      ErrorBox(kParser,
+               u"Property index %zu \"%s\" has the property type \"%hs\", which the property grid cannot show. (%s)",
+               i, title.c_str(), row.name, language_.c_str());
+      return true;
+    }
+    if (row.createParam == CreateParam::Items && element["Items"].isNone() && data_.SetOfNameList(i) == nullptr) {
+      ErrorBox(kParser, u"Combo box property index %zu \"%s\" has no \"Items\" to choose from. (%s)", i,
+               title.c_str(), language_.c_str());
+      return true;
+    }
+    return false;
   }
 
   static uint32_t IdOf(size_t jsonIndex) { return kFirstPropertyId + static_cast<uint32_t>(jsonIndex); }
 
-  static uint32_t Options(const Json::Value& element, std::string_view type) {
+  static uint32_t Options(const Json::Value& element, const PropertyTypeInfo& row) {
     uint32_t options = 0;
     if (!element["CheckboxDefaultState"].isNone()) options |= OptionCheckbox;
     const struct {
@@ -141,7 +163,7 @@ class ListBuilder {
                  {"Moveable", OptionMoveable}, {"List", OptionList},           {"SingleSelect", OptionSingleSelect}};
     for (const auto& flag : flags)
       if (element[flag.key].asBool()) options |= flag.bit;
-    if (FindPropertyTypeId(type) == TypeEditboxString) {
+    if (row.createParam == CreateParam::TextLimit) {
       if (element["Password"].asBool()) options |= OptionPassword;
       const std::string_view textCase = TextOf(element["Case"]);
       if (NoCase(textCase, "Lower")) options |= OptionLowerCase;
@@ -150,13 +172,13 @@ class ListBuilder {
     return options;
   }
 
-  void Finish(Host::PropertyEntry& entry, const Json::Value& element, PropertyTypeId typeId, size_t i,
+  void Finish(Host::PropertyEntry& entry, const Json::Value& element, const PropertyTypeInfo& row, size_t i,
               const std::u16string& title) {
-    switch (typeId) {
-      case TypeFolder:
+    switch (row.createParam) {
+      case CreateParam::FolderStart:
         folders_.emplace_back(TextOf(element["Title"]));
         break;
-      case TypeEditButton: {
+      case CreateParam::Caption: {
         const Json::Value& caption = element["DefaultState"];
         if (caption.type() == Json::Type::String && caption.stringLength() > 0) {
           entry.createParam = Keep(Wide(TextOf(caption)));
@@ -164,9 +186,8 @@ class ListBuilder {
         }
         break;
       }
-      case TypeEditboxStringMultiline:
-      case TypeEditboxFolder: {
-        const std::string typeText = kPropertyTypes[typeId].name;
+      case CreateParam::TextLimitOnly: {
+        const std::string typeText = row.name;
         if (!element["Case"].isNone())
           WarningBox(kProperty,
                      u"Property \"%s\" is set to \"Case\"=\"%hs\", but that won't work with property type %hs.",
@@ -176,27 +197,25 @@ class ListBuilder {
                      title.c_str(), typeText.c_str());
       }
         [[fallthrough]];
-      case TypeEditboxString: {
+      case CreateParam::TextLimit: {
         const Json::Value& maxLength = element["MaxLength"];
         if (maxLength.type() == Json::Type::Integer) NumberParam(entry, {JsonInt32OrZero(maxLength)});
         break;
       }
-      case TypeEditSlider:
-      case TypeEditSpin:
+      case CreateParam::Range:
         NumberParam(entry, {JsonInt32OrZero(element["Minimum"]), JsonInt32OrZero(element["Maximum"])});
         break;
-      case TypeComboBox:
-      case TypeComboBoxButton:
+      case CreateParam::Items:
         entry.options |= OptionCreateParam;
         ComboItems(entry, element, i, title);
         break;
-      case TypeSize:
+      case CreateParam::PresetSizes:
         PresetSizes(entry, element, title);
         break;
-      case TypeCheckbox:
+      case CreateParam::Checkbox:
         entry.options |= OptionCheckbox;
         break;
-      default:
+      case CreateParam::None:
         break;
     }
   }
@@ -250,14 +269,15 @@ class ListBuilder {
 
   PropertyData& data_;
   const Json::Value& properties_;
+  const std::u16string& language_;  // the chosen language block's name, for the boxes
   std::vector<Host::PropertyEntry> entries_;
   std::vector<std::string> folders_;
 };
 
 }  // namespace
 
-void BuildPropertyList(PropertyData& data, const Json::Value& language) {
-  ListBuilder(data, language["Properties"]).Run();
+void BuildPropertyList(PropertyData& data, const Json::Value& language, const std::u16string& languageName) {
+  ListBuilder(data, language["Properties"], languageName).Run();
 }
 
 }  // namespace Kestrune::Properties

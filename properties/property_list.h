@@ -2,10 +2,12 @@
 // reported in boxes, and the accepted entries turned into the grid's PropertyEntry records.
 #pragma once
 
-#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "core/property_data.h"
 #include "properties/property_types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Kestrune::Properties {
 
@@ -33,6 +35,7 @@ constexpr uint32_t kCustomPlaceholderTypeCode = 1000 + TypeCustom;
 // Fills data.list (ended by an all-zero entry), its owned texts and parameters, from
 // `language`'s "Properties", consulting data.sets (read before) for set name lists. Titles
 // longer than a record can store are reported once here; the records keep their first bytes.
-void BuildPropertyList(PropertyData& data, const Json::Value& language);
+// `languageName` is the block's name, which the boxes quote.
+void BuildPropertyList(PropertyData& data, const Json::Value& language, const std::u16string& languageName);
 
 }  // namespace Kestrune::Properties

@@ -4,7 +4,9 @@
 // Readers never throw and never read old data outside [oldEditData, oldEditData + oldSize).
 #pragma once
 
-#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "core/property_data.h"
+#include "host/host_interface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@ struct ConverterContext {
   size_t oldPropertiesOffset = 0;               // where LocateProperties found the smart block; 0: none
   const Json::Value* jsonProperties = nullptr;  // the "Properties" array (the none value when missing)
   const PropertyData* propertyData = nullptr;   // property sets; may be null (no sets)
+  std::u16string languageName;                  // the language block's name, which the boxes quote
   uint32_t resetCount = 0;                      // properties that received their descriptor default
   std::string resetList;                        // "\u2022 <title>\n" per defaulted property, UTF-8
 

@@ -3,13 +3,13 @@
 // leaves the block exactly as it was; the result is copied into the block the host answers.
 #include "properties/property_set_editing.h"
 
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
 #include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/grid_list_run.h"
 #include "properties/json_property_reader.h"
+#include "properties/property_context.h"
 #include "properties/stored_block.h"
 #include "properties/visibility.h"
 #include "platform/platform.h"
@@ -64,13 +64,16 @@ struct NewCopy {
   std::vector<bool> ticked;
 };
 
-NewCopy BuildNewCopy(const PropertySetDescriptor& set, const Json::Value& properties, uint8_t* block, size_t size) {
+NewCopy BuildNewCopy(const PropertyContext& descriptor, const PropertySetDescriptor& set, uint8_t* block,
+                     size_t size) {
+  const Json::Value& properties = descriptor.Properties();
   ConverterContext context;
   context.oldEditData = block;
   context.oldSize = size;
   context.oldPropertiesOffset = kSmartHeaderOffset;
   context.jsonProperties = &properties;
-  context.propertyData = &SDK->properties;
+  context.propertyData = descriptor.Data();
+  context.languageName = descriptor.LanguageName();
   JSONPropertyReader reader;
   reader.Bind(&context);
 
@@ -82,9 +85,9 @@ NewCopy BuildNewCopy(const PropertySetDescriptor& set, const Json::Value& proper
     const size_t j = set.startItem + k;
     const Json::Value& entry = properties[j];
     const std::string title = RecordTitle(entry);
-    const Host::PropertyEntry* listEntry = SDK->properties.EntryOf(j);
+    const Host::PropertyEntry* listEntry = descriptor.Data()->EntryOf(j);
     const uint16_t typeId =
-        listEntry != nullptr ? static_cast<uint16_t>(listEntry->typeCode % 1000) : DescriptorTypeId(entry);
+        listEntry != nullptr ? static_cast<uint16_t>(listEntry->typeCode % 1000) : descriptor.Facts(j).typeId;
     ReaderResult result;
     reader.ReadProperty(j, result);
     if (result.status == ReaderStatus::Converted) {
@@ -124,11 +127,11 @@ bool ReplaceBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& bui
   return handed == HandOverStatus::Done;
 }
 
-uint32_t AddEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& set, const Json::Value& properties) {
+uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& set) {
   const size_t size = ReadU32(block + Layout::kSizeWord);
   const StoredBlockView view(block, size);
   if (view.version() != BlockVersion::V2 || set.endItem < set.startItem) return 0;
-  const RecordLookup listLookup = Internal_DataAt(properties, view, set.entryList, true, WalkForm::Editing);
+  const RecordLookup listLookup = Internal_DataAt(descriptor, view, set.entryList, true, WalkForm::Editing);
   NameList list;
   if (listLookup.status != LookupStatus::Found || !ReadNameList(view, listLookup.search.record, list)) return 0;
   const uint16_t entries = list.set.entryCount;
@@ -143,7 +146,7 @@ uint32_t AddEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& se
   const size_t lastPosition = last.position;
   const size_t insertAt = last.record.offset + last.record.recordSize;
 
-  const NewCopy copy = BuildNewCopy(set, properties, block, size);
+  const NewCopy copy = BuildNewCopy(descriptor, set, block, size);
   const size_t n = copy.ticked.size();
   const size_t count = view.propCount();
   const size_t oldBits = CheckboxBytes(count), newBits = CheckboxBytes(count + n);
@@ -176,17 +179,17 @@ uint32_t AddEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& se
   WriteU16(built.data() + listValue + Layout::kSetSelectedEntry, entries);
 
   if (!ReplaceBlock(mV, block, built)) return 0;
-  SelectSetEntry(mV, block, list.recordOffset + newBits - oldBits, entries);
-  RefreshVisibility(mV, block, -1);
+  SelectSetEntry(descriptor, mV, block, list.recordOffset + newBits - oldBits, entries);
+  RefreshVisibility(descriptor, mV, block, -1);
   return 1;
 }
 
-uint32_t DeleteShownEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& set,
-                          const Json::Value& properties) {
+uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block,
+                          const PropertySetDescriptor& set) {
   const size_t size = ReadU32(block + Layout::kSizeWord);
   const StoredBlockView view(block, size);
   if (view.version() != BlockVersion::V2) return 0;
-  const RecordLookup shown = Internal_DataAt(properties, view, set.startItem, true, WalkForm::Editing);
+  const RecordLookup shown = Internal_DataAt(descriptor, view, set.startItem, true, WalkForm::Editing);
   NameList list;
   if (shown.status != LookupStatus::Found || !shown.search.hasNameList ||
       !ReadNameList(view, shown.search.nameList, list))
@@ -233,25 +236,26 @@ uint32_t DeleteShownEntry(Host::mV* mV, uint8_t*& block, const PropertySetDescri
   WriteU16(built.data() + listValue + Layout::kSetSelectedEntry, show);
 
   if (!ReplaceBlock(mV, block, built)) return 0;
-  SelectSetEntry(mV, block, list.recordOffset - shrink, show);
-  RefreshVisibility(mV, block, -1);
+  SelectSetEntry(descriptor, mV, block, list.recordOffset - shrink, show);
+  RefreshVisibility(descriptor, mV, block, -1);
   return 1;
 }
 
 }  // namespace
 
-uint32_t PropertySetButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
-  if (SDK == nullptr || SDK->language == nullptr || block == nullptr) return 0;
-  const Json::Value& properties = (*SDK->language)["Properties"];
-  for (const PropertySetDescriptor& set : SDK->properties.sets) {
-    if (set.addButton == jsonIndex) return AddEntry(mV, block, set, properties);
-    if (set.deleteButton == jsonIndex) return DeleteShownEntry(mV, block, set, properties);
+uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
+  if (descriptor.Data() == nullptr || block == nullptr) return 0;
+  for (const PropertySetDescriptor& set : descriptor.Sets()) {
+    if (set.addButton == jsonIndex) return AddEntry(descriptor, mV, block, set);
+    if (set.deleteButton == jsonIndex) return DeleteShownEntry(descriptor, mV, block, set);
   }
   return 0;
 }
 
-void SelectSetEntry(Host::mV* mV, uint8_t* block, size_t nameListOffset, uint16_t entry) {
-  if (SDK == nullptr || block == nullptr) return;
+void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t* block, size_t nameListOffset,
+                    uint16_t entry) {
+  PropertyData* data = descriptor.ListData();
+  if (data == nullptr || block == nullptr) return;
   const StoredBlockView view(block, ReadU32(block + Layout::kSizeWord));
   RecordView record;
   NameList list;
@@ -261,19 +265,19 @@ void SelectSetEntry(Host::mV* mV, uint8_t* block, size_t nameListOffset, uint16_
   if (entry >= list.set.entryCount) return;
   const size_t first = list.set.firstJsonIndex, last = list.set.lastJsonIndex;
   {
-    TemporaryListEnd end(SDK->properties, first, last);
+    TemporaryListEnd end(*data, first, last);
     const auto address = reinterpret_cast<Host::HostWord>(end.firstEntry());
     if (end.firstEntry() != nullptr) SendGridRequest(mV, Host::kRequestRemoveProperties, block, address, 0, 0);
     WriteU16(block + list.valueOffset + Layout::kSetSelectedEntry, entry);
     if (end.firstEntry() != nullptr)
-      SendGridRequest(mV, Host::kRequestInsertProperties, block, address, end.InsertAfterId(SDK->properties), 1);
+      SendGridRequest(mV, Host::kRequestInsertProperties, block, address, end.InsertAfterId(*data), 1);
   }
-  for (const PropertySetDescriptor& set : SDK->properties.sets) {
+  for (const PropertySetDescriptor& set : data->sets) {
     if (set.startItem != first) continue;
     const std::pair<size_t, Host::HostWord> refreshes[] = {
         {set.addButton, 0}, {set.deleteButton, 0}, {set.entryList, 1}, {set.entryName, 1}};
     for (const auto& [index, flag] : refreshes)
-      if (SDK->properties.EntryOf(index) != nullptr)
+      if (data->EntryOf(index) != nullptr)
         SendGridRequest(mV, Host::kRequestRefreshProperty, block, HostIdOf(index), flag, 0);
     break;
   }

@@ -12,12 +12,15 @@
 
 namespace Kestrune::Properties {
 
+class PropertyContext;
+
 // The "Edit button" at `jsonIndex` pressed: adds an entry to the set whose add button it is, or
 // deletes the shown entry of the set whose delete button it is. 1 when the block changed, else 0.
-uint32_t PropertySetButton(Host::mV* mV, uint8_t*& block, size_t jsonIndex);
+uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, size_t jsonIndex);
 
 // Shows entry `entry` of the set whose name-list record starts at byte `nameListOffset` of
 // `block`: the set's run leaves the grid and is inserted again with that entry's values.
-void SelectSetEntry(Host::mV* mV, uint8_t* block, size_t nameListOffset, uint16_t entry);
+void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t* block, size_t nameListOffset,
+                    uint16_t entry);
 
 }  // namespace Kestrune::Properties

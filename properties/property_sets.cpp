@@ -170,6 +170,16 @@ bool ReadSet(const Json::Value& element, const Json::Value& properties,
     return false;
   }
 
+  // The walks by JSON index meet a set's copies only after its name-list record, so a name list
+  // behind the run would never find them.
+  if (index[2] > end) {
+    ErrorBox(u"JSON property error",
+             u"Set %s's EntryList action property \"%s\" follows the set range; the name list must come before the "
+             u"set's first property.",
+             wideName.c_str(), Wide(TextOf(properties[static_cast<size_t>(index[2])]["Title"])).c_str());
+    return false;
+  }
+
   set.name.assign(name);
   set.addButton = static_cast<uint16_t>(index[0]);
   set.deleteButton = static_cast<uint16_t>(index[1]);

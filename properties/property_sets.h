@@ -2,7 +2,8 @@
 // "Properties" it names, and the accepted ones become the state's property-set descriptors.
 #pragma once
 
-#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "core/property_data.h"
 
 #include <vector>
 

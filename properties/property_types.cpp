@@ -11,9 +11,9 @@
 namespace Kestrune::Properties {
 
 // The stored-block walks know the list types by id without this table; keep both in step.
-static_assert(kPropertyTypes[TypeComboBox].kind == PropertyKind::List && IsListTypeId(TypeComboBox), "");
-static_assert(kPropertyTypes[TypeComboBoxButton].kind == PropertyKind::List && IsListTypeId(TypeComboBoxButton), "");
-static_assert(kPropertyTypes[TypeComboBoxIcons].kind == PropertyKind::List && IsListTypeId(TypeComboBoxIcons), "");
+static_assert(kPropertyTypes[TypeComboBox].kind == StorageKind::List && IsListTypeId(TypeComboBox), "");
+static_assert(kPropertyTypes[TypeComboBoxButton].kind == StorageKind::List && IsListTypeId(TypeComboBoxButton), "");
+static_assert(kPropertyTypes[TypeComboBoxIcons].kind == StorageKind::List && IsListTypeId(TypeComboBoxIcons), "");
 
 namespace {
 
@@ -32,6 +32,21 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The prefix rules by which sizes and hashes have always classified a type text; the kinds of
+// the exact names agree with their rows (the unit tests hold every name to it).
+StorageKind KindByPrefix(std::string_view type, uint16_t typeId) {
+  if (EqualsNoCase(type, "Text") || EqualsNoCase(type, "Edit button") || EqualsNoCase(type, "Group") ||
+      StartsWithNoCase(type, "Folder"))
+    return StorageKind::Static;
+  if (EqualsNoCase(type, "Checkbox")) return StorageKind::Checkbox;
+  if (StartsWithNoCase(type, "Editbox String") || EqualsNoCase(type, "Editbox File") ||
+      EqualsNoCase(type, "Editbox Image File") || EqualsNoCase(type, "URL button") ||
+      EqualsNoCase(type, "Editbox Folder"))
+    return StorageKind::Text;
+  if (StartsWithNoCase(type, "Combo Box")) return StorageKind::List;
+  return kPropertyTypes[typeId].kind;
+}
+
 }  // namespace
 
 int FindPropertyTypeId(std::string_view type) noexcept {
@@ -40,49 +55,28 @@ int FindPropertyTypeId(std::string_view type) noexcept {
   return -1;
 }
 
+TypeFacts ClassifyTypeText(std::string_view type) noexcept {
+  TypeFacts facts;
+  const int id = FindPropertyTypeId(type);
+  if (id > 0)
+    facts.typeId = static_cast<uint16_t>(id);
+  else if (StartsWithNoCase(type, "Custom"))
+    facts.typeId = TypeCustom;
+  facts.kind = KindByPrefix(type, facts.typeId);
+  return facts;
+}
+
 bool IsStaticType(std::string_view type) noexcept {
-  return EqualsNoCase(type, "Text") || EqualsNoCase(type, "Edit button") || EqualsNoCase(type, "Group") ||
-         StartsWithNoCase(type, "Folder");
+  return ClassifyTypeText(type).IsStatic();
 }
 
 bool IsStaticOrCheckboxType(std::string_view type) noexcept {
-  return EqualsNoCase(type, "Checkbox") || IsStaticType(type);
-}
-
-bool IsComboBoxType(std::string_view type) noexcept {
-  return StartsWithNoCase(type, "Combo Box");
+  return ClassifyTypeText(type).IsStaticOrCheckbox();
 }
 
 bool IsStringType(std::string_view type, bool includeComboBoxes) noexcept {
-  if (StartsWithNoCase(type, "Editbox String") || EqualsNoCase(type, "Editbox File") ||
-      EqualsNoCase(type, "Editbox Image File") || EqualsNoCase(type, "URL button") ||
-      EqualsNoCase(type, "Editbox Folder"))
-    return true;
-  return includeComboBoxes && IsComboBoxType(type);
-}
-
-StoredValueKind StoredValueKindOf(std::string_view type) noexcept {
-  if (IsStaticType(type)) return StoredValueKind::None;
-  if (EqualsNoCase(type, "Checkbox")) return StoredValueKind::Checkbox;
-  if (IsStringType(type, false)) return StoredValueKind::Text;
-  if (IsComboBoxType(type)) return StoredValueKind::List;
-  switch (FindPropertyTypeId(type)) {
-    case TypeEditboxNumber:
-    case TypeEditSpin:
-    case TypeEditSlider:
-    case TypeColor:
-    case TypeEditDirection:
-      return StoredValueKind::Number;
-    case TypeEditboxFloat:
-    case TypeEditSpinFloat:
-      return StoredValueKind::Real;
-    case TypeSize:
-      return StoredValueKind::Size;
-    case TypeImageList:
-      return StoredValueKind::Images;
-    default:
-      return StoredValueKind::Unknown;
-  }
+  const TypeFacts facts = ClassifyTypeText(type);
+  return facts.IsText() || (includeComboBoxes && facts.IsList());
 }
 
 std::string_view TypeTextOf(const Json::Value& entry) noexcept {
@@ -105,7 +99,8 @@ PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
   for (size_t i = 0; i < count; ++i) {
     const Json::Value& entry = properties[i];
     const std::string_view type = TypeTextOf(entry);
-    if (IsStaticType(type)) continue;
+    if (ClassifyTypeText(type).IsStatic()) continue;
+    // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
     const int found = FindPropertyTypeId(type);
     const std::string typeId = std::to_string(found < 0 ? 0 : found);
 

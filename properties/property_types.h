@@ -50,61 +50,127 @@ enum PropertyTypeId : uint16_t {
   PropertyTypeCount = 28
 };
 
-// What a type keeps in its stored record.
-enum class PropertyKind : uint8_t {
-  Reserved,  // never accepted
-  Static,    // no value
-  Text,      // UTF-8 text
-  Number,    // signed 32-bit integer
-  List,      // "L" + item text, or a property-set value
-  Size,      // two signed 32-bit integers
-  Checkbox,  // no value; the checkbox bit
-  Font,      // starts with a 16-bit font identifier
-  Custom,    // placeholder
-  Real,      // 32-bit IEEE float
-  Images,    // 16-bit count + 16-bit identifiers
+// How a type keeps its value in a stored record: the one classification of a type.
+enum class StorageKind : uint8_t {
+  Static,    // no name, no value ("Text", "Folder", "FolderEnd", "Edit button", "Group")
+  Checkbox,  // name, no value; the state is the record's checkbox bit
+  Text,      // name + UTF-8 text
+  List,      // name + "L" + item text, or a property-set value
+  Number,    // name + signed 32-bit integer
+  Real,      // name + 32-bit IEEE float
+  Size,      // name + two signed 32-bit integers
+  Images,    // name + 16-bit count + that many 16-bit image identifiers
+  Font,      // begins with a 16-bit font identifier; no default and no known size
+  Custom,    // a placeholder: no stored form
+  Reserved,  // never accepted; also the kind of a text that names no type
 };
 
+// The host value class the grid answers a stored value with (GetProperty).
+enum class GridValue : uint8_t {
+  None,          // nothing (folders, groups, checkboxes)
+  DefaultState,  // text of the descriptor's "DefaultState"; the type stores nothing
+  Text,          // text of the UTF-8 value
+  SignedInt,     // the 32-bit value
+  Float,         // the 32-bit float
+  Size,          // width and height
+  Buffer,        // a copy of the value bytes
+  ListIndex,     // the item's index in "Items", or a set's selected entry
+  Unexpected,    // the grid cannot show the type
+};
+
+// What start-up hands the grid as an entry's create parameter.
+enum class CreateParam : uint8_t {
+  None,
+  FolderStart,   // no parameter; opens a folder
+  Caption,       // the "DefaultState" text, when not empty
+  TextLimit,     // "MaxLength"; "Password" and "Case" give option bits
+  TextLimitOnly, // "MaxLength"; "Password" and "Case" are warned about
+  Range,         // {"Minimum", "Maximum"}
+  Items,         // the "Items" texts (a set's name list gets its names at run time)
+  PresetSizes,   // the "PresetSizes" pairs
+  Checkbox,      // no parameter; the checkbox option
+};
+
+// How a descriptor default becomes a new object's value (JSONPropertyReader).
+enum class DefaultForm : uint8_t {
+  NoValue,     // nothing stored (the checkbox state is read apart)
+  Text,        // "DefaultState" text, its "Case" applied
+  Integer,     // "DefaultState" integer
+  List,        // "L" + "DefaultState" text, or a set's name-list value
+  Size,        // "DefaultState" [width, height]
+  Real,        // "DefaultState" number as a float
+  ImageCount,  // "NumImages" zero identifiers
+  Delegate,    // no default: the next reader is asked
+};
+
+// One row per type: everything the framework needs to know of it. Adding a type is a row here
+// (and its stored form where a new storage kind needs one).
 struct PropertyTypeInfo {
   const char* name;  // the text a descriptor "Type" names it by
-  PropertyKind kind;
+  StorageKind kind;
+  uint8_t valueWidth;  // bytes of a fixed-width value; 0 when the width varies or nothing is stored
+  GridValue gridValue;
+  CreateParam createParam;
+  DefaultForm defaultForm;
+  bool textAtRunTime;   // GetPropertyStr answers its value as text
+  const char* neutral;  // the value a record keeps when no reader supplied one
+  uint8_t neutralSize;
 };
 
 // The type table, indexed by type id.
 inline constexpr PropertyTypeInfo kPropertyTypes[PropertyTypeCount] = {
-    {"!Start item", PropertyKind::Reserved},
-    {"Text", PropertyKind::Static},
-    {"Folder", PropertyKind::Static},
-    {"FolderEnd", PropertyKind::Static},
-    {"Edit button", PropertyKind::Static},
-    {"Editbox String", PropertyKind::Text},
-    {"Editbox Number", PropertyKind::Number},
-    {"Combo Box", PropertyKind::List},
-    {"Size", PropertyKind::Size},
-    {"Color", PropertyKind::Number},
-    {"Checkbox", PropertyKind::Checkbox},
-    {"Edit slider", PropertyKind::Number},
-    {"Edit spin", PropertyKind::Number},
-    {"Edit direction", PropertyKind::Number},
-    {"Group", PropertyKind::Static},
-    {"!List button", PropertyKind::Reserved},
-    {"Editbox File", PropertyKind::Text},
-    {"Font", PropertyKind::Font},
-    {"Custom", PropertyKind::Custom},
-    {"Editbox Image File", PropertyKind::Text},
-    {"Combo Box Button", PropertyKind::List},
-    {"Editbox Float", PropertyKind::Real},
-    {"Editbox String Multiline", PropertyKind::Text},
-    {"Image List", PropertyKind::Images},
-    {"Combo Box Icons", PropertyKind::List},
-    {"URL button", PropertyKind::Text},
-    {"Editbox Folder", PropertyKind::Text},
-    {"Edit spin float", PropertyKind::Real},
+    // name, kind, width, grid value, create parameter, default, text at run time, neutral value
+    {"!Start item", StorageKind::Reserved, 0, GridValue::Unexpected, CreateParam::None, DefaultForm::Delegate, false, "", 0},
+    {"Text", StorageKind::Static, 0, GridValue::DefaultState, CreateParam::None, DefaultForm::NoValue, false, "", 0},
+    {"Folder", StorageKind::Static, 0, GridValue::None, CreateParam::FolderStart, DefaultForm::NoValue, false, "", 0},
+    {"FolderEnd", StorageKind::Static, 0, GridValue::None, CreateParam::None, DefaultForm::NoValue, false, "", 0},
+    {"Edit button", StorageKind::Static, 0, GridValue::DefaultState, CreateParam::Caption, DefaultForm::NoValue, false, "", 0},
+    {"Editbox String", StorageKind::Text, 0, GridValue::Text, CreateParam::TextLimit, DefaultForm::Text, true, "", 0},
+    {"Editbox Number", StorageKind::Number, 4, GridValue::SignedInt, CreateParam::None, DefaultForm::Integer, false, "\0\0\0\0", 4},
+    {"Combo Box", StorageKind::List, 0, GridValue::ListIndex, CreateParam::Items, DefaultForm::List, false, "L", 1},
+    {"Size", StorageKind::Size, 8, GridValue::Size, CreateParam::PresetSizes, DefaultForm::Size, false, "\0\0\0\0\0\0\0\0", 8},
+    {"Color", StorageKind::Number, 4, GridValue::SignedInt, CreateParam::None, DefaultForm::Integer, false, "\0\0\0\0", 4},
+    {"Checkbox", StorageKind::Checkbox, 0, GridValue::None, CreateParam::Checkbox, DefaultForm::NoValue, false, "", 0},
+    {"Edit slider", StorageKind::Number, 4, GridValue::SignedInt, CreateParam::Range, DefaultForm::Integer, false, "\0\0\0\0", 4},
+    {"Edit spin", StorageKind::Number, 4, GridValue::SignedInt, CreateParam::Range, DefaultForm::Integer, false, "\0\0\0\0", 4},
+    {"Edit direction", StorageKind::Number, 4, GridValue::SignedInt, CreateParam::None, DefaultForm::Integer, false, "\0\0\0\0", 4},
+    {"Group", StorageKind::Static, 0, GridValue::None, CreateParam::None, DefaultForm::NoValue, false, "", 0},
+    {"!List button", StorageKind::Reserved, 0, GridValue::Unexpected, CreateParam::None, DefaultForm::Delegate, false, "", 0},
+    {"Editbox File", StorageKind::Text, 0, GridValue::Text, CreateParam::None, DefaultForm::Text, true, "", 0},
+    {"Font", StorageKind::Font, 0, GridValue::Unexpected, CreateParam::None, DefaultForm::Delegate, false, "", 0},
+    {"Custom", StorageKind::Custom, 0, GridValue::Unexpected, CreateParam::None, DefaultForm::Delegate, false, "", 0},
+    {"Editbox Image File", StorageKind::Text, 0, GridValue::Text, CreateParam::None, DefaultForm::Text, true, "", 0},
+    {"Combo Box Button", StorageKind::List, 0, GridValue::ListIndex, CreateParam::Items, DefaultForm::List, false, "L", 1},
+    {"Editbox Float", StorageKind::Real, 4, GridValue::Float, CreateParam::None, DefaultForm::Real, false, "\0\0\0\0", 4},
+    {"Editbox String Multiline", StorageKind::Text, 0, GridValue::Text, CreateParam::TextLimitOnly, DefaultForm::Text, true, "", 0},
+    {"Image List", StorageKind::Images, 0, GridValue::Buffer, CreateParam::None, DefaultForm::ImageCount, false, "\0\0", 2},
+    {"Combo Box Icons", StorageKind::List, 0, GridValue::ListIndex, CreateParam::None, DefaultForm::List, false, "L", 1},
+    // A URL is text in the grid but not a text GetPropertyStr answers.
+    {"URL button", StorageKind::Text, 0, GridValue::Text, CreateParam::None, DefaultForm::Text, false, "", 0},
+    {"Editbox Folder", StorageKind::Text, 0, GridValue::Text, CreateParam::TextLimitOnly, DefaultForm::Text, true, "", 0},
+    {"Edit spin float", StorageKind::Real, 4, GridValue::Float, CreateParam::None, DefaultForm::Real, false, "\0\0\0\0", 4},
 };
 
 // Id (1..27) of the type named exactly `type` (ASCII case ignored); -1 when none is.
 int FindPropertyTypeId(std::string_view type) noexcept;
 
+// What a descriptor "Type" text means, classified once: the type id its records store and the
+// storage kind by which sizes, hashes and the grid treat it. The two differ only for texts that
+// name no type but begin like one ("FolderX" is static, "Editbox StringX" text, "Combo BoxX" a
+// list, each of type id 0): stored data sizes and hashes have always classified by these prefixes.
+struct TypeFacts {
+  uint16_t typeId = TypeStartItem;  // 1..27 by exact name; 18 for any text beginning with "Custom"; else 0
+  StorageKind kind = StorageKind::Reserved;
+
+  const PropertyTypeInfo& Row() const { return kPropertyTypes[typeId]; }
+  bool IsStatic() const { return kind == StorageKind::Static; }
+  bool IsStaticOrCheckbox() const { return kind == StorageKind::Static || kind == StorageKind::Checkbox; }
+  bool IsText() const { return kind == StorageKind::Text; }
+  bool IsList() const { return kind == StorageKind::List; }
+};
+TypeFacts ClassifyTypeText(std::string_view type) noexcept;
+
+// The type predicates by their names in the descriptor rules, as look-ups of the classification:
 // "Text", "Edit button", "Group", or any text of 6+ characters beginning with "Folder".
 bool IsStaticType(std::string_view type) noexcept;
 // "Checkbox", or IsStaticType.
@@ -112,23 +178,6 @@ bool IsStaticOrCheckboxType(std::string_view type) noexcept;
 // A text-valued type: "Editbox String..." (prefix), "Editbox File", "Editbox Image File",
 // "URL button", "Editbox Folder"; with includeComboBoxes also any "Combo Box..." (prefix).
 bool IsStringType(std::string_view type, bool includeComboBoxes) noexcept;
-// Any text beginning with "Combo Box" (so "Combo Box Button" and "Combo Box Icons" too).
-bool IsComboBoxType(std::string_view type) noexcept;
-
-// How a new object's record stores the value of a type text, as the size computation and the
-// descriptor defaults both classify it (prefix rules of the predicates above included).
-enum class StoredValueKind : uint8_t {
-  None,      // static types: no name, no value
-  Checkbox,  // name, no value; the checkbox bit
-  Text,      // name + UTF-8 text (IsStringType without combo boxes)
-  List,      // name + 'L' + item text (any "Combo Box..." type)
-  Number,    // name + 4 bytes: "Editbox Number", "Edit spin", "Edit slider", "Color", "Edit direction"
-  Real,      // name + 4 bytes: "Editbox Float", "Edit spin float"
-  Size,      // name + 8 bytes
-  Images,    // name + 16-bit count + count 16-bit identifiers
-  Unknown,   // name, no value: a type without a known stored size ("Font", "Custom", unknown texts)
-};
-StoredValueKind StoredValueKindOf(std::string_view type) noexcept;
 
 // The "Type" text of a descriptor entry; empty when the entry has no string "Type".
 std::string_view TypeTextOf(const Json::Value& entry) noexcept;

@@ -2,30 +2,15 @@
 // text by title. Run-time reads address the smart-property header at offset 20 directly: every
 // block that reaches a running game was written by the framework in the version-2 form. The
 // block's size word bounds every read.
-#include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "services/process_facts.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "services/messages.h"
 
 namespace Kestrune::Properties {
 namespace {
-
-// The record types whose value GetPropertyStr answers as UTF-8 text ("URL button" is not one).
-bool IsTextValueTypeId(uint16_t typeId) {
-  switch (typeId) {
-    case TypeEditboxString:
-    case TypeEditboxFile:
-    case TypeEditboxImageFile:
-    case TypeEditboxStringMultiline:
-    case TypeEditboxFolder:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::u16string TextOf(const uint8_t* bytes, size_t length) {
   if (length == 0) return std::u16string();
@@ -33,17 +18,17 @@ std::u16string TextOf(const uint8_t* bytes, size_t length) {
 }
 
 // The name of the entry selected in a property set: the value of the set's name record.
-std::u16string SelectedSetEntryName(const Json::Value& properties, const StoredBlockView& view,
+std::u16string SelectedSetEntryName(const PropertyContext& context, const StoredBlockView& view,
                                     const PropSetView& set) {
-  const RecordLookup name = Internal_DataAt(properties, view, set.nameJsonIndex, true, WalkForm::Editing);
+  const RecordLookup name = Internal_DataAt(context, view, set.nameJsonIndex, true, WalkForm::Editing);
   if (name.status != LookupStatus::Found) return std::u16string();
   return TextOf(name.search.record.value, name.search.record.valueSize);
 }
 
-std::u16string ListText(const Json::Value& properties, const StoredBlockView& view, const RecordView& record) {
+std::u16string ListText(const PropertyContext& context, const StoredBlockView& view, const RecordView& record) {
   PropSetView set;
   if (record.valueSize > 0 && record.value[0] == kListMarkerItem) return TextOf(record.value + 1, record.valueSize - 1);
-  if (ReadPropSet(record, set)) return SelectedSetEntryName(properties, view, set);
+  if (ReadPropSet(record, set)) return SelectedSetEntryName(context, view, set);
   // Another marker, a set value cut short, or no value at all.
   const char16_t shown = record.valueSize > 0 ? static_cast<char16_t>(record.value[0]) : u'?';
   ReportFatalText(u"Unexpected data in list property, expecting L or S prefix, but got '%c'.\n", shown);
@@ -52,14 +37,14 @@ std::u16string ListText(const Json::Value& properties, const StoredBlockView& vi
 
 }  // namespace
 
-PropertyFacts PropertyFactsFor(const Json::Value& properties, size_t jsonIndex) {
+PropertyFacts PropertyFactsFor(const PropertyContext& context, size_t jsonIndex) {
   PropertyFacts facts;
-  facts.propertiesValid = properties.type() == Json::Type::Array;
-  facts.noValueToRead = IsStaticOrCheckboxType(TypeTextOf(properties[jsonIndex]));
+  facts.propertiesValid = context.Valid();
+  facts.noValueToRead = context.Facts(jsonIndex).IsStaticOrCheckbox();
   return facts;
 }
 
-void ReportLookupFailure(const RecordLookup& lookup) {
+void ReportLookupFailure(const PropertyContext& context, const RecordLookup& lookup) {
   switch (lookup.status) {
     case LookupStatus::Found:
     case LookupStatus::NoValueToRead:
@@ -68,7 +53,7 @@ void ReportLookupFailure(const RecordLookup& lookup) {
       if (lookup.form == WalkForm::Editing)
         ErrorBox(u"Premature function call",
                  u"Internal_DataAt() called for prop ID %u without Kestrune_Props for language %s being valid.",
-                 static_cast<unsigned>(lookup.number), CurrentLanguageName.c_str());
+                 static_cast<unsigned>(lookup.number), context.LanguageName().c_str());
       else
         ErrorBox(u"Premature function call",
                  u"Internal_DataAt() const called for prop ID %u without JSON properties being valid.",
@@ -85,10 +70,10 @@ void ReportLookupFailure(const RecordLookup& lookup) {
   }
 }
 
-RecordLookup Internal_DataAt(const Json::Value& properties, const StoredBlockView& view, size_t number,
+RecordLookup Internal_DataAt(const PropertyContext& context, const StoredBlockView& view, size_t number,
                              bool isJsonIndex, WalkForm form) {
-  const RecordLookup lookup = Internal_DataAt(view, number, isJsonIndex, form, PropertyFactsFor(properties, number));
-  ReportLookupFailure(lookup);
+  const RecordLookup lookup = Internal_DataAt(view, number, isJsonIndex, form, PropertyFactsFor(context, number));
+  ReportLookupFailure(context, lookup);
   return lookup;
 }
 
@@ -102,18 +87,20 @@ NameSearch FindJsonIndexByName(const char16_t* callerName, const StoredBlockView
   return search;
 }
 
-std::u16string GetPropertyStrFromProperties(const Json::Value& properties, const void* editData, size_t available,
-                                            const char* title, size_t titleLength) {
+std::u16string GetPropertyStrWithin(const PropertyContext& context, const void* editData, size_t available,
+                                    const char* title, size_t titleLength) {
   const StoredBlockView view(editData, available);
   const NameSearch byName = FindJsonIndexByName(u"GetPropertyStr", view, title, titleLength);
   if (!byName.found) return std::u16string();
 
-  const RecordLookup lookup = Internal_DataAt(properties, view, byName.jsonIndex, true, WalkForm::ReadOnly);
+  const RecordLookup lookup = Internal_DataAt(context, view, byName.jsonIndex, true, WalkForm::ReadOnly);
   if (lookup.status != LookupStatus::Found) return std::u16string();
   const RecordView& record = lookup.search.record;
 
-  if (IsTextValueTypeId(record.typeId)) return TextOf(record.value, record.valueSize);
-  if (IsListTypeId(record.typeId)) return ListText(properties, view, record);
+  // By the record's own type: the value is read as it was stored.
+  if (record.typeId < PropertyTypeCount && kPropertyTypes[record.typeId].textAtRunTime)
+    return TextOf(record.value, record.valueSize);
+  if (IsListTypeId(record.typeId)) return ListText(context, view, record);
 
   const std::u16string name = TextOf(record.name, record.nameLength);
   ReportFatalText(u"GetPropertyStr() error; prop index %hu (name %s) is not a string property.\n",
@@ -121,10 +108,11 @@ std::u16string GetPropertyStrFromProperties(const Json::Value& properties, const
   return std::u16string();
 }
 
-std::u16string GetPropertyStr(const void* editData, const char* title, size_t titleLength) {
+std::u16string GetPropertyStr(const PropertyContext& context, const void* editData, const char* title,
+                              size_t titleLength) {
   // The host's size word is the only bound the run-time read has.
   const size_t available = editData != nullptr ? ReadU32(static_cast<const uint8_t*>(editData) + Layout::kSizeWord) : 0;
-  return GetPropertyStrFromProperties(CurrentLanguage()["Properties"], editData, available, title, titleLength);
+  return GetPropertyStrWithin(context, editData, available, title, titleLength);
 }
 
 }  // namespace Kestrune::Properties

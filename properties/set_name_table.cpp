@@ -2,10 +2,9 @@
 // table never outlives its texts and one free releases both.
 #include "properties/set_name_table.h"
 
-#include "core/framework_state.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
-#include "properties/grid_ids.h"
+#include "properties/property_context.h"
 #include "properties/stored_block.h"
 #include "services/messages.h"
 
@@ -16,11 +15,11 @@
 
 namespace Kestrune::Properties {
 
-void* BuildSetNameTable(const uint8_t* block, size_t jsonIndex) {
-  if (SDK == nullptr || SDK->properties.SetOfNameList(jsonIndex) == nullptr) return nullptr;
+void* BuildSetNameTable(const PropertyContext& context, const uint8_t* block, size_t jsonIndex) {
+  if (context.SetOfNameList(jsonIndex) == nullptr) return nullptr;
   const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
   const StoredBlockView view(block, available);
-  const RecordLookup lookup = Internal_DataAt(GridProperties(), view, jsonIndex, true, WalkForm::Editing);
+  const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   PropSetView set;
   if (lookup.status != LookupStatus::Found || !ReadPropSet(lookup.search.record, set)) return nullptr;
 

@@ -9,10 +9,12 @@
 
 namespace Kestrune::Properties {
 
+class PropertyContext;
+
 // For the name list of a set (property `jsonIndex`): a table of entryCount + 2 text pointers,
 // null, the names (UTF-16, terminated), null, in one allocation that FreeSetNameTable frees.
 // Null for every other property, and after a box when the entries' names cannot all be found.
-void* BuildSetNameTable(const uint8_t* block, size_t jsonIndex);
+void* BuildSetNameTable(const PropertyContext& context, const uint8_t* block, size_t jsonIndex);
 void FreeSetNameTable(void* table);
 
 }  // namespace Kestrune::Properties

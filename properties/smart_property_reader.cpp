@@ -146,25 +146,25 @@ void SmartPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
     return;
   }
   switch (kPropertyTypes[wanted].kind) {
-    case PropertyKind::Number:
-    case PropertyKind::Real:
+    case StorageKind::Number:
+    case StorageKind::Real:
       if (record.valueSize != 4) break;
-      if (kPropertyTypes[wanted].kind == PropertyKind::Real && IsIntegerTypeId(record.typeId)) {
+      if (kPropertyTypes[wanted].kind == StorageKind::Real && IsIntegerTypeId(record.typeId)) {
         converted_ = EncodeFloatValue(static_cast<float>(static_cast<int32_t>(ReadU32(value))));
         result.SetConverted(converted_.data(), 4, nullptr, checkbox);
       } else {
         result.SetConverted(value, 4, nullptr, checkbox);
       }
       return;
-    case PropertyKind::Size:
+    case StorageKind::Size:
       if (record.valueSize != 8) break;
       result.SetConverted(value, 8, nullptr, checkbox);
       return;
-    case PropertyKind::Images:
+    case StorageKind::Images:
       if (record.valueSize < 2 || record.valueSize != 2 + 2 * size_t{ReadU16(value)}) break;
       result.SetConverted(value, record.valueSize, nullptr, checkbox);
       return;
-    case PropertyKind::List:
+    case StorageKind::List:
       if (versionOne_) {  // version 1 stored the item text without the list marker
         converted_.assign(1, kListMarkerItem);
         converted_.insert(converted_.end(), value, value + record.valueSize);

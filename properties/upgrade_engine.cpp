@@ -12,6 +12,7 @@
 #include "properties/edit_data.h"
 #include "properties/json_property_reader.h"
 #include "properties/pre_smart_property_reader.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "properties/smart_property_reader.h"
 #include "properties/stored_block.h"
@@ -186,6 +187,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
   context.oldPropertiesOffset = located;
   context.jsonProperties = &properties;
   context.propertyData = in.propertyData;
+  context.languageName = in.languageName;
 
   static PreSmartPropertyReader preSmart;
   static SmartPropertyReader smart;
@@ -228,7 +230,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     if (chain.empty()) return outcome;
     const Json::Value& entry = properties[i];
     const std::string title = RecordTitle(entry);
-    const uint16_t typeId = DescriptorTypeId(entry);
+    const uint16_t typeId = ClassifyTypeText(TypeTextOf(entry)).typeId;
     bool written = false;
     for (size_t c = 0; c < chain.size() && !written;) {
       ReaderResult result;
@@ -371,7 +373,7 @@ void* UpgradeEditDataToGlobalMemory(const UpgradeInputs& inputs) {
   return handle;
 }
 
-UpgradeInputs CurrentUpgradeInputs(Host::mV* mV, void* oldEditData) {
+UpgradeInputs UpgradeInputsFor(const PropertyContext& descriptor, Host::mV* mV, void* oldEditData) {
   UpgradeInputs inputs;
   inputs.mV = mV;
   inputs.oldEditData = static_cast<uint8_t*>(oldEditData);
@@ -380,8 +382,9 @@ UpgradeInputs CurrentUpgradeInputs(Host::mV* mV, void* oldEditData) {
     // The host header is always there; the size word bounds everything behind it.
     inputs.oldSize = sizeWord < Layout::kHostHeaderSize ? Layout::kHostHeaderSize : sizeWord;
   }
-  inputs.properties = &CurrentLanguage()["Properties"];
-  inputs.propertyData = SDK ? &SDK->properties : nullptr;
+  inputs.properties = &descriptor.Properties();
+  inputs.propertyData = descriptor.Data();
+  inputs.languageName = descriptor.LanguageName();
   return inputs;
 }
 

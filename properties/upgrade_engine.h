@@ -3,14 +3,19 @@
 // object), then tells the user what happened to the values.
 #pragma once
 
-#include "core/framework_state.h"
+#include "core/json_reader.h"
+#include "core/property_data.h"
+#include "host/host_interface.h"
 #include "properties/property_reader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Kestrune::Properties {
+
+class PropertyContext;
 
 // Carries the extension's own fields (if it has any in front of the properties) from the old
 // block into the new one; false abandons the upgrade.
@@ -22,6 +27,7 @@ struct UpgradeInputs {
   size_t oldSize = 0;                          // readable bytes of the old data (at least its 20-byte header)
   const Json::Value* properties = nullptr;     // "Properties" of the current language block
   const PropertyData* propertyData = nullptr;  // hashes and property sets
+  std::u16string languageName = u"<default>";  // the language block's name, which the boxes quote
   PropertyReader* userConverter = nullptr;     // the extension's reader; may be null
   UpgradeExtraRoutine upgradeExtraEditData = nullptr;
   // Measuring a new block's size: no box, no size limit.
@@ -39,7 +45,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& inputs);
 // The same, answering a fixed global-memory block the host takes over, or null.
 void* UpgradeEditDataToGlobalMemory(const UpgradeInputs& inputs);
 
-// The inputs for the published framework state (the current language block's "Properties").
-UpgradeInputs CurrentUpgradeInputs(Host::mV* mV, void* oldEditData);
+// The inputs for a property context (its "Properties", property data and language name).
+UpgradeInputs UpgradeInputsFor(const PropertyContext& descriptor, Host::mV* mV, void* oldEditData);
 
 }  // namespace Kestrune::Properties

@@ -2,11 +2,11 @@
 // reduces it. Values are put in as operands (ConditionText), never as text to be read again, so
 // a value cannot change the condition's structure or name a further property.
 #include "core/ascii_case.h"
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/condition_text.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
 #include "properties/visibility.h"
@@ -39,19 +39,19 @@ long FindPropertyByTitle(const Json::Value& properties, std::string_view name) {
 
 // Puts the current value of property `index` (named `name` in the condition) into `text`;
 // false after the box when it cannot.
-bool PutInValue(const Json::Value& properties, const StoredBlockView& view, size_t index, std::string_view name,
+bool PutInValue(const PropertyContext& context, const StoredBlockView& view, size_t index, std::string_view name,
                 const std::u16string& key, ConditionText& text) {
-  const RecordLookup lookup = Internal_DataAt(properties, view, index, true, WalkForm::Editing);
+  const RecordLookup lookup = Internal_DataAt(context, view, index, true, WalkForm::Editing);
   // The look-up has shown its own message; there is no value to compare.
   if (lookup.status != LookupStatus::Found) return false;
   const RecordView& record = lookup.search.record;
-  const std::string_view type = TypeTextOf(properties[index]);
+  const TypeFacts facts = context.Facts(index);
   const auto* value = reinterpret_cast<const char*>(record.value);
-  if (IsStringType(type, false)) {
+  if (facts.IsText()) {
     text.AppendTextValue(std::string_view(value, record.valueSize));
     return true;
   }
-  if (IsComboBoxType(type)) {
+  if (facts.IsList()) {
     // After the list marker.
     text.AppendTextValue(record.valueSize > 0 ? std::string_view(value + 1, record.valueSize - 1) : std::string_view());
     return true;
@@ -68,8 +68,8 @@ bool PutInValue(const Json::Value& properties, const StoredBlockView& view, size
 
 }  // namespace
 
-int32_t EvaluateCondition(const uint8_t* block, size_t jsonIndex, const char* key) {
-  const Json::Value& properties = CurrentLanguage()["Properties"];
+int32_t EvaluateCondition(const PropertyContext& context, const uint8_t* block, size_t jsonIndex, const char* key) {
+  const Json::Value& properties = context.Properties();
   const Json::Value& condition = properties[jsonIndex][key];
   if (condition.type() != Json::Type::String) return 1;
 
@@ -99,7 +99,7 @@ int32_t EvaluateCondition(const uint8_t* block, size_t jsonIndex, const char* ke
                Wide(name).c_str());
       return -1;
     }
-    if (!PutInValue(properties, view, static_cast<size_t>(referenced), name, wideKey, text)) return -1;
+    if (!PutInValue(context, view, static_cast<size_t>(referenced), name, wideKey, text)) return -1;
     from = close + 1;
   }
 

@@ -3,7 +3,6 @@
 // object's flags. Only the editor's thread comes here, so the table needs no lock.
 #include "properties/visibility_flags.h"
 
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "properties/stored_block.h"
 
@@ -30,15 +29,9 @@ uint8_t* SlotOf(uint8_t* block) {
   return block + kSlotOffset;
 }
 
-size_t DescriptorPropertyCount() {
-  if (SDK == nullptr || SDK->language == nullptr) return 0;
-  const Json::Value& properties = (*SDK->language)["Properties"];
-  return properties.type() == Json::Type::Array ? properties.length() : 0;
-}
-
 }  // namespace
 
-uint8_t* VisibilityFlags(uint8_t* block, bool create) {
+uint8_t* VisibilityFlags(uint8_t* block, bool create, size_t propertyCount) {
   uint8_t* slot = SlotOf(block);
   if (slot == nullptr) return nullptr;
   auto& table = Table();
@@ -48,9 +41,8 @@ uint8_t* VisibilityFlags(uint8_t* block, bool create) {
   // A slot holding an unknown key (stale or stored) is simply given a fresh one.
   const uint32_t key = ++lastKey;
   std::vector<uint8_t>& flags = table[key];
-  const size_t count = DescriptorPropertyCount();
-  flags.reserve(count + 1);  // so that data() is not null for a descriptor without properties
-  flags.assign(count, 1);
+  flags.reserve(propertyCount + 1);  // so that data() is not null for a descriptor without properties
+  flags.assign(propertyCount, 1);
   WriteU32(slot, key);
   return flags.data();
 }

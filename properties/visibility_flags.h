@@ -10,10 +10,10 @@
 namespace Kestrune::Properties {
 
 // The flags of `block` (a version-2 block; readable size = its size word), or null when its slot
-// holds no live key. With `create`, a block without flags gets a fresh array of one byte per
-// descriptor property, every flag 1, and its slot the new key. Null also when the block is not a
-// readable version-2 block.
-uint8_t* VisibilityFlags(uint8_t* block, bool create);
+// holds no live key. With `create`, a block without flags gets a fresh array of
+// `propertyCount` bytes (one per descriptor property), every flag 1, and its slot the new key.
+// Null also when the block is not a readable version-2 block.
+uint8_t* VisibilityFlags(uint8_t* block, bool create, size_t propertyCount);
 // Number of flags in the array VisibilityFlags answers for `block` (0 when none).
 size_t VisibilityFlagCount(const uint8_t* block);
 // Frees the flags of `block`, if any, and sets its slot to 0.

@@ -1,10 +1,10 @@
 // RefreshVisibility: brings the host's grid in line with every "ShowIf" after a change. The
 // host can only insert after a given property, so a run that becomes visible again is put back
 // by taking out everything shown behind it and inserting that again after it.
-#include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "host/edit_time_requests.h"
 #include "properties/grid_list_run.h"
+#include "properties/property_context.h"
 #include "properties/visibility.h"
 #include "properties/visibility_flags.h"
 
@@ -18,12 +18,13 @@ namespace {
 constexpr long kNoRange = -1;
 
 struct Pass {
+  PropertyData& data;
   Host::mV* mV;
   uint8_t* block;
   uint8_t* flags;
   size_t count;  // flags, one per descriptor property
 
-  bool Listed(size_t index) const { return SDK->properties.EntryOf(index) != nullptr; }
+  bool Listed(size_t index) const { return data.EntryOf(index) != nullptr; }
 
   void Remove(size_t index) const {
     if (Listed(index)) SendGridRequest(mV, Host::kRequestRemoveProperty, block, HostIdOf(index), 0, 0);
@@ -51,10 +52,10 @@ struct Pass {
       }
     }
     {
-      TemporaryListEnd end(SDK->properties, from, to);
+      TemporaryListEnd end(data, from, to);
       if (end.firstEntry() != nullptr)
         SendGridRequest(mV, Host::kRequestInsertProperties, block, reinterpret_cast<Host::HostWord>(end.firstEntry()),
-                        end.InsertAfterId(SDK->properties), 1);
+                        end.InsertAfterId(data), 1);
     }
     for (auto& run : behind) ShowPropertyRange(run.first, run.second, true);
     first = last = kNoRange;
@@ -63,17 +64,17 @@ struct Pass {
 
 }  // namespace
 
-void RefreshVisibility(Host::mV* mV, uint8_t* block, int32_t /*changedIndex*/) {
-  if (SDK == nullptr || SDK->language == nullptr) return;
-  uint8_t* flags = VisibilityFlags(block, false);
+void RefreshVisibility(const PropertyContext& context, Host::mV* mV, uint8_t* block, int32_t /*changedIndex*/) {
+  if (context.ListData() == nullptr) return;
+  uint8_t* flags = VisibilityFlags(block, false, 0);
   if (flags == nullptr) return;
-  const Json::Value& properties = (*SDK->language)["Properties"];
+  const Json::Value& properties = context.Properties();
   const size_t count = std::min(VisibilityFlagCount(block), properties.length());
-  const Pass pass{mV, block, flags, count};
+  const Pass pass{*context.ListData(), mV, block, flags, count};
 
   long first = kNoRange, last = kNoRange;
   for (size_t d = 0; d < count; ++d) {
-    const int32_t shown = EvaluateCondition(block, d, "ShowIf");
+    const int32_t shown = EvaluateCondition(context, block, d, "ShowIf");
     if (shown < 0) break;  // the rest keep their visibility
     if (shown == 1 && flags[d] == 1) {
       if (first != kNoRange) pass.ShowPropertyRange(first, last, false);

@@ -2,10 +2,13 @@
 // its operations.
 #include "xml_object/extension.h"
 
+#include "core/framework_state.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/property_checkbox.h"
+#include "properties/property_context.h"
 #include "services/messages.h"
+#include "services/process_facts.h"
 #include "xml_object/encrypted_file_format.h"
 #include "xml_object/xml_tree_release.h"
 
@@ -28,6 +31,16 @@ bool GetPropertyCheckbox(const void* editData, const char* title, size_t titleLe
   return byName.found && Properties::ReadPropertyCheckbox(block, byName.jsonIndex);
 }
 
+// The text of the property titled `title`, read with the published property context. Before a
+// state is published (a broken host contract) the framework's "Premature function call!" box
+// comes first and no property has a descriptor.
+std::u16string GetPropertyText(const void* editData, const char* title, size_t titleLength) {
+  if (SDK != nullptr && SDK->propertyContext != nullptr)
+    return Properties::GetPropertyStr(*SDK->propertyContext, editData, title, titleLength);
+  const Properties::PropertyContext none(CurrentLanguage()["Properties"], nullptr, CurrentLanguageName);
+  return Properties::GetPropertyStr(none, editData, title, titleLength);
+}
+
 }  // namespace
 
 Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
@@ -36,7 +49,7 @@ Extension::Extension(Host::RUNDATA* data, void* edPtr, Host::CreateObjectInfo*)
   try {
     // Read before the "XML" text, which is parsed with this choice.
     keepWhitespace = GetPropertyCheckbox(edPtr, "Keep whitespace", 15);
-    std::u16string property = Properties::GetPropertyStr(edPtr, "XML", 3);
+    std::u16string property = GetPropertyText(edPtr, "XML", 3);
     xmlText = ToUtf8(property.c_str());
     // Parsed like every other text the object takes in: at any nesting depth without
     // exhausting the host's stack.

@@ -4,6 +4,7 @@
 #include "core/json_reader.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
+#include "support/test_support.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +42,7 @@ void GridHost::Adopt(const std::vector<uint8_t>& bytes) {
 
 void GridHost::NewObject() {
   if (SDK == nullptr) throw std::logic_error("no framework state");
-  Properties::BuiltBlock built = Properties::BuildDefaultBlock((*SDK->language)["Properties"], 0x1D);
+  Properties::BuiltBlock built = Properties::BuildDefaultBlock(QuilletTest::Published(), 0x1D);
   if (built.status != Properties::BuildStatus::Ok) throw std::logic_error("no default block");
   Adopt(built.bytes);
 }

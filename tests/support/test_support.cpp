@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -100,6 +101,16 @@ std::string ReadFile(const std::string& path) {
 
 void ForgetFrameworkState() {
   Kestrune::SDK = nullptr;
+}
+
+const Kestrune::Properties::PropertyContext& Published() {
+  if (Kestrune::SDK == nullptr || Kestrune::SDK->propertyContext == nullptr)
+    throw std::logic_error("no published property context");
+  return *Kestrune::SDK->propertyContext;
+}
+
+Kestrune::Properties::PropertyContext ContextOver(const Kestrune::Json::Value& properties) {
+  return Kestrune::Properties::PropertyContext(properties, nullptr, Kestrune::CurrentLanguageName);
 }
 
 Kestrune::FrameworkState* UseDescriptor(const std::string& json, const Kestrune::OperationTable& operations) {

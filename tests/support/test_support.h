@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exports/framework_builder.h"
+#include "properties/property_context.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@ void ForgetFrameworkState();
 // parse.
 Kestrune::FrameworkState* UseDescriptor(const std::string& json,
                                         const Kestrune::OperationTable& operations = Kestrune::OperationTable());
+
+// The property context of the published state, as the entry points pass it down; throws when
+// no state is published.
+const Kestrune::Properties::PropertyContext& Published();
+// A context over an explicit "Properties" value without property data (no list, no sets, hashes
+// computed), quoting the current language name in its boxes, as the explicit forms always did.
+Kestrune::Properties::PropertyContext ContextOver(const Kestrune::Json::Value& properties);
 
 struct RecordedBox {
   std::string caption;  // UTF-8

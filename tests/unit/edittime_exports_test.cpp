@@ -10,6 +10,7 @@
 #include "exports/host_version_check.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
+#include "properties/property_context.h"
 #include "properties/stored_block.h"
 #include "support/test_support.h"
 #include "support/fresh_process_test.h"
@@ -156,6 +157,9 @@ class EdittimeExports : public QuilletTest::FreshProcessTest {
     const Json::Value& language = (*state->json)["Test Language"];
     state->language = &language;
     CurrentLanguageName = u"Test Language";
+    // As the start-up's builder does it, over the state's (here empty) property data.
+    state->propertyContext =
+        std::make_shared<const Properties::PropertyContext>(language["Properties"], &state->properties, u"Test Language");
     state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
     state->conditionMenu = {Entry(26000, u"Load Successful?"), Entry(0, u"identifier 0 shows as a separator")};
     MenuItem node;
@@ -484,7 +488,7 @@ struct HostBlock {
 
 TEST_F(EdittimeExports, CreateObjectAdoptsTheHostTellsTheEditorAndFillsTheBlock) {
   RunMode = RunModeEditor;
-  const uint16_t size = Properties::GetEDITDATASizeFromProperties(CurrentLanguage()["Properties"]);
+  const uint16_t size = Properties::GetEDITDATASizeFromJSON(QuilletTest::Published());
   HostBlock block(size), direct(size);
 
   EXPECT_EQ(CreateObject(&host, nullptr, block.edPtr()), 0);
@@ -499,7 +503,7 @@ TEST_F(EdittimeExports, CreateObjectAdoptsTheHostTellsTheEditorAndFillsTheBlock)
   EXPECT_TRUE(Recorder::Instance().boxes.empty());
 
   // The block holds the defaults exactly as the property data's own creation writes them.
-  EXPECT_EQ(Properties::CreateObjectData(&host, direct.bytes), 0);
+  EXPECT_EQ(Properties::CreateObjectData(QuilletTest::Published(), &host, direct.bytes), 0);
   EXPECT_EQ(Properties::ReadU32(block.bytes), size);
   EXPECT_EQ(Properties::ReadU32(block.bytes + Properties::Layout::kIdentifierWord), 0x54534554u);
   EXPECT_EQ(std::memcmp(block.bytes, direct.bytes, sizeof block.bytes), 0);
@@ -507,7 +511,7 @@ TEST_F(EdittimeExports, CreateObjectAdoptsTheHostTellsTheEditorAndFillsTheBlock)
 
 TEST_F(EdittimeExports, CreateObjectOutsideTheEditorSendsNoRequest) {
   RunMode = RunModeQuiet;
-  HostBlock block(Properties::GetEDITDATASizeFromProperties(CurrentLanguage()["Properties"]));
+  HostBlock block(Properties::GetEDITDATASizeFromJSON(QuilletTest::Published()));
   EXPECT_EQ(CreateObject(&host, nullptr, block.edPtr()), 0);
   EXPECT_EQ(SDK->mV, &host);
   EXPECT_TRUE(requests.empty());

@@ -41,7 +41,7 @@ TEST(PropertyGridXmlTest, XmlPropertyIsShownEditedAndReadAtRunTime) {
   ASSERT_EQ(Initialize(host.mV(), 0), 0);
 
   // A new object: the host allocates the size the library asked for.
-  const uint16_t size = GetEDITDATASizeFromJSON();
+  const uint16_t size = GetEDITDATASizeFromJSON(QuilletTest::Published());
   ASSERT_EQ(size, 86);
   std::vector<uint8_t> fresh(size, 0);
   WriteU32(fresh.data(), size);
@@ -66,7 +66,7 @@ TEST(PropertyGridXmlTest, XmlPropertyIsShownEditedAndReadAtRunTime) {
     SetPropValue(host.mV(), host.edPtr(), kXml, value);
     value->routines->release(value);
     EXPECT_EQ(Shown(GetPropValue(host.mV(), host.edPtr(), kXml)), U8(xml));
-    EXPECT_EQ(GetPropertyStr(host.block(), "XML", 3), xml);
+    EXPECT_EQ(GetPropertyStr(QuilletTest::Published(), host.block(), "XML", 3), xml);
     EXPECT_EQ(StoredBlockView(host.block(), host.size()).sizeBytes(), host.size());
   }
   // Longer, then shorter: two resizes; the last text has the same size and is rewritten in place.

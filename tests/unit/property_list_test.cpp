@@ -126,6 +126,18 @@ TEST_F(PropertyListTest, DescriptorFaultsShowTheirBoxes) {
       {R"({"Title":"C","Type":"Combo Box","Items":[]})",
        {{kError, property, "No Items detected in combobox property C."}},
        1},
+      // Types the grid could only show dead are refused; the entry after them keeps its place.
+      {R"({"Title":"C","Type":"Combo Box"},{"Title":"N","Type":"Color"})",
+       {{kError, parser, "Combo box property index 0 \"C\" has no \"Items\" to choose from. (L)"}},
+       1},
+      {R"({"Title":"B","Type":"combo box button"})",
+       {{kError, parser, "Combo box property index 0 \"B\" has no \"Items\" to choose from. (L)"}},
+       0},
+      {R"({"Title":"I","Type":"Combo Box Icons"})", {}, 1},
+      {R"({"Title":"F","Type":"Font"},{"Title":"N","Type":"Color"})",
+       {{kError, parser,
+         "Property index 0 \"F\" has the property type \"Font\", which the property grid cannot show. (L)"}},
+       1},
       {R"({"Title":"S","Type":"Size","PresetSizes":[[640,480],[-1,2]]})",
        {{kError, property, "Invalid preset size index 1 in size property S."}},
        1},
@@ -192,7 +204,7 @@ TEST_F(PropertyListTest, OptionsAndTypeCodes) {
       {R"({"Title":"A","Type":"Color","Bold":1})", 1009, 0},
       {R"({"Title":"A","Type":"Edit button","DefaultState":""})", 1004, 0},
       {R"({"Title":"A","Type":"Edit button","DefaultState":"Go"})", 1004, 0x4},
-      {R"({"Title":"A","Type":"Combo Box"})", 1007, 0x4},
+      {R"({"Title":"A","Type":"Combo Box","Items":["x"]})", 1007, 0x4},
       {R"({"Title":"A","Type":"Combo Box Icons","Items":["x"]})", 1024, 0},
       {R"({"Title":"A","Type":"Editbox String","MaxLength":5})", 1005, 0x4},
       {R"({"Title":"A","Type":"Editbox String","MaxLength":5.0})", 1005, 0},
@@ -286,7 +298,8 @@ TEST_F(PropertyListTest, OverlongTitleIsReportedOnce) {
 constexpr const char* kSetProperties =
     R"({"Title":"Add","Type":"Edit button"},{"Title":"Delete","Type":"Edit button"},
        {"Title":"List","Type":"Combo Box"},{"Title":"Name","Type":"Editbox String"},
-       {"Title":"Value","Type":"Editbox Number"},{"Title":"Check","Type":"Checkbox"})";
+       {"Title":"Value","Type":"Editbox Number"},{"Title":"Check","Type":"Checkbox"},
+       {"Title":"Late","Type":"Combo Box","Items":["x"]})";
 
 std::string Set(const std::string& fields) {
   return R"("PropertySets":[{)" + fields + "}]";
@@ -329,14 +342,23 @@ TEST_F(PropertyListTest, RejectedSetsShowOneBoxEach) {
        "JSON property error",
        "Set S has expected-independent actions are combined on the same property 0 or 0, which is not allowed. "
        "(independent actions: add set, delete set, set name list)"},
+      // The walks meet a set's copies only after its name list.
+      {R"("SetName":"S","AddButton":"Add","DeleteButton":"Delete","EntryList":"Late","EntryName":"Name","StartItem":"Name","EndItem":"Value")",
+       "JSON property error",
+       "Set S's EntryList action property \"Late\" follows the set range; the name list must come before the set's "
+       "first property."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
     const PropertyData& data = Build(kSetProperties, Set(c.fields));
     EXPECT_TRUE(data.sets.empty());
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].caption, std::string(c.caption) + " - Quillet");
-    EXPECT_EQ(Boxes()[0].text, c.text);
+    // Without its set, a name list is a combo box without "Items", refused by the list.
+    const std::vector<Box> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, std::string(c.caption) + " - Quillet");
+    EXPECT_EQ(boxes[0].text, c.text);
+    for (size_t i = 1; i < boxes.size(); ++i)
+      EXPECT_NE(boxes[i].text.find("has no \"Items\" to choose from."), std::string::npos) << boxes[i].text;
   }
 }
 
@@ -360,7 +382,8 @@ constexpr const char* kTwoSetProperties =
        {"Title":"A2","Type":"Edit button"},{"Title":"D2","Type":"Edit button"},{"Title":"L2","Type":"Combo Box"},
        {"Title":"N1","Type":"Editbox String"},{"Title":"V1","Type":"Editbox Number"},
        {"Title":"B","Type":"Edit button"},{"Title":"N2","Type":"Editbox String"},
-       {"Title":"V2","Type":"Editbox Number"},{"Title":"L3","Type":"Combo Box"})";
+       {"Title":"V2","Type":"Editbox Number"},{"Title":"L3","Type":"Combo Box","Items":["x"]},
+       {"Title":"N3","Type":"Editbox String"},{"Title":"V3","Type":"Editbox Number"})";
 
 std::string SetOf(const std::string& name, const std::string& add, const std::string& del, const std::string& list,
                   const std::string& entryName, const std::string& start, const std::string& end) {
@@ -404,7 +427,7 @@ TEST_F(PropertyListTest, SetsMayNotOverlapInAnyDirection) {
        {"S2"},
        "Set S2's AddButton action property \"B\" is within the range of set \"S1\", which is not allowed."},
       {SetOf("S1", "A1", "D1", "L1", "N2", "N2", "L3"),
-       SetOf("S2", "A2", "D2", "L3", "N1", "N1", "V1"),
+       SetOf("S2", "A2", "D2", "L3", "N3", "N3", "V3"),
        {"S1"},
        "Set S2's EntryList action property \"L3\" is within the range of set \"S1\", which is not allowed."},
       {s1,
@@ -418,12 +441,17 @@ TEST_F(PropertyListTest, SetsMayNotOverlapInAnyDirection) {
     std::vector<std::string> accepted;
     for (const PropertySetDescriptor& set : data.sets) accepted.push_back(set.name);
     EXPECT_EQ(accepted, c.accepted);
+    // The set boxes; the name list of a rejected set is then a combo box without "Items", which
+    // the list refuses with a box of its own.
+    std::vector<Box> setBoxes;
+    for (const Box& box : Boxes())
+      if (box.text.find("has no \"Items\" to choose from.") == std::string::npos) setBoxes.push_back(box);
     if (c.text == nullptr) {
       EXPECT_TRUE(Boxes().empty());
     } else {
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0].caption, "JSON property error - Quillet");
-      EXPECT_EQ(Boxes()[0].text, c.text);
+      ASSERT_EQ(setBoxes.size(), 1u);
+      EXPECT_EQ(setBoxes[0].caption, "JSON property error - Quillet");
+      EXPECT_EQ(setBoxes[0].text, c.text);
     }
   }
 }

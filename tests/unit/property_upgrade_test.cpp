@@ -251,7 +251,7 @@ class PropertyUpgradeTest : public ::testing::Test {
     Recorder::Instance().Reset();
     // The host names its current application in the descriptor; only compared.
     fake.mV.editApplication = reinterpret_cast<void*>(fake.application);
-    UpgradeInputs inputs = CurrentUpgradeInputs(&fake.mV, old ? old->data() : nullptr);
+    UpgradeInputs inputs = UpgradeInputsFor(QuilletTest::Published(), &fake.mV, old ? old->data() : nullptr);
     inputs.userConverter = GetUserConverter();
     inputs.upgradeExtraEditData = CountingExtra;
     extraCalls = 0;
@@ -679,11 +679,11 @@ TEST_F(PropertyUpgradeTest, BadDefaultsKeepOneRecordEachAndTheSizeAgrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry.substr(0, 80));
     Use(R"({"Properties":[)" + c.entry + R"(,{"Title":"After","Type":"Editbox String","DefaultState":"kept"}]})");
-    const uint16_t size = GetEDITDATASizeFromJSON();
+    const uint16_t size = GetEDITDATASizeFromJSON(QuilletTest::Published());
     Bytes host(size, 0);
     WriteU32(&host[0], size);
     Recorder::Instance().Reset();
-    EXPECT_EQ(CreateObjectData(&fake.mV, host.data(), GetUserConverter()), 0);
+    EXPECT_EQ(CreateObjectData(QuilletTest::Published(), &fake.mV, host.data(), GetUserConverter()), 0);
     for (const auto& box : Boxes()) EXPECT_NE(box.caption, "EDITDATA size mismatch - Quillet");
     EXPECT_FALSE(Boxes().empty());  // the faulty default was reported
     const std::vector<Record> r = Records(host);
@@ -748,7 +748,7 @@ class OversizedReader final : public PropertyReader {
 
 TEST_F(PropertyUpgradeTest, ValueTooLargeForARecordIsRefusedWithABox) {
   OversizedReader reader;
-  UpgradeInputs inputs = CurrentUpgradeInputs(&fake.mV, nullptr);
+  UpgradeInputs inputs = UpgradeInputsFor(QuilletTest::Published(), &fake.mV, nullptr);
   inputs.userConverter = &reader;
   Recorder::Instance().Reset();
   UpgradeOutcome outcome = UpgradeEditData(inputs);

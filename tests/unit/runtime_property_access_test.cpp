@@ -56,7 +56,7 @@ class RuntimePropertyAccessTest : public QuilletTest::FreshProcessTest {
     FreshProcessTest::SetUp();
     root_ = ParseJsonTree(kDescriptor);
     ASSERT_TRUE(root_);
-    BuiltBlock built = BuildDefaultBlock(properties(), 0);
+    BuiltBlock built = BuildDefaultBlock(QuilletTest::ContextOver(properties()), 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
     // The game maker chose "Medium" in the grid.
     BuiltBlock chosen =
@@ -66,7 +66,7 @@ class RuntimePropertyAccessTest : public QuilletTest::FreshProcessTest {
   }
   const Json::Value& properties() const { return (*root_)["Properties"]; }
   std::u16string Read(const Bytes& block, const std::string& title) const {
-    return GetPropertyStrFromProperties(properties(), block.data(), block.size(), title.data(), title.size());
+    return GetPropertyStrWithin(QuilletTest::ContextOver(properties()), block.data(), block.size(), title.data(), title.size());
   }
   static std::vector<QuilletTest::RecordedBox>& Boxes() { return Recorder::Instance().boxes; }
 
@@ -142,10 +142,10 @@ TEST_F(RuntimePropertyAccessTest, SetNameListAnswersTheSelectedEntrysName) {
     }
     BuiltBlock block = BuildStoredBlock(records, 0, 0, 0);
     ASSERT_EQ(block.status, BuildStatus::Ok);
-    EXPECT_EQ(GetPropertyStrFromProperties(setProperties, block.bytes.data(), block.bytes.size(), "Entries", 7),
+    EXPECT_EQ(GetPropertyStrWithin(QuilletTest::ContextOver(setProperties), block.bytes.data(), block.bytes.size(), "Entries", 7),
               U16(names[selected]));
     // The set's name property read by its title also answers the selected copy.
-    EXPECT_EQ(GetPropertyStrFromProperties(setProperties, block.bytes.data(), block.bytes.size(), "Name", 4),
+    EXPECT_EQ(GetPropertyStrWithin(QuilletTest::ContextOver(setProperties), block.bytes.data(), block.bytes.size(), "Name", 4),
               U16(names[selected]));
     EXPECT_TRUE(Boxes().empty());
   }
@@ -175,7 +175,7 @@ TEST_F(RuntimePropertyAccessTest, HostileBlocksAnswerEmptyTextWithoutReadingPast
     EXPECT_EQ(Boxes()[0].text, "GetPropertyStr() error; property name \"XML\" does not exist.\n");
   }
   Recorder::Instance().Reset();
-  EXPECT_EQ(GetPropertyStrFromProperties(properties(), nullptr, 0, "XML", 3), u"");
+  EXPECT_EQ(GetPropertyStrWithin(QuilletTest::ContextOver(properties()), nullptr, 0, "XML", 3), u"");
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
@@ -194,18 +194,20 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     state.json = Json::Parse(nullptr, static_cast<const char*>(data), size, nullptr, 0);
     ASSERT_NE(state.json, nullptr);
     state.language = &(*state.json)["UK English"];
+    state.propertyContext =
+        std::make_shared<const PropertyContext>((*state.language)["Properties"], &state.properties, u"UK English");
     SDK = &state;
 
-    EXPECT_EQ(GetEDITDATASizeFromJSON(), 86);
+    EXPECT_EQ(GetEDITDATASizeFromJSON(QuilletTest::Published()), 86);
     Bytes host(86, 0);
     WriteU32(&host[0], 86);
-    EXPECT_EQ(CreateObjectData(nullptr, host.data()), 0);
-    EXPECT_EQ(GetPropertyStr(host.data(), "XML", 3), u" ");
+    EXPECT_EQ(CreateObjectData(QuilletTest::Published(), nullptr, host.data()), 0);
+    EXPECT_EQ(GetPropertyStr(QuilletTest::Published(), host.data(), "XML", 3), u" ");
     EXPECT_TRUE(Recorder::Instance().boxes.empty());
 
     // The run-time read trusts only the size word: a smaller one cuts the record off.
     WriteU32(&host[0], 61);
-    EXPECT_EQ(GetPropertyStr(host.data(), "XML", 3), u"");
+    EXPECT_EQ(GetPropertyStr(QuilletTest::Published(), host.data(), "XML", 3), u"");
     EXPECT_EQ(Recorder::Instance().boxes.size(), 1u);
     QuilletTest::ResetProcessState();
   }

@@ -100,16 +100,16 @@ TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheEightySixByteBlock) {
                           24,   0,    0,    0,    10,   0,    1,    0,    15,   'K',  'e', 'e', 'p',
                           ' ',  'w',  'h',  'i',  't',  'e',  's',  'p',  'a',  'c',  'e'};
   ASSERT_EQ(expected.size(), 86u);
-  BuiltBlock built = BuildDefaultBlock(properties, 0x11223344);
+  BuiltBlock built = BuildDefaultBlock(QuilletTest::ContextOver(properties), 0x11223344);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   EXPECT_EQ(built.bytes, expected);
-  EXPECT_EQ(GetEDITDATASizeFromProperties(properties), 86);
+  EXPECT_EQ(GetEDITDATASizeFromJSON(QuilletTest::ContextOver(properties)), 86);
 
   // CreateObjectData over a host block of the right size keeps the host's identifier word.
   Bytes host(86, 0xEE);
   WriteU32(&host[0], 86);
   WriteU32(&host[12], 0x11223344);
-  EXPECT_EQ(CreateObjectDataFromProperties(properties, nullptr, host.data()), 0);
+  EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), nullptr, host.data()), 0);
   EXPECT_EQ(host, expected);
   EXPECT_TRUE(Boxes().empty());
 }
@@ -155,6 +155,11 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
       {"Font has no known size", R"({"Title":"Face","Type":"Font"})", 48 + 1 + 9 + 4,
        "GetEDITDATASizeFromJSON failed - Quillet"},
       {"string element", R"("oops")", 48 + 1 + 9, "GetEDITDATASizeFromJSON failed - Quillet"},
+      // Texts that name no type but begin like one are sized by their prefix (no box), and stored
+      // with type id 0 and no value.
+      {"prefix-only type texts", R"({"Title":"A","Type":"FolderX"},{"Title":"Bb","Type":"Editbox StringX","DefaultState":"abc"},
+          {"Title":"C","Type":"Combo BoxY","DefaultState":"de"})",
+       48 + 1 + 9 + 11 + 10, nullptr},
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,14 +167,14 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
     JsonTree root = Descriptor(c.entries);
     ASSERT_TRUE(root);
     const Json::Value& properties = (*root)["Properties"];
-    EXPECT_EQ(GetEDITDATASizeFromProperties(properties), c.expectedSize);
+    EXPECT_EQ(GetEDITDATASizeFromJSON(QuilletTest::ContextOver(properties)), c.expectedSize);
     if (c.expectedBox) {
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].caption, c.expectedBox);
     } else {
       EXPECT_TRUE(Boxes().empty());
     }
-    BuiltBlock built = BuildDefaultBlock(properties, 0);
+    BuiltBlock built = BuildDefaultBlock(QuilletTest::ContextOver(properties), 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
     EXPECT_EQ(built.bytes.size(), c.expectedSize);
     StoredBlockView view(built.bytes.data(), built.bytes.size());
@@ -180,7 +185,7 @@ TEST_F(StoredBlockTest, SizeComputationMatchesTheDefaultBlock) {
 
 TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
   JsonTree font = Descriptor(R"({"Title":"Face","Type":"Font"})");
-  GetEDITDATASizeFromProperties((*font)["Properties"]);
+  GetEDITDATASizeFromJSON(QuilletTest::ContextOver((*font)["Properties"]));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text,
             "Calculation of edittime property size can't understand property type \"Font\". (<default>)");
@@ -192,7 +197,7 @@ TEST_F(StoredBlockTest, SizeMessagesNameTheTypeAndTheLimit) {
     entries += std::string(title == 'a' ? "" : ",") + R"({"Title":")" + title +
                R"(","Type":"Editbox String","DefaultState":")" + std::string(4000, 'x') + "\"}";
   JsonTree large = Descriptor(entries);
-  EXPECT_EQ(GetEDITDATASizeFromProperties((*large)["Properties"]), (48 + 3 + 18 * 10 + 18 * 4000) % 65536);
+  EXPECT_EQ(GetEDITDATASizeFromJSON(QuilletTest::ContextOver((*large)["Properties"])), (48 + 3 + 18 * 10 + 18 * 4000) % 65536);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "EDITDATA too large! - Quillet");
   EXPECT_EQ(
@@ -218,7 +223,7 @@ TEST_F(StoredBlockTest, DefaultRecordsEncodeEachTypeAsStored) {
                              R"(","Type":"Editbox String"},
     {"Title":"Enabled","Type":"Checkbox","DefaultState":true})");
   ASSERT_TRUE(root);
-  BuiltBlock built = BuildDefaultBlock((*root)["Properties"], 0);
+  BuiltBlock built = BuildDefaultBlock(QuilletTest::ContextOver((*root)["Properties"]), 0);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   StoredBlockView view(built.bytes.data(), built.bytes.size());
   ASSERT_EQ(view.propCount(), 9);
@@ -256,28 +261,42 @@ TEST_F(StoredBlockTest, DefaultRecordsEncodeEachTypeAsStored) {
   EXPECT_EQ(built.bytes[49], 0x01);  // position 8 ("Enabled")
 }
 
+// The predicates' answers are part of stored sizes and hashes: each text keeps the answers the
+// prefix rules always gave, and its classification (type id and storage kind) agrees with them.
 TEST(PropertyTypes, PredicatesFollowNamesAndPrefixesWithoutCase) {
+  using K = StorageKind;
   struct Case {
     const char* type;
     bool isStatic, staticOrCheckbox, string, stringOrCombo;
-    int id;
+    int id;           // by exact name
+    uint16_t typeId;  // what records store
+    StorageKind kind;
   };
   const Case cases[] = {
-      {"Text", true, true, false, false, 1},
-      {"FOLDEREND", true, true, false, false, 3},
-      {"Folder of mine", true, true, false, false, -1},
-      {"Folde", false, false, false, false, -1},
-      {"edit button", true, true, false, false, 4},
-      {"Group", true, true, false, false, 14},
-      {"Checkbox", false, true, false, false, 10},
-      {"Editbox String", false, false, true, true, 5},
-      {"editbox string multiline", false, false, true, true, 22},
-      {"Editbox StringX", false, false, true, true, -1},
-      {"URL button", false, false, true, true, 25},
-      {"Combo Box Icons", false, false, false, true, 24},
-      {"Edit spin float", false, false, false, false, 27},
-      {"!Start item", false, false, false, false, -1},
-      {"", false, false, false, false, -1},
+      {"Text", true, true, false, false, 1, 1, K::Static},
+      {"FOLDEREND", true, true, false, false, 3, 3, K::Static},
+      {"Folder of mine", true, true, false, false, -1, 0, K::Static},
+      {"Folde", false, false, false, false, -1, 0, K::Reserved},
+      {"edit button", true, true, false, false, 4, 4, K::Static},
+      {"Group", true, true, false, false, 14, 14, K::Static},
+      {"Checkbox", false, true, false, false, 10, 10, K::Checkbox},
+      {"Checkboxes", false, false, false, false, -1, 0, K::Reserved},
+      {"Editbox String", false, false, true, true, 5, 5, K::Text},
+      {"editbox string multiline", false, false, true, true, 22, 22, K::Text},
+      {"Editbox StringX", false, false, true, true, -1, 0, K::Text},
+      {"URL button", false, false, true, true, 25, 25, K::Text},
+      {"Combo Box Icons", false, false, false, true, 24, 24, K::List},
+      {"combo boxes", false, false, false, true, -1, 0, K::List},
+      {"Edit spin float", false, false, false, false, 27, 27, K::Real},
+      {"Color", false, false, false, false, 9, 9, K::Number},
+      {"Size", false, false, false, false, 8, 8, K::Size},
+      {"Image List", false, false, false, false, 23, 23, K::Images},
+      {"Font", false, false, false, false, 17, 17, K::Font},
+      {"Custom", false, false, false, false, 18, 18, K::Custom},
+      {"CustomThing", false, false, false, false, -1, 18, K::Custom},
+      {"!List button", false, false, false, false, 15, 15, K::Reserved},
+      {"!Start item", false, false, false, false, -1, 0, K::Reserved},
+      {"", false, false, false, false, -1, 0, K::Reserved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -286,6 +305,25 @@ TEST(PropertyTypes, PredicatesFollowNamesAndPrefixesWithoutCase) {
     EXPECT_EQ(IsStringType(c.type, false), c.string);
     EXPECT_EQ(IsStringType(c.type, true), c.stringOrCombo);
     EXPECT_EQ(FindPropertyTypeId(c.type), c.id);
+    const TypeFacts facts = ClassifyTypeText(c.type);
+    EXPECT_EQ(facts.typeId, c.typeId);
+    EXPECT_EQ(facts.kind, c.kind);
+  }
+}
+
+// A row's name classifies to that row with the row's kind, so for every type named exactly the
+// per-index facts and the row agree; and a row's fixed width is its neutral value's size.
+TEST(PropertyTypes, EveryRowNameClassifiesToItsOwnRow) {
+  for (uint16_t id = 1; id < PropertyTypeCount; ++id) {
+    const PropertyTypeInfo& row = kPropertyTypes[id];
+    SCOPED_TRACE(row.name);
+    const TypeFacts facts = ClassifyTypeText(row.name);
+    EXPECT_EQ(facts.typeId, id);
+    EXPECT_EQ(facts.kind, row.kind);
+    if (row.valueWidth != 0) {
+      EXPECT_EQ(row.neutralSize, row.valueWidth);
+    }
+    EXPECT_EQ(row.kind == StorageKind::List, IsListTypeId(id));
   }
 }
 
@@ -294,6 +332,13 @@ TEST(PropertyTypes, HashesSkipStaticEntriesAndIgnoreTitleCase) {
     JsonTree root = Descriptor(entries);
     return ComputePropertyHashes((*root)["Properties"]);
   };
+  // Over "bb|0 | c|0 | d|0 | e|18 | " and "0|0|0|18|": a static prefix is skipped, other texts
+  // count by their exact name only ("CustomThing" is 0, "Custom" 18).
+  const PropertyHashes prefixes =
+      hashes(R"({"Title":"A","Type":"FolderX"},{"Title":"Bb","Type":"Editbox StringX"},{"Title":"C","Type":"Combo BoxY"},
+                {"Title":"D","Type":"CustomThing"},{"Title":"E","Type":"Custom"})");
+  EXPECT_EQ(prefixes.propertyListHash, 0xBB6182DCu);
+  EXPECT_EQ(prefixes.typeListHash, 0x0A425364u);
   JsonTree none = ParseJsonTree("{}");
   PropertyHashes empty = ComputePropertyHashes((*none)["Properties"]);
   EXPECT_EQ(empty.propertyListHash, 0x811C9DC5u);
@@ -327,7 +372,7 @@ TEST_F(StoredBlockTest, NameLookupIsCaseSensitiveAndExactInLength) {
   EXPECT_FALSE(FindJsonIndexByName(view, "Gammas", 6).found);
 
   JsonTree root = Descriptor(R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "})");
-  BuiltBlock xml = BuildDefaultBlock((*root)["Properties"], 0);
+  BuiltBlock xml = BuildDefaultBlock(QuilletTest::ContextOver((*root)["Properties"]), 0);
   StoredBlockView xmlView(xml.bytes.data(), xml.bytes.size());
   EXPECT_FALSE(FindJsonIndexByName(xmlView, "xml", 3).found);
   EXPECT_TRUE(FindJsonIndexByName(xmlView, "XML", 3).found);
@@ -431,7 +476,7 @@ TEST_F(StoredBlockTest, InternalDataAtAnswersAndReportsEachOutcome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder::Instance().Reset();
-    RecordLookup lookup = Internal_DataAt(*c.properties, view, c.number, c.isJsonIndex, c.form);
+    RecordLookup lookup = Internal_DataAt(QuilletTest::ContextOver(*c.properties), view, c.number, c.isJsonIndex, c.form);
     EXPECT_EQ(lookup.status, c.status);
     if (c.status == LookupStatus::Found) {
       EXPECT_EQ(c.isJsonIndex ? lookup.search.record.jsonIndex : lookup.search.position, c.number);
@@ -449,7 +494,7 @@ TEST_F(StoredBlockTest, InternalDataAtAnswersAndReportsEachOutcome) {
   Recorder::Instance().Reset();
   const Bytes gap = Build({{TypeEditboxString, 0, "Alpha", {}, false}, {TypeEditboxString, 2, "Gamma", {}, false}});
   StoredBlockView gapView(gap.data(), gap.size());
-  RecordLookup missing = Internal_DataAt(properties, gapView, 1, true, WalkForm::Editing);
+  RecordLookup missing = Internal_DataAt(QuilletTest::ContextOver(properties), gapView, 1, true, WalkForm::Editing);
   EXPECT_EQ(missing.status, LookupStatus::NotFound);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "Couldn't find property of JSON ID 1, hit property 2 of 2 stored.\n");
@@ -637,7 +682,7 @@ TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
     WriteU32(&host[0], 70);
     WriteU32(&host[12], 0xABCD);
 
-    EXPECT_EQ(CreateObjectDataFromProperties(properties, &fake.mV, host.data()), refuse ? -1 : 0);
+    EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), &fake.mV, host.data()), refuse ? -1 : 0);
     ASSERT_EQ(fake.calls, 1);
     EXPECT_EQ(fake.number, 5);
     EXPECT_EQ(fake.editData, host.data());
@@ -656,7 +701,7 @@ TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
       EXPECT_EQ(Boxes()[1].text, "Initialising extension failed: error 12.");
     } else {
       EXPECT_EQ(Boxes().size(), 1u);
-      BuiltBlock expected = BuildDefaultBlock(properties, 0xABCD);
+      BuiltBlock expected = BuildDefaultBlock(QuilletTest::ContextOver(properties), 0xABCD);
       EXPECT_EQ(fake.resized, expected.bytes);
     }
     resizeFake = nullptr;

@@ -63,14 +63,14 @@ std::string Quoted(const uint8_t* bytes, size_t size) {
 
 // The value of a record as its type stores it; `problem` tells what does not fit.
 std::string ValueText(uint16_t typeId, const uint8_t* value, size_t size, std::string& problem) {
-  const PropertyKind kind = typeId < PropertyTypeCount ? kPropertyTypes[typeId].kind : PropertyKind::Reserved;
+  const StorageKind kind = typeId < PropertyTypeCount ? kPropertyTypes[typeId].kind : StorageKind::Reserved;
   switch (kind) {
-    case PropertyKind::Text:
+    case StorageKind::Text:
       return Quoted(value, size);
-    case PropertyKind::Number:
+    case StorageKind::Number:
       if (size != 4) break;
       return std::to_string(static_cast<int32_t>(ReadU32(value)));
-    case PropertyKind::Real: {
+    case StorageKind::Real: {
       if (size != 4) break;
       float number;
       std::memcpy(&number, value, 4);
@@ -78,11 +78,11 @@ std::string ValueText(uint16_t typeId, const uint8_t* value, size_t size, std::s
       text << number;
       return text.str();
     }
-    case PropertyKind::Size:
+    case StorageKind::Size:
       if (size != 8) break;
       return std::to_string(static_cast<int32_t>(ReadU32(value))) + " x " +
              std::to_string(static_cast<int32_t>(ReadU32(value + 4)));
-    case PropertyKind::List:
+    case StorageKind::List:
       if (size >= 1 && value[0] == kListMarkerItem) return "item " + Quoted(value + 1, size - 1);
       if (size >= Layout::kSetName && value[0] == kListMarkerSet)
         return "set " + Quoted(value + Layout::kSetName, size - Layout::kSetName) + ": entries " +
@@ -92,14 +92,14 @@ std::string ValueText(uint16_t typeId, const uint8_t* value, size_t size, std::s
                std::to_string(ReadU16(value + Layout::kSetNameJsonIndex)) + ", shown entry " +
                std::to_string(ReadU16(value + Layout::kSetSelectedEntry));
       break;
-    case PropertyKind::Images: {
+    case StorageKind::Images: {
       if (size < 2 || size != 2 + 2 * size_t{ReadU16(value)}) break;
       std::string text = std::to_string(ReadU16(value)) + " images:";
       for (size_t i = 2; i < size; i += 2) text += " " + std::to_string(ReadU16(value + i));
       return text;
     }
-    case PropertyKind::Static:
-    case PropertyKind::Checkbox:
+    case StorageKind::Static:
+    case StorageKind::Checkbox:
       if (size == 0) return "-";
       break;
     default:
@@ -290,6 +290,7 @@ int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std
   inputs.oldSize = old.size();
   inputs.properties = &(*state->language)["Properties"];
   inputs.propertyData = &state->properties;
+  inputs.languageName = state->languageName;
   inputs.userConverter = GetUserConverter();
   inputs.upgradeExtraEditData = UpgradeExtraEditData;
   Platform::InstallSink(Platform::Sink{&RecordBox, nullptr, nullptr, &boxes});

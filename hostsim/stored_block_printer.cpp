@@ -3,9 +3,9 @@
 #include "hostsim/output_format.h"
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
+#include "properties/stored_value_reading.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace HostSim {
 
@@ -24,52 +24,34 @@ std::string Quoted(const uint8_t* bytes, size_t size) {
 }
 
 std::string RecordValue(const Props::RecordView& r) {
-  using Props::StorageKind;
-  const StorageKind kind =
-      r.typeId < Props::PropertyTypeCount ? Props::kPropertyTypes[r.typeId].kind : StorageKind::Reserved;
-  const uint8_t* v = r.value;
-  const size_t n = r.valueSize;
-  switch (kind) {
-    case StorageKind::Text:
-      return Quoted(v, n);
-    case StorageKind::Number:
-      if (n == 4) return std::to_string(static_cast<int32_t>(Props::ReadU32(v)));
-      break;
-    case StorageKind::Real:
-      if (n == 4) {
-        float f;
-        std::memcpy(&f, v, 4);
-        return FormatFloat(f);
-      }
-      break;
-    case StorageKind::Size:
-      if (n == 8)
-        return std::to_string(static_cast<int32_t>(Props::ReadU32(v))) + " x " +
-               std::to_string(static_cast<int32_t>(Props::ReadU32(v + 4)));
-      break;
-    case StorageKind::List: {
-      Props::PropSetView set;
-      if (n >= 1 && v[0] == Props::kListMarkerItem) return "item " + Quoted(v + 1, n - 1);
-      if (Props::ReadPropSet(r, set))
-        return "set " + Quoted(set.setName, set.setNameLength) + ", " + std::to_string(set.entryCount) +
-               " entries, shown " + std::to_string(set.selectedEntry);
-      break;
+  using Props::StoredValueForm;
+  const Props::StoredValue value = Props::ReadStoredValue(r);
+  switch (value.form) {
+    case StoredValueForm::Text:
+      return Quoted(value.bytes, value.length);
+    case StoredValueForm::Integer:
+      return std::to_string(value.numbers[0]);
+    case StoredValueForm::Real:
+      return FormatFloat(value.real);
+    case StoredValueForm::Size:
+      return std::to_string(value.numbers[0]) + " x " + std::to_string(value.numbers[1]);
+    case StoredValueForm::ListItem:
+      return "item " + Quoted(value.bytes, value.length);
+    case StoredValueForm::PropSet:
+      return "set " + Quoted(value.set.setName, value.set.setNameLength) + ", " +
+             std::to_string(value.set.entryCount) + " entries, shown " + std::to_string(value.set.selectedEntry);
+    case StoredValueForm::Images: {
+      std::string text = std::to_string(value.imageCount) + " images";
+      for (size_t i = 0; i < value.imageCount; ++i) text += " " + std::to_string(Props::StoredImageAt(value, i));
+      return text;
     }
-    case StorageKind::Images:
-      if (n >= 2 && n == 2 + 2 * size_t{Props::ReadU16(v)}) {
-        std::string text = std::to_string(Props::ReadU16(v)) + " images";
-        for (size_t i = 2; i < n; i += 2) text += " " + std::to_string(Props::ReadU16(v + i));
-        return text;
-      }
-      break;
-    case StorageKind::Static:
-    case StorageKind::Checkbox:
-      if (n == 0) return "-";
-      break;
-    default:
+    case StoredValueForm::Empty:
+      return "-";
+    case StoredValueForm::Opaque:
+    case StoredValueForm::Misfit:
       break;
   }
-  return std::to_string(n) + " bytes";
+  return std::to_string(value.length) + " bytes";
 }
 
 }  // namespace

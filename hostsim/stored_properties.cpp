@@ -1,9 +1,10 @@
 // Stored-block creation and property rewriting. Relies on properties/stored_block.h for the
-// layout and walks, and on properties/stored_block_builder.h for the rewrite (both pure).
+// layout and walks, and on the block model and its writer for the rewrite (all pure).
 #include "hostsim/stored_properties.h"
 
 #include "properties/stored_block.h"
 #include "properties/stored_block_builder.h"
+#include "properties/stored_block_model.h"
 
 #include <cstring>
 
@@ -119,11 +120,13 @@ bool SetStoredProperty(HostProcess& process, const std::string& title, const Val
         error = what + " is a checkbox and takes 0 or 1";
         return false;
       }
-      std::vector<uint8_t> bytes(process.editData(), process.editData() + process.editDataSize());
-      uint8_t& bits = bytes[view.checkboxOffset() + found.position / 8];
-      const auto mask = static_cast<uint8_t>(1u << (found.position % 8));
-      bits = static_cast<uint8_t>(value.integer ? (bits | mask) : (bits & ~mask));
-      if (!process.ReplaceEditData(bytes)) {
+      Props::StoredBlockModel model;
+      if (!Props::ReadStoredBlockModel(process.editData(), process.editDataSize(), Props::ModelEnd::Described, model)) {
+        error = "the object's edit-time block has a record that does not fit it";
+        return false;
+      }
+      model.records[found.position].checked = value.integer != 0;
+      if (!process.ReplaceEditData(Props::BuildStoredBlock(model).bytes)) {
         error = "out of memory for the edit-time block";
         return false;
       }

@@ -31,6 +31,10 @@ void WriteOwnBytes(uint8_t* target, const std::vector<uint8_t>& built, HostHeade
 
 }  // namespace
 
+void StampExtVersion(uint8_t* block, uint32_t extVersion) {
+  WriteU32(block + Layout::kExtVersion, extVersion);
+}
+
 HandOverStatus HandOverBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& built, HostHeader header) {
   if (!BlockSizeFitsHost(built.size())) return HandOverStatus::TooLarge;
   if (block == nullptr || built.size() < kEmptyBlockSize) return HandOverStatus::ResizeRefused;

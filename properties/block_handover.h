@@ -1,6 +1,7 @@
 // Handing a rebuilt stored block to the host: the one place that decides between rewriting the
 // host's block in place and asking the host to resize it, that knows which bytes of the block
-// are the host's, and that refuses a block the host cannot keep.
+// are the host's, and that refuses a block the host cannot keep. Blocks are written by
+// BuildStoredBlock alone; this routine only places them.
 //
 // The host header (bytes 0-19: size words, version, identifier, private-data word) belongs to
 // the host once the block exists: a resize writes its size words, and nothing of ours may
@@ -30,6 +31,10 @@ enum class HandOverStatus : uint8_t {
 // True when a block of `size` bytes stays below the host's limit; otherwise shows the "EDITDATA
 // too large!" box naming the size and answers false.
 bool BlockSizeFitsHost(size_t size);
+
+// Brings the version word of a block the host keeps up to date in place (properties that did
+// not change need no new block); the host's other words and the properties stay as they are.
+void StampExtVersion(uint8_t* block, uint32_t extVersion);
 
 // Writes `built` (a complete block: host header, smart-property header, bits, records) into
 // the host's `block`: in place when the host's size word equals its size, else through the

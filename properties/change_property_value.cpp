@@ -1,7 +1,7 @@
 // The record is found with the set-aware walk and checked against the descriptor's type before
-// anything is written, so a value never lands in a record of another property or type. A resize
-// builds the whole new block first and touches the host's block only after the host answered
-// it, so a refused resize leaves the block as it was.
+// anything is written, so a value never lands in a record of another property or type. The
+// whole new block is built from the block's model first and handed over only then, so a refused
+// resize leaves the block as it was.
 #include "properties/change_property_value.h"
 
 #include "properties/block_handover.h"
@@ -14,6 +14,8 @@
 #include "properties/property_set_editing.h"
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
+#include "properties/stored_block_builder.h"
+#include "properties/stored_block_model.h"
 #include "services/messages.h"
 #include "platform/platform.h"
 
@@ -122,21 +124,13 @@ bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, uint8_t*&
   }
 
   const std::optional<uint16_t> nameList = NameListNamedBy(context, jsonIndex);
-  const size_t valueOffset = record.offset + Layout::kRecordHeadSize + record.nameLength;
-  if (size == record.valueSize) {
-    if (size > 0) std::memcpy(block + valueOffset, newBytes, size);
-    RefreshNameList(mV, block, nameList);
-    return true;
-  }
-  if (size == 0 && nameList) {
+  if (size == 0 && record.valueSize != 0 && nameList) {
     ErrorBox(u"Kestrune property error", u"Set names cannot be blank.");
     return false;
   }
-
-  // The copy is built from the old block's described size: its sizeBytes, or the size word
-  // when the user chooses it. Both lie within the readable size, since the view's end does.
-  size_t oldTotal = view.sizeBytes();
-  if (oldTotal != available) {
+  // A value of another size moves every later record: the block's described size must then be
+  // the host's, or the user chooses the host's. A value of the same size keeps every offset.
+  if (size != record.valueSize && view.sizeBytes() != available) {
     const int answer =
         YesNoBox(u"Kestrune property warning",
                  u"Change to property \"%s\" (JSON type \"%hs\") caused reserved size to be different to "
@@ -144,25 +138,24 @@ bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, uint8_t*&
                  u"to cancel property change.",
                  title.c_str(), type.c_str());
     if (answer != Platform::AnswerYes) return false;
-    oldTotal = available;
   }
-  const size_t valueEnd = valueOffset + record.valueSize;
-  const size_t newTotal = oldTotal - record.valueSize + size;
-  std::vector<uint8_t> copy;
+  StoredBlockModel model;
+  std::vector<uint8_t> built;
   try {
-    copy.assign(newTotal, 0);
+    if (!ReadStoredBlockModel(block, available, ModelEnd::Readable, model)) {
+      ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
+               title.c_str(), type.c_str());
+      return false;
+    }
+    model.records[lookup.search.position].value.assign(newBytes, newBytes + size);
+    built = BuildStoredBlock(model).bytes;
+    if (built.empty()) throw std::bad_alloc();  // beyond the 32-bit size words
   } catch (const std::bad_alloc&) {
     ErrorBox(u"Kestrune property error", u"Out of memory attempting to rewrite properties!");
     return false;
   }
-  std::memcpy(copy.data(), block, valueOffset);
-  if (size > 0) std::memcpy(copy.data() + valueOffset, newBytes, size);
-  std::memcpy(copy.data() + valueOffset + size, block + valueEnd, oldTotal - valueEnd);
-  WriteU32(copy.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(newTotal));
-  WriteU32(copy.data() + record.offset + Layout::kRecordSize,
-           static_cast<uint32_t>(Layout::kRecordHeadSize + record.nameLength + size));
 
-  const HandOverStatus handed = HandOverBlock(mV, block, copy, HostHeader::KeptAsTheHostWrote);
+  const HandOverStatus handed = HandOverBlock(mV, block, built, HostHeader::KeptAsTheHostWrote);
   if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Property Error", u"NULL returned from EDITDATA reallocation. Property changed cancelled.");
   if (handed != HandOverStatus::Done) return false;

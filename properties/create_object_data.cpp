@@ -12,7 +12,6 @@
 #include "services/messages.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace Kestrune::Properties {
 namespace {
@@ -36,9 +35,8 @@ BuiltBlock BuildDefaultBlock(const PropertyContext& context, uint32_t identifier
     built.status = BuildStatus::TooManyRecords;
     return built;
   }
-  WriteU32(outcome.block.data() + Layout::kIdentifierWord, identifier);
-  built.bytes = std::move(outcome.block);
-  return built;
+  outcome.model.identifier = identifier;
+  return BuildStoredBlock(outcome.model);
 }
 
 int CreateObjectData(const PropertyContext& context, Host::mV* mV, void* editData, PropertyReader* userConverter) {
@@ -46,9 +44,9 @@ int CreateObjectData(const PropertyContext& context, Host::mV* mV, void* editDat
   uint8_t* hostBlock = static_cast<uint8_t*>(editData);
   UpgradeOutcome outcome = UpgradeEditData(NewBlockInputs(context, mV, userConverter));
   if (!outcome.built) return -1;
-  std::vector<uint8_t>& built = outcome.block;
   // The host's identifier of the object's data stays.
-  std::memcpy(built.data() + Layout::kIdentifierWord, hostBlock + Layout::kIdentifierWord, 4);
+  outcome.model.identifier = ReadU32(hostBlock + Layout::kIdentifierWord);
+  const std::vector<uint8_t> built = BuildStoredBlock(outcome.model).bytes;
 
   const size_t sizeBytes = built.size();
   const uint32_t hostSize = ReadU32(hostBlock + Layout::kSizeWord);

@@ -20,7 +20,7 @@ uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, uint
 
 // Shows entry `entry` of the set whose name-list record starts at byte `nameListOffset` of
 // `block`: the set's run leaves the grid and is inserted again with that entry's values.
-void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t* block, size_t nameListOffset,
+void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, size_t nameListOffset,
                     uint16_t entry);
 
 }  // namespace Kestrune::Properties

@@ -23,8 +23,6 @@
 namespace Kestrune::Properties {
 namespace {
 
-constexpr size_t kRecordHeadV1 = 7;
-
 std::string_view TextOf(const Json::Value& value) {
   return std::string_view(value.asString(), value.stringLength());
 }
@@ -50,8 +48,8 @@ void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& re
   if (tag != kVersionTagV1 && tag != kVersionTagV2) return;
   versionOne_ = tag == kVersionTagV1;
   const size_t headerSize = versionOne_ ? Layout::kHeaderSizeV1 : Layout::kHeaderSizeV2;
-  const size_t headSize = versionOne_ ? kRecordHeadV1 : Layout::kRecordHeadSize;
-  const size_t nameLengthField = versionOne_ ? 6 : Layout::kRecordNameLength;
+  const size_t headSize = versionOne_ ? Layout::kRecordHeadSizeV1 : Layout::kRecordHeadSize;
+  const size_t nameLengthField = versionOne_ ? Layout::kRecordNameLengthV1 : Layout::kRecordNameLength;
   const size_t count = ReadU16(old + offset + Layout::kPropCount);
   checkboxOffset_ = offset + headerSize;
   size_t at = checkboxOffset_ + CheckboxBytes(count);
@@ -65,7 +63,7 @@ void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& re
     uint32_t recordSize = 0;
     uint8_t nameLength = 0;
     if (valid) {
-      recordSize = ReadU32(old + at);
+      recordSize = ReadU32(old + at + Layout::kRecordSize);
       nameLength = old[at + nameLengthField];
       valid = recordSize >= headSize + nameLength && recordSize <= size - at;
     }
@@ -75,7 +73,7 @@ void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& re
       return;
     }
     const size_t valueOffset = at + headSize + nameLength;
-    records_.push_back({ReadU16(old + at + 4), at + headSize, nameLength, valueOffset, at + recordSize - valueOffset});
+    records_.push_back({ReadU16(old + at + Layout::kRecordTypeId), at + headSize, nameLength, valueOffset, at + recordSize - valueOffset});
     at += recordSize;
   }
   result.SetConverted(nullptr, 0, nullptr, -1);

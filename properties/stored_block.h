@@ -35,6 +35,12 @@
 //     8   1  nameLength
 //     9   nameLength              name: the "Title" in UTF-8, no terminator
 //     9 + nameLength              value: the rest of the record
+//   Property record of version 1 (7 + nameLength + value bytes; no JSON index)
+//     0   4  recordSize
+//     4   2  typeId
+//     6   1  nameLength
+//     7   nameLength              name
+//     7 + nameLength              value
 //   RuntimePropSet (the value of a property set's name-list combo box; offsets in the value)
 //     0   1  setMarker            'S'
 //     1   2  entryCount
@@ -78,6 +84,11 @@ constexpr size_t kRecordTypeId = 4;
 constexpr size_t kRecordJsonIndex = 6;
 constexpr size_t kRecordNameLength = 8;
 constexpr size_t kRecordHeadSize = 9;
+// Property record of version 1.
+constexpr size_t kRecordSizeV1 = 0;
+constexpr size_t kRecordTypeIdV1 = 4;
+constexpr size_t kRecordNameLengthV1 = 6;
+constexpr size_t kRecordHeadSizeV1 = 7;
 // RuntimePropSet, from the start of the value.
 constexpr size_t kSetMarker = 0;
 constexpr size_t kSetEntryCount = 1;

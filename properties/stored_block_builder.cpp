@@ -1,5 +1,5 @@
-// Writing version-2 blocks and replacing one record's value. Standard library only; every field
-// is written byte by byte, little-endian, at whatever offset it falls.
+// The one writer of stored blocks, and one record's value replaced through the model. Standard
+// library only; every field is written byte by byte, little-endian, at whatever offset it falls.
 #include "properties/stored_block_builder.h"
 
 #include <cstring>
@@ -10,59 +10,44 @@ namespace {
 
 constexpr uint64_t kMaxBlockSize = std::numeric_limits<uint32_t>::max();
 
-void WriteHostAndSmartHeader(uint8_t* block, uint32_t totalSize, uint32_t identifier, uint32_t storedPropertyListHash,
-                             uint32_t storedTypeListHash, uint16_t propCount) {
-  WriteU32(block + Layout::kSizeWord, totalSize);
-  WriteU32(block + Layout::kMaxSizeWord, totalSize);
-  WriteU32(block + Layout::kExtVersion, kSmartExtVersion);
-  WriteU32(block + Layout::kIdentifierWord, identifier);
-  WriteU32(block + Layout::kPrivateDataWord, static_cast<uint32_t>(kSmartHeaderOffset));
-  uint8_t* header = block + kSmartHeaderOffset;
-  WriteU32(header + Layout::kVersionTag, kVersionTagV2);
-  WriteU32(header + Layout::kPropertyListHash, storedPropertyListHash);
-  WriteU32(header + Layout::kTypeListHash, storedTypeListHash);
-  WriteU16(header + Layout::kPropCount, propCount);
-  WriteU16(header + Layout::kPropCountPad, 0);
-  WriteU32(header + Layout::kSizeBytes, totalSize);
-  WriteU32(header + Layout::kVisibilitySlot, 0);
-  WriteU32(header + Layout::kReserved, 0);
-}
-
 BuiltBlock Failed(BuildStatus status) {
   BuiltBlock built;
   built.status = status;
   return built;
 }
 
-BuiltBlock ReplaceValue(const StoredBlockView& view, const RecordView& record, const std::vector<uint8_t>& value) {
-  const uint64_t newRecordSize = uint64_t{Layout::kRecordHeadSize} + record.nameLength + value.size();
-  const uint64_t newTotal = uint64_t{view.end()} - record.valueSize + value.size();
-  if (newRecordSize > kMaxBlockSize || newTotal > kMaxBlockSize) return Failed(BuildStatus::BlockTooLarge);
+void WriteHeaders(uint8_t* block, const StoredBlockModel& model, uint32_t totalSize) {
+  WriteU32(block + Layout::kSizeWord, totalSize);
+  WriteU32(block + Layout::kMaxSizeWord, model.maxSizeWord > totalSize ? model.maxSizeWord : totalSize);
+  WriteU32(block + Layout::kExtVersion, model.extVersion);
+  WriteU32(block + Layout::kIdentifierWord, model.identifier);
+  WriteU32(block + Layout::kPrivateDataWord, static_cast<uint32_t>(kSmartHeaderOffset));
+  uint8_t* header = block + kSmartHeaderOffset;
+  WriteU32(header + Layout::kVersionTag, kVersionTagV2);
+  WriteU32(header + Layout::kPropertyListHash, model.storedPropertyListHash);
+  WriteU32(header + Layout::kTypeListHash, model.storedTypeListHash);
+  WriteU16(header + Layout::kPropCount, static_cast<uint16_t>(model.records.size()));
+  WriteU16(header + Layout::kPropCountPad, 0);
+  WriteU32(header + Layout::kSizeBytes, totalSize);
+  WriteU32(header + Layout::kVisibilitySlot, model.visibilitySlot);
+  WriteU32(header + Layout::kReserved, model.reserved);
+}
 
-  const uint8_t* old = view.data();
-  const size_t valueOffset = static_cast<size_t>(record.value - old);
-  const size_t recordEnd = record.offset + record.recordSize;
-  BuiltBlock built;
-  built.bytes.reserve(static_cast<size_t>(newTotal));
-  built.bytes.insert(built.bytes.end(), old, old + valueOffset);
-  built.bytes.insert(built.bytes.end(), value.begin(), value.end());
-  built.bytes.insert(built.bytes.end(), old + recordEnd, old + view.end());
-
-  uint8_t* bytes = built.bytes.data();
-  const uint32_t total = static_cast<uint32_t>(newTotal);
-  WriteU32(bytes + record.offset + Layout::kRecordSize, static_cast<uint32_t>(newRecordSize));
-  WriteU32(bytes + Layout::kSizeWord, total);
-  if (ReadU32(bytes + Layout::kMaxSizeWord) < total) WriteU32(bytes + Layout::kMaxSizeWord, total);
-  WriteU32(bytes + kSmartHeaderOffset + Layout::kSizeBytes, total);
-  return built;
+// The model of the block read, with the value of record `position` replaced.
+BuiltBlock ReplaceValue(const void* block, size_t size, StoredBlockModel& model, size_t position,
+                        const std::vector<uint8_t>& value) {
+  if (!ReadStoredBlockModel(block, size, ModelEnd::Described, model)) return Failed(BuildStatus::BlockUnreadable);
+  if (position >= model.records.size()) return Failed(BuildStatus::RecordNotFound);
+  model.records[position].value = value;
+  return BuildStoredBlock(model);
 }
 
 }  // namespace
 
-BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t propertyListHash, uint32_t typeListHash,
-                            uint32_t identifier) {
+BuiltBlock BuildStoredBlock(const StoredBlockModel& model) {
+  const std::vector<StoredRecord>& records = model.records;
   if (records.size() > std::numeric_limits<uint16_t>::max()) return Failed(BuildStatus::TooManyRecords);
-  uint64_t total = kEmptyBlockSize + CheckboxBytes(records.size());
+  uint64_t total = kEmptyBlockSize + CheckboxBytes(records.size()) + uint64_t{model.tail.size()};
   for (const StoredRecord& record : records) {
     if (record.name.size() > std::numeric_limits<uint8_t>::max()) return Failed(BuildStatus::NameTooLong);
     total += Layout::kRecordHeadSize + uint64_t{record.name.size()} + record.value.size();
@@ -72,8 +57,7 @@ BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t p
   BuiltBlock built;
   built.bytes.assign(static_cast<size_t>(total), 0);
   uint8_t* block = built.bytes.data();
-  WriteHostAndSmartHeader(block, static_cast<uint32_t>(total), identifier, ~propertyListHash, ~typeListHash,
-                          static_cast<uint16_t>(records.size()));
+  WriteHeaders(block, model, static_cast<uint32_t>(total));
 
   uint8_t* checkboxBits = block + kEmptyBlockSize;
   size_t offset = kEmptyBlockSize + CheckboxBytes(records.size());
@@ -92,15 +76,23 @@ BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t p
       std::memcpy(p + Layout::kRecordHeadSize + record.name.size(), record.value.data(), record.value.size());
     offset += recordSize;
   }
+  if (!model.tail.empty()) std::memcpy(block + offset, model.tail.data(), model.tail.size());
   return built;
 }
 
+BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t propertyListHash, uint32_t typeListHash,
+                            uint32_t identifier) {
+  StoredBlockModel model;
+  model.identifier = identifier;
+  model.storedPropertyListHash = ~propertyListHash;
+  model.storedTypeListHash = ~typeListHash;
+  model.records = records;
+  return BuildStoredBlock(model);
+}
+
 BuiltBlock ReplaceRecordValueAt(const void* block, size_t size, size_t position, const std::vector<uint8_t>& value) {
-  const StoredBlockView view(block, size);
-  if (view.version() != BlockVersion::V2) return Failed(BuildStatus::BlockUnreadable);
-  const RecordSearch search = FindRecordByPosition(view, position);
-  if (!search.found) return Failed(BuildStatus::RecordNotFound);
-  return ReplaceValue(view, search.record, value);
+  StoredBlockModel model;
+  return ReplaceValue(block, size, model, position, value);
 }
 
 BuiltBlock ReplaceRecordValueByName(const void* block, size_t size, const std::string& name,
@@ -109,7 +101,8 @@ BuiltBlock ReplaceRecordValueByName(const void* block, size_t size, const std::s
   if (view.version() != BlockVersion::V2) return Failed(BuildStatus::BlockUnreadable);
   const NameSearch search = FindJsonIndexByName(view, name.data(), name.size());
   if (!search.found) return Failed(BuildStatus::RecordNotFound);
-  return ReplaceValue(view, search.record, value);
+  StoredBlockModel model;
+  return ReplaceValue(block, size, model, search.position, value);
 }
 
 std::vector<uint8_t> EncodeInt32Value(int32_t number) {

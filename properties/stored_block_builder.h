@@ -1,6 +1,7 @@
-// Writing stored blocks: a complete version-2 block (host header, smart-property header,
-// checkbox bits, records) from a list of records, and a copy of a block with one record's value
-// replaced. Also the value encodings of the types whose values are numbers.
+// Writing stored blocks: BuildStoredBlock is the one writer of a block's bytes (host header,
+// smart-property header, checkbox bits, records), from the editable model of
+// stored_block_model.h. Also a copy of a block with one record's value replaced (read model,
+// change, write) and the value encodings of the types whose values are numbers.
 //
 // Pure: relies only on the C++ standard library and the layout in stored_block.h (the host
 // simulator compiles this file into itself to write blocks for its scenarios). Nothing here
@@ -8,6 +9,7 @@
 #pragma once
 
 #include "properties/stored_block.h"
+#include "properties/stored_block_model.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,21 +18,12 @@
 
 namespace Kestrune::Properties {
 
-// One record to write.
-struct StoredRecord {
-  uint16_t typeId = 0;
-  uint16_t jsonIndex = 0;
-  std::string name;            // UTF-8, at most 255 bytes
-  std::vector<uint8_t> value;  // already encoded for the type
-  bool checked = false;        // the record's checkbox bit
-};
-
 enum class BuildStatus : uint8_t {
   Ok,
   TooManyRecords,   // more than 65535 records
   NameTooLong,      // a name of more than 255 bytes
   BlockTooLarge,    // the block would not fit the 32-bit size fields
-  BlockUnreadable,  // (replacing) the given block has no readable version-2 header
+  BlockUnreadable,  // (replacing) no readable version-2 header, or a record that does not fit
   RecordNotFound,   // (replacing) no such record within propCount
 };
 
@@ -39,16 +32,20 @@ struct BuiltBlock {
   std::vector<uint8_t> bytes;  // empty unless status is Ok
 };
 
-// A version-2 block holding the records in the given order. The size word, the maximum-size
-// word and sizeBytes are the total size; extVersion 0x102; private-data word 20; the stored
-// hashes are the bitwise NOT of the descriptor hashes given; visibility slot and reserved 0.
+// The version-2 block of `model`: its records in order, then its tail. The size word and
+// sizeBytes are the total size, propCount the number of records, the maximum-size word the
+// larger of the model's and the total, the private-data word 20; the other words are the
+// model's. TooManyRecords / NameTooLong / BlockTooLarge with no bytes when it cannot be stored.
+BuiltBlock BuildStoredBlock(const StoredBlockModel& model);
+// A new block holding `records`: extVersion 0x102, the stored hashes the bitwise NOT of the
+// descriptor hashes given, visibility slot and reserved 0.
 BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t propertyListHash, uint32_t typeListHash,
                             uint32_t identifier);
 
 // A copy of `block` (readable `size` bytes, cut to its sizeBytes) in which the record at
 // `position` holds `value` instead; recordSize, the size word, sizeBytes and (when it grows
-// beyond it) the maximum-size word follow. BlockUnreadable / RecordNotFound / BlockTooLarge
-// with no bytes on failure.
+// beyond it) the maximum-size word follow; a block with a record that does not fit is not
+// rewritten. BlockUnreadable / RecordNotFound / BlockTooLarge with no bytes on failure.
 BuiltBlock ReplaceRecordValueAt(const void* block, size_t size, size_t position, const std::vector<uint8_t>& value);
 // The same for the first record (in stored order) whose name has exactly the given bytes.
 BuiltBlock ReplaceRecordValueByName(const void* block, size_t size, const std::string& name,

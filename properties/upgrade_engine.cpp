@@ -16,6 +16,7 @@
 #include "properties/property_types.h"
 #include "properties/smart_property_reader.h"
 #include "properties/stored_block.h"
+#include "properties/stored_block_builder.h"
 #include "services/messages.h"
 #include "services/process_facts.h"
 
@@ -100,22 +101,14 @@ void SummaryBox(const UpgradeInputs& in, const ConverterContext& context, const 
           context.resetCount == 1 ? u"property" : u"properties", wideList.c_str());
 }
 
-void AppendRecord(std::vector<uint8_t>& stream, uint16_t typeId, size_t index, const std::string& title,
-                  const void* value, size_t valueSize) {
-  const size_t start = stream.size();
-  stream.resize(start + Layout::kRecordHeadSize);
-  uint8_t* head = stream.data() + start;
-  WriteU32(head + Layout::kRecordSize, static_cast<uint32_t>(Layout::kRecordHeadSize + title.size() + valueSize));
-  WriteU16(head + Layout::kRecordTypeId, typeId);
-  WriteU16(head + Layout::kRecordJsonIndex, static_cast<uint16_t>(index));
-  head[Layout::kRecordNameLength] = static_cast<uint8_t>(title.size());
-  stream.insert(stream.end(), title.begin(), title.end());
+StoredRecord MakeRecord(uint16_t typeId, size_t index, const std::string& title, const void* value, size_t valueSize) {
+  StoredRecord record;
+  record.typeId = typeId;
+  record.jsonIndex = static_cast<uint16_t>(index);
+  record.name = title;
   if (valueSize)
-    stream.insert(stream.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + valueSize);
-}
-
-void SetBit(std::vector<uint8_t>& bits, size_t index, bool on) {
-  if (on) bits[index / 8] = static_cast<uint8_t>(bits[index / 8] | (1u << (index % 8)));
+    record.value.assign(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + valueSize);
+  return record;
 }
 
 }  // namespace
@@ -155,7 +148,6 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
                count * Layout::kRecordHeadSize, static_cast<int>(kEditDataSizeLimit));
     return outcome;
   }
-  std::vector<uint8_t> checkboxBits(CheckboxBytes(count), 0);
   std::u16string note;
 
   // 4. Decide on old data.
@@ -171,7 +163,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     } else if (headerReadable && in.propertyData &&
                ReadU32(old + located + Layout::kPropertyListHash) == ~in.propertyData->propertyListHash) {
       if (privateWord == kSmartHeaderOffset) {
-        WriteU32(old + Layout::kExtVersion, kEditDataVersion | kSmartFlag);
+        StampExtVersion(old, kEditDataVersion | kSmartFlag);
         return outcome;
       }
       // Unchanged properties that only moved: read them like any other old block, so the new
@@ -225,7 +217,9 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
   // 9., 10. Value pass.
   std::vector<bool> pending(count, true);
   const std::vector<ChainEntry> fullChain = chain;
-  std::vector<uint8_t> records;
+  StoredBlockModel model;
+  std::vector<StoredRecord>& records = model.records;
+  records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (chain.empty()) return outcome;
     const Json::Value& entry = properties[i];
@@ -247,10 +241,10 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
             ++c;
             break;
           }
-          AppendRecord(records, typeId, i, title, result.data, result.dataSize);
+          records.push_back(MakeRecord(typeId, i, title, result.data, result.dataSize));
           result.Release();
           if (result.checkboxState != -1) {
-            SetBit(checkboxBits, i, result.checkboxState == 1);
+            records.back().checked = result.checkboxState == 1;
             pending[i] = false;
           }
           written = true;
@@ -282,7 +276,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
                  static_cast<int>(i), entry["Title"].asString());
       // Still one record, so that every later record and checkbox bit stays at its index.
       const std::vector<uint8_t> neutral = NeutralValue(context, i);
-      AppendRecord(records, typeId, i, title, neutral.data(), neutral.size());
+      records.push_back(MakeRecord(typeId, i, title, neutral.data(), neutral.size()));
     }
   }
 
@@ -295,7 +289,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
       chain[c].reader->ReadCheckbox(i, result);
       if (result.status == ReaderStatus::Converted) {
         if (result.checkboxState != -1) {
-          SetBit(checkboxBits, i, result.checkboxState == 1);
+          records[i].checked = result.checkboxState == 1;
           pending[i] = false;
         }
         result.Release();
@@ -312,14 +306,27 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     }
   }
 
+  // 14. Assemble: the block's header words, then the one writer.
+  model.extVersion = kEditDataVersion | kSmartFlag;
+  model.maxSizeWord = old ? ReadU32(old + Layout::kMaxSizeWord) : 0;
+  model.identifier = old ? ReadU32(old + Layout::kIdentifierWord) : 0;
+  const uint32_t listHash =
+      in.propertyData ? in.propertyData->propertyListHash : ComputePropertyHashes(properties).propertyListHash;
+  const uint32_t typeHash =
+      in.propertyData ? in.propertyData->typeListHash : ComputePropertyHashes(properties).typeListHash;
+  model.storedPropertyListHash = ~listHash;
+  model.storedTypeListHash = ~typeHash;
+  // The visibility slot stays 0: the grid makes its flag array when it first shows the object.
+  BuiltBlock built = BuildStoredBlock(model);
+  if (built.status != BuildStatus::Ok) return outcome;
+  const size_t total = built.bytes.size();
+
   // Old data that would grow past what the host keeps stays as it is, before any summary.
-  const size_t total = kEmptyBlockSize + checkboxBits.size() + records.size();
   if (old && boxes && !BlockSizeFitsHost(total)) return outcome;
 
   // 13. Summary.
   if (old && boxes) SummaryBox(in, context, label, oldVersion, count, note);
 
-  // 14. Assemble.
   if (!old && !in.measureOnly && total >= kEditDataSizeLimit) {
     ErrorBox(u"Properties too big",
              u"New EDITDATA was too big to store all the initial properties; needed %zu bytes, but %d is the maximum "
@@ -327,27 +334,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
              total, static_cast<int>(kEditDataSizeLimit));
     return outcome;
   }
-  std::vector<uint8_t> block(total, 0);
-  uint8_t* b = block.data();
-  const uint32_t oldMax = old ? ReadU32(old + Layout::kMaxSizeWord) : 0;
-  WriteU32(b + Layout::kSizeWord, static_cast<uint32_t>(total));
-  WriteU32(b + Layout::kMaxSizeWord, oldMax > total ? oldMax : static_cast<uint32_t>(total));
-  WriteU32(b + Layout::kExtVersion, kEditDataVersion | kSmartFlag);
-  WriteU32(b + Layout::kIdentifierWord, old ? ReadU32(old + Layout::kIdentifierWord) : 0);
-  WriteU32(b + Layout::kPrivateDataWord, static_cast<uint32_t>(kSmartHeaderOffset));
-  uint8_t* header = b + kSmartHeaderOffset;
-  WriteU32(header + Layout::kVersionTag, kVersionTagV2);
-  const uint32_t listHash =
-      in.propertyData ? in.propertyData->propertyListHash : ComputePropertyHashes(properties).propertyListHash;
-  const uint32_t typeHash =
-      in.propertyData ? in.propertyData->typeListHash : ComputePropertyHashes(properties).typeListHash;
-  WriteU32(header + Layout::kPropertyListHash, ~listHash);
-  WriteU32(header + Layout::kTypeListHash, ~typeHash);
-  WriteU16(header + Layout::kPropCount, static_cast<uint16_t>(count));
-  WriteU32(header + Layout::kSizeBytes, static_cast<uint32_t>(total));
-  // The visibility slot stays 0: the grid makes its flag array when it first shows the object.
-  if (!checkboxBits.empty()) std::memcpy(b + kEmptyBlockSize, checkboxBits.data(), checkboxBits.size());
-  if (!records.empty()) std::memcpy(b + kEmptyBlockSize + checkboxBits.size(), records.data(), records.size());
+  std::vector<uint8_t>& block = built.bytes;
 
   // 17.
   if (old && privateWord != kSmartHeaderOffset && in.upgradeExtraEditData &&
@@ -355,6 +342,7 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     return outcome;
   outcome.built = true;
   outcome.block = std::move(block);
+  outcome.model = std::move(model);
   return outcome;
 }
 

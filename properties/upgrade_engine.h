@@ -7,6 +7,7 @@
 #include "core/property_data.h"
 #include "host/host_interface.h"
 #include "properties/property_reader.h"
+#include "properties/stored_block_model.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,7 @@ struct UpgradeInputs {
 struct UpgradeOutcome {
   bool built = false;          // false: keep the old data (or creation failed)
   std::vector<uint8_t> block;  // the new block when built
+  StoredBlockModel model;      // the model `block` was written from (before the extension's own fields)
 };
 
 // The whole upgrade (or creation, without old data) as UpdateEditStructure runs it, but

@@ -289,13 +289,14 @@ TEST_F(PropertySetEditingTest, HostileBlocksAreRefusedOrEditedInBounds) {
       {"last index beyond the descriptor",
        [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 3, 0xFFFF); }, 0, 0},
       {"more entries than copies", [](std::vector<uint8_t>& b, size_t v) { WriteU16(b.data() + v + 1, 40); }, 0, 1},
+      // A counted record that does not fit: the block cannot be rewritten record by record.
       {"last record cut off",
        [](std::vector<uint8_t>& b, size_t) {
          b.resize(b.size() - 10);
          WriteU32(b.data(), static_cast<uint32_t>(b.size()));
          WriteU32(b.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(b.size()));
        },
-       1, 1},
+       0, 0},
   };
   for (const Case& c : cases) {
     for (size_t button : {kAdd, kDelete}) {

@@ -13,6 +13,7 @@
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
 #include "properties/stored_block_builder.h"
+#include "properties/stored_block_model.h"
 #include "support/test_support.h"
 #include "support/fresh_process_test.h"
 #include "support/json_tree.h"
@@ -623,6 +624,51 @@ TEST_F(StoredBlockTest, ReplacingAValueMovesTheFollowingRecordsAndTheSizes) {
   EXPECT_EQ(ReplaceRecordValueAt(block.data(), block.size(), 3, {}).status, BuildStatus::RecordNotFound);
   EXPECT_EQ(ReplaceRecordValueAt(block.data(), 40, 0, {}).status, BuildStatus::BlockUnreadable);
   EXPECT_TRUE(ReplaceRecordValueAt(block.data(), 40, 0, {}).bytes.empty());
+}
+
+// Every change of a block goes model -> writer, so a model read and written again must give
+// back the very bytes: the host's words, the grid's visibility slot, checkbox bits and the
+// bytes the size covers after the records. A record that does not fit makes the block
+// unreadable as a model, so nothing is rewritten from half a block.
+TEST(StoredBlockModel, ReadingAndWritingAgainKeepsEveryByte) {
+  Bytes block = ThreeRecords();
+  WriteU32(&block[Layout::kMaxSizeWord], 500);
+  WriteU32(&block[Layout::kExtVersion], 0x102);
+  WriteU32(&block[kSmartHeaderOffset + Layout::kVisibilitySlot], 0xCAFEF00Du);
+  WriteU32(&block[kSmartHeaderOffset + Layout::kReserved], 0x01020304u);
+  Bytes withTail = block;
+  withTail.insert(withTail.end(), {0xEE, 0xEF});
+  WriteU32(&withTail[Layout::kSizeWord], static_cast<uint32_t>(withTail.size()));
+  WriteU32(&withTail[kSmartHeaderOffset + Layout::kSizeBytes], static_cast<uint32_t>(withTail.size()));
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+  };
+  for (const Case& c : {Case{"records only", block}, Case{"with bytes after the records", withTail}}) {
+    SCOPED_TRACE(c.name);
+    StoredBlockModel model;
+    ASSERT_TRUE(ReadStoredBlockModel(c.bytes.data(), c.bytes.size(), ModelEnd::Described, model));
+    EXPECT_EQ(model.records.size(), 3u);
+    EXPECT_TRUE(model.records[1].checked);
+    const BuiltBlock again = BuildStoredBlock(model);
+    ASSERT_EQ(again.status, BuildStatus::Ok);
+    EXPECT_EQ(again.bytes, c.bytes);
+  }
+
+  // The described size ends before the readable bytes: only the readable end keeps the rest.
+  Bytes longer = block;
+  longer.push_back(0x55);
+  StoredBlockModel described, readable;
+  ASSERT_TRUE(ReadStoredBlockModel(longer.data(), longer.size(), ModelEnd::Described, described));
+  ASSERT_TRUE(ReadStoredBlockModel(longer.data(), longer.size(), ModelEnd::Readable, readable));
+  EXPECT_TRUE(described.tail.empty());
+  EXPECT_EQ(readable.tail, Bytes{0x55});
+
+  Bytes cut(block.begin(), block.end() - 1);
+  WriteU32(&cut[kSmartHeaderOffset + Layout::kSizeBytes], static_cast<uint32_t>(cut.size()));
+  StoredBlockModel broken;
+  EXPECT_FALSE(ReadStoredBlockModel(cut.data(), cut.size(), ModelEnd::Readable, broken));
+  EXPECT_FALSE(ReadStoredBlockModel(block.data(), 40, ModelEnd::Readable, broken));
 }
 
 TEST(StoredBlockBuilder, RefusesRecordsTheLayoutCannotHold) {

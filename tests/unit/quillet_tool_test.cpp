@@ -578,26 +578,35 @@ TEST_F(QuilletToolTest, EditDataUpgradeWritesTheEnginesBlockAndShowReadsIt) {
 
 TEST_F(QuilletToolTest, EditDataUpgradePrintsEveryBoxTheEditorShowsAndFailsAfterAWarning) {
   // The descriptor renames nothing but adds "Extra": the summary names it as reset.
-  WriteFile(Path("d.json"), R"({"L":{"About":{"Name":"T"},"Properties":[)"
-                            R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "},)"
-                            R"({"Title":"Extra","Type":"Editbox Number","DefaultState":3}]}})");
+  const std::string addsExtra = R"({"L":{"About":{"Name":"T"},"Properties":[)"
+                                R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" "},)"
+                                R"({"Title":"Extra","Type":"Editbox Number","DefaultState":3}]}})";
+  // The same properties as the old block, with a start-up warning the editor shows on loading.
+  const std::string warnsAtStartUp =
+      R"({"L":{"About":{"Name":"T"},"Properties":[)"
+      R"({"Title":"XML","Type":"Editbox String Multiline","DefaultState":" ","Password":true}]}})";
   std::string newer = OldVersionOneBlock();
   newer[8] = 0x03;  // version word 0x103: saved by a later build
   struct Case {
     const char* what;
+    const std::string& descriptor;
     std::string block;
     int status;
     const char* line;
   };
   const Case cases[] = {
-      {"added property", OldVersionOneBlock(), 0,
+      {"added property", addsExtra, OldVersionOneBlock(), 0,
        "[box:info] Upgraded properties - Quillet: Successfully copied 1 of Quillet object properties from ext version "
        "1 to 2. Kestrune v1 smart properties were upgraded to v2.\\n\\nAlso set 1 property to their default "
        "settings, namely:\\n\u2022 Extra"},
-      {"newer block", newer, 1, "[box:warning] Property update warning - Quillet: Quillet MFA extension version 3"},
+      {"newer block", addsExtra, newer, 1,
+       "[box:warning] Property update warning - Quillet: Quillet MFA extension version 3"},
+      {"start-up warning", warnsAtStartUp, OldVersionOneBlock(), 1,
+       "[box:warning] Kestrune JSON property - Quillet: Property \"XML\" is set to password mask"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    WriteFile(Path("d.json"), c.descriptor);
     WriteFile(Path("old.bin"), c.block);
     const Outcome upgrade = RunTool({"edit-data", "upgrade", Path("d.json"), Path("old.bin"), Path("new.bin")});
     EXPECT_EQ(upgrade.status, c.status) << upgrade.out << upgrade.err;

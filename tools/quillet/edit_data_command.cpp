@@ -11,6 +11,7 @@
 #include "platform/whole_file.h"
 #include "properties/property_types.h"
 #include "properties/stored_block.h"
+#include "properties/stored_value_reading.h"
 #include "properties/upgrade_engine.h"
 #include "services/process_facts.h"
 #include "tools/quillet/quillet_tool.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -62,51 +64,92 @@ std::string Quoted(const uint8_t* bytes, size_t size) {
 }
 
 // The value of a record as its type stores it; `problem` tells what does not fit.
-std::string ValueText(uint16_t typeId, const uint8_t* value, size_t size, std::string& problem) {
-  const StorageKind kind = typeId < PropertyTypeCount ? kPropertyTypes[typeId].kind : StorageKind::Reserved;
-  switch (kind) {
-    case StorageKind::Text:
-      return Quoted(value, size);
-    case StorageKind::Number:
-      if (size != 4) break;
-      return std::to_string(static_cast<int32_t>(ReadU32(value)));
-    case StorageKind::Real: {
-      if (size != 4) break;
-      float number;
-      std::memcpy(&number, value, 4);
+std::string ValueText(const RecordView& record, std::string& problem) {
+  const StoredValue value = ReadStoredValue(record);
+  switch (value.form) {
+    case StoredValueForm::Text:
+      return Quoted(value.bytes, value.length);
+    case StoredValueForm::Integer:
+      return std::to_string(value.numbers[0]);
+    case StoredValueForm::Real: {
       std::ostringstream text;
-      text << number;
+      text << value.real;
       return text.str();
     }
-    case StorageKind::Size:
-      if (size != 8) break;
-      return std::to_string(static_cast<int32_t>(ReadU32(value))) + " x " +
-             std::to_string(static_cast<int32_t>(ReadU32(value + 4)));
-    case StorageKind::List:
-      if (size >= 1 && value[0] == kListMarkerItem) return "item " + Quoted(value + 1, size - 1);
-      if (size >= Layout::kSetName && value[0] == kListMarkerSet)
-        return "set " + Quoted(value + Layout::kSetName, size - Layout::kSetName) + ": entries " +
-               std::to_string(ReadU16(value + Layout::kSetEntryCount)) + ", properties " +
-               std::to_string(ReadU16(value + Layout::kSetFirstJsonIndex)) + ".." +
-               std::to_string(ReadU16(value + Layout::kSetLastJsonIndex)) + ", name property " +
-               std::to_string(ReadU16(value + Layout::kSetNameJsonIndex)) + ", shown entry " +
-               std::to_string(ReadU16(value + Layout::kSetSelectedEntry));
-      break;
-    case StorageKind::Images: {
-      if (size < 2 || size != 2 + 2 * size_t{ReadU16(value)}) break;
-      std::string text = std::to_string(ReadU16(value)) + " images:";
-      for (size_t i = 2; i < size; i += 2) text += " " + std::to_string(ReadU16(value + i));
+    case StoredValueForm::Size:
+      return std::to_string(value.numbers[0]) + " x " + std::to_string(value.numbers[1]);
+    case StoredValueForm::ListItem:
+      return "item " + Quoted(value.bytes, value.length);
+    case StoredValueForm::PropSet:
+      return "set " + Quoted(value.set.setName, value.set.setNameLength) + ": entries " +
+             std::to_string(value.set.entryCount) + ", properties " + std::to_string(value.set.firstJsonIndex) +
+             ".." + std::to_string(value.set.lastJsonIndex) + ", name property " +
+             std::to_string(value.set.nameJsonIndex) + ", shown entry " + std::to_string(value.set.selectedEntry);
+    case StoredValueForm::Images: {
+      std::string text = std::to_string(value.imageCount) + " images:";
+      for (size_t i = 0; i < value.imageCount; ++i) text += " " + std::to_string(StoredImageAt(value, i));
       return text;
     }
-    case StorageKind::Static:
-    case StorageKind::Checkbox:
-      if (size == 0) return "-";
+    case StoredValueForm::Empty:
+      return "-";
+    case StoredValueForm::Opaque:
+      return std::to_string(value.length) + " bytes";
+    case StoredValueForm::Misfit:
       break;
-    default:
-      return std::to_string(size) + " bytes";
   }
-  problem = "a value of " + std::to_string(size) + " bytes does not fit its type";
-  return std::to_string(size) + " bytes";
+  problem = "a value of " + std::to_string(value.length) + " bytes does not fit its type";
+  return std::to_string(value.length) + " bytes";
+}
+
+using ProblemSink = std::function<void(const std::string&)>;
+
+// One record's line (without a JSON index for a version-1 record), and a problem line when its
+// value does not fit its type.
+void PrintRecord(size_t position, const RecordView& record, bool hasJsonIndex, bool checked, std::ostream& out,
+                 const ProblemSink& problem) {
+  std::string valueProblem;
+  const std::string text = ValueText(record, valueProblem);
+  const uint16_t typeId = record.typeId;
+  out << "record " << position << ": " << Quoted(record.name, record.nameLength) << ", type " << typeId << " ("
+      << (typeId < PropertyTypeCount ? kPropertyTypes[typeId].name : "unknown") << ")";
+  if (hasJsonIndex) out << ", JSON index " << record.jsonIndex;
+  out << ", value " << text << ", checkbox " << (checked ? "on" : "off") << '\n';
+  if (!valueProblem.empty()) problem("record " + std::to_string(position) + ": " + valueProblem);
+}
+
+// The records of a version-1 block (7-byte heads, no JSON index), which only the upgrade reads:
+// the block's end is the file's, as the upgrade's reader takes it.
+void ShowVersionOneRecords(const std::vector<uint8_t>& block, size_t bits, uint16_t count, std::ostream& out,
+                           const ProblemSink& problem) {
+  const uint8_t* b = block.data();
+  size_t at = bits + CheckboxBytes(count);
+  if (at > block.size()) {
+    problem("the checkbox bits of " + std::to_string(count) + " records run past the block");
+    return;
+  }
+  for (size_t p = 0; p < count; ++p) {
+    if (block.size() - at < Layout::kRecordHeadSizeV1) {
+      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
+      break;
+    }
+    const uint32_t recordSize = ReadU32(b + at + Layout::kRecordSizeV1);
+    const uint8_t nameLength = b[at + Layout::kRecordNameLengthV1];
+    if (recordSize < Layout::kRecordHeadSizeV1 + nameLength || recordSize > block.size() - at) {
+      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
+              std::to_string(recordSize) + ", which does not fit the block");
+      break;
+    }
+    RecordView record;
+    record.offset = at;
+    record.recordSize = recordSize;
+    record.typeId = ReadU16(b + at + Layout::kRecordTypeIdV1);
+    record.name = b + at + Layout::kRecordHeadSizeV1;
+    record.nameLength = nameLength;
+    record.value = record.name + nameLength;
+    record.valueSize = recordSize - Layout::kRecordHeadSizeV1 - nameLength;
+    PrintRecord(p, record, false, ((b[bits + p / 8] >> (p % 8)) & 1) != 0, out, problem);
+    at += recordSize;
+  }
 }
 
 // Prints the block; answers the number of problems found.
@@ -121,10 +164,11 @@ int ShowBlock(const std::vector<uint8_t>& block, const PropertyHashes* descripto
     return problems;
   }
   const uint8_t* b = block.data();
-  const uint32_t size = ReadU32(b), version = ReadU32(b + Layout::kExtVersion), offset = ReadU32(b + 16);
-  out << "size " << size << ", maximum size " << ReadU32(b + 4) << ", version " << Hex(version) << " (edit data "
-      << (version & ~0x100u) << ((version & 0x100u) ? ", smart properties" : "") << "), identifier "
-      << Hex(ReadU32(b + 12)) << ", private-data offset " << offset << '\n';
+  const uint32_t size = ReadU32(b + Layout::kSizeWord), version = ReadU32(b + Layout::kExtVersion);
+  const uint32_t offset = ReadU32(b + Layout::kPrivateDataWord);
+  out << "size " << size << ", maximum size " << ReadU32(b + Layout::kMaxSizeWord) << ", version " << Hex(version)
+      << " (edit data " << (version & ~0x100u) << ((version & 0x100u) ? ", smart properties" : "") << "), identifier "
+      << Hex(ReadU32(b + Layout::kIdentifierWord)) << ", private-data offset " << offset << '\n';
   if (size != block.size())
     problem("the size word says " + std::to_string(size) + " bytes, the file has " + std::to_string(block.size()));
   if (offset == 0) {
@@ -135,7 +179,8 @@ int ShowBlock(const std::vector<uint8_t>& block, const PropertyHashes* descripto
     problem("the smart-property header at " + std::to_string(offset) + " lies outside the block");
     return problems;
   }
-  const uint32_t tag = ReadU32(b + offset);
+  const uint8_t* header = b + offset;
+  const uint32_t tag = ReadU32(header + Layout::kVersionTag);
   const bool v1 = tag == kVersionTagV1;
   if (tag != kVersionTagV2 && !v1) {
     problem("unknown smart-property tag " + Hex(tag));
@@ -146,44 +191,40 @@ int ShowBlock(const std::vector<uint8_t>& block, const PropertyHashes* descripto
     problem("the smart-property header is cut short");
     return problems;
   }
-  const uint16_t count = ReadU16(b + offset + Layout::kPropCount);
-  const uint32_t listHash = ~ReadU32(b + offset + 4), typeHash = ~ReadU32(b + offset + 8);
+  const uint16_t count = ReadU16(header + Layout::kPropCount);
+  const uint32_t sizeBytes = ReadU32(header + Layout::kSizeBytes);
+  const uint32_t listHash = ~ReadU32(header + Layout::kPropertyListHash);
+  const uint32_t typeHash = ~ReadU32(header + Layout::kTypeListHash);
   out << "smart properties version " << (v1 ? 1 : 2) << ", property-list hash " << Hex(listHash) << ", type-list hash "
-      << Hex(typeHash) << ", " << count << " records, sizeBytes " << ReadU32(b + offset + Layout::kSizeBytes) << '\n';
-  if (!v1 && ReadU32(b + offset + Layout::kSizeBytes) != size)
-    problem("sizeBytes " + std::to_string(ReadU32(b + offset + Layout::kSizeBytes)) + " differs from the size word");
+      << Hex(typeHash) << ", " << count << " records, sizeBytes " << sizeBytes << '\n';
+  if (!v1 && sizeBytes != size) problem("sizeBytes " + std::to_string(sizeBytes) + " differs from the size word");
   if (descriptor)
     out << "descriptor: property-list hash " << (descriptor->propertyListHash == listHash ? "matches" : "differs")
         << ", type-list hash " << (descriptor->typeListHash == typeHash ? "matches" : "differs") << '\n';
-  const size_t bits = offset + headerSize;
-  size_t at = bits + CheckboxBytes(count);
-  if (at > block.size()) {
+  if (v1) {
+    ShowVersionOneRecords(block, offset + headerSize, count, out, problem);
+    return problems;
+  }
+
+  // Version 2: the records as the product's own view walks them, up to the described size.
+  const StoredBlockView view(b, block.size(), offset);
+  if (!view.readable()) {
     problem("the checkbox bits of " + std::to_string(count) + " records run past the block");
     return problems;
   }
-  const size_t head = v1 ? 7 : Layout::kRecordHeadSize;
+  size_t at = view.firstRecordOffset();
   for (size_t p = 0; p < count; ++p) {
-    if (block.size() - at < head) {
-      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
+    RecordView record;
+    if (!view.RecordAt(at, record)) {
+      if (view.end() - at < Layout::kRecordHeadSize)
+        problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
+      else
+        problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
+                std::to_string(ReadU32(b + at + Layout::kRecordSize)) + ", which does not fit the block");
       break;
     }
-    const uint32_t recordSize = ReadU32(b + at);
-    const uint16_t typeId = ReadU16(b + at + 4);
-    const uint8_t nameLength = b[at + (v1 ? 6 : 8)];
-    if (recordSize < head + nameLength || recordSize > block.size() - at) {
-      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
-              std::to_string(recordSize) + ", which does not fit the block");
-      break;
-    }
-    std::string valueProblem;
-    const size_t valueAt = at + head + nameLength;
-    const std::string value = ValueText(typeId, b + valueAt, at + recordSize - valueAt, valueProblem);
-    out << "record " << p << ": " << Quoted(b + at + head, nameLength) << ", type " << typeId << " ("
-        << (typeId < PropertyTypeCount ? kPropertyTypes[typeId].name : "unknown") << ")";
-    if (!v1) out << ", JSON index " << ReadU16(b + at + 6);
-    out << ", value " << value << ", checkbox " << (((b[bits + p / 8] >> (p % 8)) & 1) ? "on" : "off") << '\n';
-    if (!valueProblem.empty()) problem("record " + std::to_string(p) + ": " + valueProblem);
-    at += recordSize;
+    PrintRecord(p, record, true, view.CheckboxAt(p), out, problem);
+    at += record.recordSize;
   }
   return problems;
 }
@@ -275,7 +316,8 @@ int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std
     Complain(err, "edit-data upgrade", "the descriptor cannot be read");
     return kExitFailed;
   }
-  boxes = BoxLines();
+  // The editor shows the start-up's boxes before it opens the project: they are printed and
+  // counted with the upgrade's own.
   if (old.size() < Layout::kHostHeaderSize) old.resize(Layout::kHostHeaderSize, 0);
   WriteU32(old.data(), static_cast<uint32_t>(old.size()));  // the host's size word is the block's size
   // Each run stands for an editor that has just opened a project: the summary's "once" choices
@@ -290,7 +332,6 @@ int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std
   inputs.oldSize = old.size();
   inputs.properties = &(*state->language)["Properties"];
   inputs.propertyData = &state->properties;
-  inputs.languageName = state->languageName;
   inputs.userConverter = GetUserConverter();
   inputs.upgradeExtraEditData = UpgradeExtraEditData;
   Platform::InstallSink(Platform::Sink{&RecordBox, nullptr, nullptr, &boxes});

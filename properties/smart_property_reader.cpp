@@ -73,7 +73,8 @@ void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& re
       return;
     }
     const size_t valueOffset = at + headSize + nameLength;
-    records_.push_back({ReadU16(old + at + Layout::kRecordTypeId), at + headSize, nameLength, valueOffset, at + recordSize - valueOffset});
+    records_.push_back(
+        {ReadU16(old + at + Layout::kRecordTypeId), at + headSize, nameLength, valueOffset, at + recordSize - valueOffset});
     at += recordSize;
   }
   result.SetConverted(nullptr, 0, nullptr, -1);

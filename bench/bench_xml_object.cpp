@@ -1,6 +1,8 @@
 // Benchmarks of the XML object, each beside a reference measured in the same run:
 //   - "Parse" (host text in, document emptied, nesting measured, parsed) against a bare
-//     TiXmlDocument::Parse of the same text into an emptied document;
+//     TiXmlDocument::Parse of the same text into an emptied document; and both with white
+//     space kept, where the object also puts back the line breaks and indentation between the
+//     elements (text nodes TinyXML drops);
 //   - "GetDocText(" (compact form, then UTF-16 for the host), and its printing part alone,
 //     against TinyXML's own stream printing of the same document (operator<< into a string
 //     stream);
@@ -74,6 +76,36 @@ void BM_Parse_BareTinyXml(benchmark::State& state) {
   Quillet::ReleaseTreeIteratively(&document);
 }
 BENCHMARK(BM_Parse_BareTinyXml)->Unit(benchmark::kMillisecond);
+
+void BM_Parse_ObjectKeepingWhiteSpace(benchmark::State& state) {
+  Extension& x = Host().object();
+  const std::u16string text = QuilletTest::U16(DocumentText());
+  x.SetKeepWhitespace(1);
+  for (auto _ : state) {
+    x.Parse(text.c_str());
+    benchmark::DoNotOptimize(x.currentNode);
+  }
+  state.counters["nodes"] = x.GetTotalNodes();
+  x.SetKeepWhitespace(0);
+  x.Parse(u"<r/>");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DocumentText().size()));
+}
+BENCHMARK(BM_Parse_ObjectKeepingWhiteSpace)->Unit(benchmark::kMillisecond);
+
+void BM_Parse_BareTinyXmlKeepingWhiteSpace(benchmark::State& state) {
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  TiXmlDocument document;
+  const std::string& text = DocumentText();
+  for (auto _ : state) {
+    Quillet::ReleaseTreeIteratively(&document);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    benchmark::DoNotOptimize(document.FirstChild());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  Quillet::ReleaseTreeIteratively(&document);
+  TiXmlBase::SetCondenseWhiteSpace(true);
+}
+BENCHMARK(BM_Parse_BareTinyXmlKeepingWhiteSpace)->Unit(benchmark::kMillisecond);
 
 void BM_GetDocText_Object(benchmark::State& state) {
   Extension& x = Host().object();

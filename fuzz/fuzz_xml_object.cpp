@@ -6,6 +6,9 @@
 //      stack from must never be below the depth the parser actually reached.
 //   The first byte of the event script also chooses white space kept or condensed for every
 //   parse of the input, and the indentation of the formatted form.
+//   1a. The text through the object's parse and through a bare TinyXML parse: condensed, or
+//      kept with a fault, the trees are the same; kept without a fault, the object's tree is
+//      TinyXML's with white-space-only texts added, never two texts side by side.
 //   2. The text through "Parse" (as host text: UTF-16, so ill-formed UTF-8 arrives replaced):
 //      no element deeper than the nesting limit stays, and a text whose bound passes the limit
 //      is an error; the index walks must agree with each other on the tree read from text.
@@ -74,6 +77,51 @@ void CheckNestingBound(const std::string& text, Quillet::WhiteSpace whiteSpace) 
   TiXmlBase::SetCondenseWhiteSpace(true);
   Require(DeepestElement(document) <= bound);
   Quillet::ReleaseTreeIteratively(&document);
+}
+
+bool IsWhiteSpaceOnlyText(const TiXmlNode& node) {
+  const TiXmlText* text = node.ToText();
+  if (!text || text->CDATA()) return false;
+  for (char c : text->ValueStr())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  return true;
+}
+
+bool IsPlainText(const TiXmlNode* node) {
+  return node && node->ToText() && !node->ToText()->CDATA();
+}
+
+// Removes the white-space-only texts of the tree, after checking that no text stands beside
+// another (a put-back text always stands between markup).
+void RemoveWhiteSpaceOnlyTexts(TiXmlDocument& document) {
+  TiXmlNode* node = document.FirstChild();
+  while (node) {
+    Require(!(IsPlainText(node) && IsPlainText(node->NextSibling())));
+    TiXmlNode* next = node->FirstChild();
+    if (!next) {
+      for (TiXmlNode* up = node; up && up != &document && !next; up = up->Parent()) next = up->NextSibling();
+    }
+    if (IsWhiteSpaceOnlyText(*node)) node->Parent()->RemoveChild(node);
+    node = next;
+  }
+}
+
+void CheckAgainstTinyXml(const std::string& text, Quillet::WhiteSpace whiteSpace) {
+  if (Quillet::ParseNestingBound(text.c_str(), text.size(), whiteSpace) > Quillet::kMaxElementNesting) return;
+  TiXmlDocument object;
+  Quillet::ParseWithoutStackLimit(object, text.c_str(), text.size(), whiteSpace);
+  std::vector<char> padded(text.begin(), text.end());
+  padded.resize(padded.size() + 8, '\0');
+  const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+  TiXmlBase::SetCondenseWhiteSpace(whiteSpace == Quillet::WhiteSpace::Condense);
+  TiXmlDocument bare;
+  bare.Parse(padded.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+  TiXmlBase::SetCondenseWhiteSpace(condensed);
+  Require(object.Error() == bare.Error());
+  if (whiteSpace == Quillet::WhiteSpace::Keep && !object.Error()) RemoveWhiteSpaceOnlyTexts(object);
+  Require(Quillet::NodeText(&object) == Quillet::NodeText(&bare));
+  Quillet::ReleaseTreeIteratively(&object);
+  Quillet::ReleaseTreeIteratively(&bare);
 }
 
 // The object's cached index answers against the uncached walks: at the cursor, for the node
@@ -201,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Quillet::WhiteSpace whiteSpace = (choice & 1) ? Quillet::WhiteSpace::Keep : Quillet::WhiteSpace::Condense;
   x.SetKeepWhitespace(choice & 1);
   CheckNestingBound(text, whiteSpace);
+  CheckAgainstTinyXml(text, whiteSpace);
 
   // Text-read tree: the index walks agree.
   const std::u16string hostText = QuilletTest::U16(text);

@@ -8,6 +8,8 @@
 // (isspace/isalpha/isalnum of the C library, as the library calls them) and the same stops.
 // Where the library would stop at a fault the scan may stop too; where it is not sure (a
 // duplicated attribute name) it goes on, because scanning further can only raise the bound.
+// Given a sink, the same scan reports each node it reads (xml_parse_events.h); a parse that
+// keeps white space uses that to put back the texts TinyXML drops (xml_blank_text.h).
 //
 // The text is always parsed from a copy followed by eight zero bytes: in UTF-8 mode the
 // library's GetChar skips as many bytes as a lead byte announces, even past the terminating zero,
@@ -15,7 +17,9 @@
 #include "xml_object/xml_deep_parse.h"
 
 #include "platform/platform.h"
+#include "xml_object/xml_blank_text.h"
 #include "xml_object/xml_errors.h"
+#include "xml_object/xml_parse_events.h"
 
 #include <tinyxml.h>
 
@@ -47,6 +51,8 @@ class NestingScan {
  public:
   // A scan that stops at the first element nested deeper than `limit`.
   explicit NestingScan(size_t limit) : limit_(limit) {}
+  // A scan that also reports each node the parser reads to `sink`.
+  NestingScan(size_t limit, detail::ParseEventSink& sink) : limit_(limit), sink_(&sink) {}
   size_t Run(const char* p);
   // The '<' of the element that would have crossed the limit, and the end of its name (where
   // the parse is cut); both null when no element crossed it.
@@ -82,9 +88,22 @@ class NestingScan {
   const char* ParseElementContent(const char* p);
   const char* ParseStartTag(const char* p, bool* opened);
   void OpenFrame(const char* name, size_t length);
+  void Report(detail::ScannedKind kind, const char* begin, const char* end) {
+    if (sink_) sink_->Take({kind, begin, end});
+  }
+  // After the markup or text that began at `begin` was read up to `end` (null at a fault).
+  void ReportRead(detail::ScannedKind kind, const char* begin, const char* end) {
+    if (end) Report(kind, begin, end);
+  }
+  // The white space the parser skipped between `begin` and the '<' at `end` without making a
+  // node: only a parse that keeps white space would have made one of it.
+  void ReportSkipped(const char* begin, const char* end) {
+    if (end > begin && !TiXmlBase::IsWhiteSpaceCondensed()) Report(detail::ScannedKind::BlankRun, begin, end);
+  }
 
   enum class NodeKind { None, Declaration, Comment, Cdata, Unknown, Element };
   NodeKind Identify(const char* p) const;
+  static detail::ScannedKind ScannedKindOf(NodeKind kind);
 
   Encoding encoding_ = Encoding::Unknown;
   std::vector<OpenElement> open_;
@@ -92,7 +111,21 @@ class NestingScan {
   size_t limit_;
   const char* crossing_ = nullptr;
   const char* crossingNameEnd_ = nullptr;
+  detail::ParseEventSink* sink_ = nullptr;
 };
+
+detail::ScannedKind NestingScan::ScannedKindOf(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Declaration:
+      return detail::ScannedKind::Declaration;
+    case NodeKind::Comment:
+      return detail::ScannedKind::Comment;
+    case NodeKind::Cdata:
+      return detail::ScannedKind::Cdata;
+    default:
+      return detail::ScannedKind::Unknown;
+  }
+}
 
 const unsigned char kUtf8Lead0 = 0xef, kUtf8Lead1 = 0xbb, kUtf8Lead2 = 0xbf;
 
@@ -331,11 +364,14 @@ const char* NestingScan::ParseStartTag(const char* p, bool* opened) {
     if (!p || !*p) return nullptr;
     if (*p == '/') {
       ++p;
-      return *p == '>' ? p + 1 : nullptr;
+      if (*p != '>') return nullptr;
+      Report(detail::ScannedKind::EmptyElement, name, name + nameLength);
+      return p + 1;
     }
     if (*p == '>') {
       OpenFrame(name, nameLength);
       *opened = true;
+      Report(detail::ScannedKind::OpenElement, name, name + nameLength);
       return p + 1;
     }
     // A duplicated attribute name is a fault for the library; the scan goes on regardless.
@@ -356,11 +392,16 @@ const char* NestingScan::ParseElementContent(const char* p) {
     bool reachedEndTag = false;
     while (p && *p) {
       if (*p != '<') {
-        p = ParseText(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace);
+        const char* text = TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace;
+        p = ParseText(text);
+        ReportRead(detail::ScannedKind::Text, text, p);
       } else if (StringEqual(p, "</", false)) {
+        ReportSkipped(withWhiteSpace, p);
         reachedEndTag = true;
         break;
       } else {
+        ReportSkipped(withWhiteSpace, p);
+        const char* markup = p;
         const NodeKind kind = Identify(p);
         bool opened = false;
         switch (kind) {
@@ -385,6 +426,7 @@ const char* NestingScan::ParseElementContent(const char* p) {
           case NodeKind::None:
             return nullptr;
         }
+        if (kind != NodeKind::Element) ReportRead(ScannedKindOf(kind), markup, p);
         if (opened) {
           // Descend: the new element's ReadValue starts here.
           withWhiteSpace = p;
@@ -397,12 +439,13 @@ const char* NestingScan::ParseElementContent(const char* p) {
     }
     if (!reachedEndTag) return nullptr;  // the end of the text inside an element is a fault
     // Back in TiXmlElement::Parse of the innermost open element: its end tag must follow.
-    const OpenElement& element = open_.back();
+    const OpenElement element = open_.back();
     if (std::strncmp(p, "</", 2) != 0 || std::strncmp(p + 2, element.name, element.nameLength) != 0) return nullptr;
     p = SkipWhiteSpace(p + 2 + element.nameLength);
     if (!p || *p != '>') return nullptr;
     ++p;
     open_.pop_back();
+    Report(detail::ScannedKind::EndTag, element.name, element.name + element.nameLength);
     if (open_.size() < level) return p;
   }
 }
@@ -413,6 +456,7 @@ size_t NestingScan::Run(const char* p) {
   if (u[0] == kUtf8Lead0 && u[1] == kUtf8Lead1 && u[2] == kUtf8Lead2) encoding_ = Encoding::Utf8;
   p = SkipWhiteSpace(p);
   while (p && *p) {
+    const char* markup = p;
     const NodeKind kind = Identify(p);
     bool opened = false;
     bool declaration = false;
@@ -439,6 +483,7 @@ size_t NestingScan::Run(const char* p) {
         if (opened) p = ParseElementContent(p);
         break;
     }
+    if (kind != NodeKind::Element) ReportRead(ScannedKindOf(kind), markup, p);
     if (declaration && encoding_ == Encoding::Unknown) {
       const char* value = declaredEncoding.c_str();
       if (!sawEncoding || *value == 0)
@@ -530,6 +575,15 @@ TiXmlNode* ReachedCrossingElement(TiXmlDocument& document, size_t limit) {
 
 }  // namespace
 
+namespace detail {
+
+void ScanParseEvents(const char* paddedText, ParseEventSink& sink) {
+  NestingScan scan(SIZE_MAX, sink);
+  scan.Run(paddedText);
+}
+
+}  // namespace detail
+
 size_t ParseNestingBound(const char* text, size_t length, WhiteSpace whiteSpace) {
   if (!text) return 0;
   const WhiteSpaceSwitch choice(whiteSpace);
@@ -580,6 +634,14 @@ void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t le
   if (job.outOfMemory) {
     RecordOutOfMemory(document);
     return;
+  }
+  if (whiteSpace == WhiteSpace::Keep && !document.Error()) {
+    try {
+      RestoreBlankText(document, padded.data());
+    } catch (const std::bad_alloc&) {
+      RecordOutOfMemory(document);
+      return;
+    }
   }
   if (crossesLimit) {
     if (TiXmlNode* crossing = ReachedCrossingElement(document, kMaxElementNesting)) {

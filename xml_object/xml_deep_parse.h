@@ -26,7 +26,8 @@ namespace Quillet {
 
 // What a parse does with white space in text. Condense: a text's leading and trailing white
 // space goes and every run inside it becomes one space, and text of white space only is no
-// node (TinyXML's default). Keep: text is kept byte for byte, white-space-only text included.
+// node (TinyXML's default). Keep: text is kept byte for byte, and white-space-only text inside
+// elements, which TinyXML drops, is put back (RestoreBlankText in xml_blank_text.h).
 enum class WhiteSpace { Condense, Keep };
 
 // The deepest element nesting a parse accepts: a top-level element is at level 1. Deep enough
@@ -43,7 +44,8 @@ constexpr size_t kMaxElementNesting = 500;
 size_t ParseNestingBound(const char* text, size_t length, WhiteSpace whiteSpace = WhiteSpace::Condense);
 
 // Parses `text` (up to its first zero byte, at most `length` bytes) into `document` with
-// TiXmlDocument::Parse, encoding "unknown", with white space handled as `whiteSpace` says. The
+// TiXmlDocument::Parse, encoding "unknown", with white space handled as `whiteSpace` says (when
+// kept, and the parse ended without an error, with the white-space-only texts put back). The
 // caller has emptied the document.
 // - A text nested deeper than kMaxElementNesting keeps the nodes before the first element that
 //   would open level kMaxElementNesting + 1 and records the object's error 18 at that element's

@@ -96,9 +96,15 @@ bool HasByteToEscape(std::uint64_t word) {
           hasZeroByte(word ^ (kOnes * '\''))) != 0;
 }
 
+// What the escaping does with the line feeds and tabs of a text.
+enum class Layout {
+  AsReferences,  // "&#x0A;" and "&#x09;", like every other control byte
+  AsWritten,     // raw: the text's own line breaks and indentation, kept white space
+};
+
 // Escapes the `length` bytes at `text` (up to a zero byte among them) into the writer; answers
 // whether they held a double quote.
-bool Escape(Writer& out, const char* text, std::size_t length) {
+bool Escape(Writer& out, const char* text, std::size_t length, Layout layout = Layout::AsReferences) {
   static const char kHexDigits[] = "0123456789ABCDEF";
   bool sawDoubleQuote = false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -147,6 +153,10 @@ bool Escape(Writer& out, const char* text, std::size_t length) {
         ++p;
         break;
       default: {  // 0x01 to 0x1F
+        if (layout == Layout::AsWritten && (*p == '\n' || *p == '\t')) {
+          out.Put(static_cast<char>(*p++));
+          break;
+        }
         const char reference[6] = {'&', '#', 'x', kHexDigits[*p >> 4], kHexDigits[*p & 0x0F], ';'};
         out.Put(reference, sizeof reference);
         ++p;
@@ -212,7 +222,7 @@ const TiXmlDeclaration& AsDeclaration(const TiXmlNode& node) {
 
 // Writes what the compact form puts before a node's children (all of it for a node that prints
 // none) and answers the first child to print, or null.
-const TiXmlNode* OpenCompact(Writer& out, const TiXmlNode& node) {
+const TiXmlNode* OpenCompact(Writer& out, const TiXmlNode& node, Layout textLayout) {
   switch (node.Type()) {
     case TiXmlNode::TINYXML_DOCUMENT:
       return node.FirstChild();
@@ -235,7 +245,7 @@ const TiXmlNode* OpenCompact(Writer& out, const TiXmlNode& node) {
       out.Put('>');
       return nullptr;
     case TiXmlNode::TINYXML_TEXT:
-      Escape(out, node.Value(), node.ValueTStr().size());
+      Escape(out, node.Value(), node.ValueTStr().size(), textLayout);
       return nullptr;
     case TiXmlNode::TINYXML_DECLARATION:
       PutDeclaration(out, AsDeclaration(node), true);
@@ -249,13 +259,11 @@ void PutIndent(Writer& out, const FormatOptions& options, std::size_t depth) {
   out.PutRepeated(options.indentUnit, options.unitsPerLevel * depth);
 }
 
-bool HasTextChild(const TiXmlNode& node) {
-  for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling())
-    if (child->Type() == TiXmlNode::TINYXML_TEXT) return true;
-  return false;
-}
+void PutCompact(Writer& out, const TiXmlNode& root, Layout textLayout);
 
-void PutCompact(Writer& out, const TiXmlNode& root);
+Layout TextLayout(const FormatOptions& options) {
+  return options.keepTextLayout ? Layout::AsWritten : Layout::AsReferences;
+}
 
 // Writes the formatted form of `node` at `depth` up to its children and answers the first child
 // to print on lines of its own, or null when the node is complete.
@@ -263,8 +271,8 @@ const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t d
   switch (node.Type()) {
     case TiXmlNode::TINYXML_ELEMENT: {
       PutIndent(out, options, depth);
-      if (options.keepTextLayout && node.FirstChild() != node.LastChild() && HasTextChild(node)) {
-        PutCompact(out, node);
+      if (options.keepTextLayout) {
+        PutCompact(out, node, Layout::AsWritten);
         return nullptr;
       }
       PutElementStart(out, AsElement(node));
@@ -275,7 +283,7 @@ const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t d
       }
       out.Put('>');
       if (first == node.LastChild() && first->Type() == TiXmlNode::TINYXML_TEXT) {
-        Escape(out, first->Value(), first->ValueTStr().size());
+        Escape(out, first->Value(), first->ValueTStr().size(), TextLayout(options));
         PutElementEnd(out, node);
         return nullptr;
       }
@@ -294,7 +302,7 @@ const TiXmlNode* OpenFormatted(Writer& out, const TiXmlNode& node, std::size_t d
       out.Put('>');
       return nullptr;
     case TiXmlNode::TINYXML_TEXT:
-      Escape(out, node.Value(), node.ValueTStr().size());
+      Escape(out, node.Value(), node.ValueTStr().size(), TextLayout(options));
       return nullptr;
     case TiXmlNode::TINYXML_DECLARATION:
       PutDeclaration(out, AsDeclaration(node), false);
@@ -309,10 +317,10 @@ void PutChildBreak(Writer& out, const TiXmlNode& child) {
   if (child.Type() != TiXmlNode::TINYXML_TEXT) out.Put('\n');
 }
 
-void PutCompact(Writer& out, const TiXmlNode& root) {
+void PutCompact(Writer& out, const TiXmlNode& root, Layout textLayout) {
   const TiXmlNode* node = &root;
   for (;;) {
-    if (const TiXmlNode* child = OpenCompact(out, *node)) {
+    if (const TiXmlNode* child = OpenCompact(out, *node, textLayout)) {
       node = child;
       continue;
     }
@@ -395,7 +403,7 @@ void AppendEscaped(std::string& out, const char* text) {
 void AppendCompact(std::string& out, const TiXmlNode* root) {
   if (!root) return;
   Writer writer(out, EstimatedSize(*root, nullptr));
-  PutCompact(writer, *root);
+  PutCompact(writer, *root, Layout::AsReferences);
   writer.Commit();
 }
 

@@ -47,9 +47,11 @@ struct FormatOptions {
   // Written `unitsPerLevel` times per level of depth before each indented line.
   char indentUnit = ' ';
   std::size_t unitsPerLevel = 4;
-  // An element that has a text child among its children (mixed content, or several texts) is
-  // written in the compact form, line feeds and indentation left out: for a document read with
-  // its white space kept, whatever the layout added would read back as text next time.
+  // For a document read with its white space kept: each top-level element is written in the
+  // compact form, with the line feeds and tabs of its texts as they are rather than as "&#x0A;"
+  // and "&#x09;". Whatever line breaks and indentation the layout added would read back as
+  // text next time; the document's own (white-space-only texts, which such a parse keeps) are
+  // written where they were, so a file read this way is written with the layout it had.
   bool keepTextLayout = false;
 };
 

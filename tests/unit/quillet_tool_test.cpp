@@ -222,8 +222,10 @@ TEST_F(QuilletToolTest, PrintFollowsTheIndentationAndWhiteSpaceChoices) {
       {{}, "<r>\n    <b>t</b>\n    <c>1\n        <d />2\n    </c>\n</r>\n"},
       {{"--indent", "1"}, "<r>\n <b>t</b>\n <c>1\n  <d />2\n </c>\n</r>\n"},
       {{"--indent=tab"}, "<r>\n\t<b>t</b>\n\t<c>1\n\t\t<d />2\n\t</c>\n</r>\n"},
-      {{"--keep-whitespace"}, "<r>\n    <b> t </b>\n    <c>1 <d /> 2</c>\n</r>\n"},
-      {{"--keep-whitespace", "--compact"}, "<r><b> t </b><c>1 <d /> 2</c></r>\n"},
+      // The file's own layout: its line breaks and indentation are texts when white space is kept.
+      {{"--keep-whitespace"}, "<r>\n  <b> t </b>\n  <c>1 <d /> 2</c>\n</r>\n"},
+      {{"--keep-whitespace", "--indent", "1"}, "<r>\n  <b> t </b>\n  <c>1 <d /> 2</c>\n</r>\n"},
+      {{"--keep-whitespace", "--compact"}, "<r>&#x0A;  <b> t </b>&#x0A;  <c>1 <d /> 2</c>&#x0A;</r>\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"print"};

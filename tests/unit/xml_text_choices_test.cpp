@@ -42,8 +42,8 @@ TEST(XmlTextChoices, WhiteSpaceIsCondensedOrKeptAsTheObjectChose) {
       {"leading and trailing", "<a>  x  </a>", "<a>x</a>", "<a>  x  </a>"},
       {"a run inside", "<a>x \t\n y</a>", "<a>x y</a>", "<a>x &#x09;&#x0A; y</a>"},
       {"text around an element", "<a> x <b/> y\n</a>", "<a>x<b />y</a>", "<a> x <b /> y&#x0A;</a>"},
-      // TinyXML 2.6.2 drops text that is white space only in either mode (TiXmlText::Blank).
-      {"white space only", "<a> <b/>\n</a>", "<a><b /></a>", "<a><b /></a>"},
+      // TinyXML 2.6.2 drops text that is white space only in either mode; kept, it is put back.
+      {"white space only", "<a> <b/>\n</a>", "<a><b /></a>", "<a> <b />&#x0A;</a>"},
       {"between top-level nodes (never text)", "<a/>\n\n<b/>", "<a /><b />", "<a /><b />"},
       {"attribute values are never condensed", "<a v=' 1  2 '/>", "<a v=\" 1  2 \" />", "<a v=\" 1  2 \" />"},
   };
@@ -142,7 +142,7 @@ TEST(XmlTextChoices, KeptWhiteSpaceSurvivesSaveAndLoad) {
   x.LoadFile(U16(path).c_str());
   ASSERT_TRUE(x.LoadSuccessful());
   const std::string compact = U8(x.GetDocText());
-  EXPECT_EQ(compact, "<a><b> x </b><c>1 <d /> 2</c></a>");
+  EXPECT_EQ(compact, "<a>&#x0A;  <b> x </b>&#x0A;  <c>1 <d /> 2</c>&#x0A;</a>");
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     x.SaveFile(U16(path).c_str());
@@ -150,10 +150,12 @@ TEST(XmlTextChoices, KeptWhiteSpaceSurvivesSaveAndLoad) {
     EXPECT_TRUE(x.LoadSuccessful());
     EXPECT_EQ(U8(x.GetDocText()), compact);
   }
-  // Elements without text among other nodes are still laid out.
-  x.Parse(u"<r><a> x </a><b><c/></b></r>");
+  // A document without a layout of its own gets none: indentation would read back as text.
+  x.Parse(u"<?xml version='1.0'?><r><a> x </a><b><c/></b></r><!--end-->");
   x.SaveFile(U16(path).c_str());
-  EXPECT_EQ(ReadFile(path), OnDisk("<r>\n    <a> x </a>\n    <b>\n        <c />\n    </b>\n</r>\n"));
+  EXPECT_EQ(ReadFile(path), OnDisk("<?xml version=\"1.0\" ?>\n<r><a> x </a><b><c /></b></r>\n<!--end-->\n"));
+  x.LoadFile(U16(path).c_str());
+  EXPECT_EQ(U8(x.GetDocText()), "<?xml version=\"1.0\" ?><r><a> x </a><b><c /></b></r><!--end-->");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -233,12 +235,20 @@ TEST_F(UpdateCheckTest, AnswerClassesAndFailuresAgainstTheLoopbackServer) {
   }
 }
 
-// Servers across the internet answer late; every answer within the time limits is heard.
+// Servers across the internet answer late; every answer within the time limits is heard. The
+// checks are independent (each has its own socket and outcome), so they run side by side: the
+// test lasts as long as its slowest server, not the sum of their delays.
 TEST_F(UpdateCheckTest, SlowServersAreHeard) {
-  for (int delayMs : {200, 600, 2000, 4000}) {
-    SCOPED_TRACE(delayMs);
-    LoopbackServer server(LoopbackServer::Mode::Answer, kOk + "Major Update:\nv3", delayMs);
-    const CheckOutcome outcome = RunUpdateCheck(Against(server.Address()));
+  const int delays[] = {200, 600, 2000, 4000};
+  std::vector<std::unique_ptr<LoopbackServer>> servers;
+  std::vector<std::future<CheckOutcome>> outcomes;
+  for (int delayMs : delays) {
+    servers.push_back(std::make_unique<LoopbackServer>(LoopbackServer::Mode::Answer, kOk + "Major Update:\nv3", delayMs));
+    outcomes.push_back(std::async(std::launch::async, RunUpdateCheck, Against(servers.back()->Address())));
+  }
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(delays[i]);
+    const CheckOutcome outcome = outcomes[i].get();
     EXPECT_EQ(outcome.state, UpdateState::MajorUpdate) << outcome.log;
     EXPECT_EQ(outcome.message, "v3");
   }
@@ -350,11 +360,13 @@ class UpdateThreadTest : public UpdateCheckTest {
     QuilletTest::WriteFile(dir_ + "/Kestrune.ini", text);
     ResetSettingsForTesting();
   }
-  // Starts the checker and waits for its result as the editor would, by polling.
+  // Starts the checker and waits for its result as the editor would, by polling (finely: a
+  // loopback check ends within a millisecond or two, and a test runs two hundred of them).
   UpdateState StartAndWait() {
     StartUpdateChecker();
-    for (int i = 0; i < 500 && ReadUpdateResult().state == UpdateState::Running; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadUpdateResult().state == UpdateState::Running && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ReadUpdateResult().state;
   }
   std::string dir_;

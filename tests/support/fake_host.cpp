@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 using namespace Kestrune;
 using Host::HostWord;
@@ -210,15 +211,20 @@ HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
       return reinterpret_cast<HostWord>(buffer.data());
     }
     case Host::RoutineGenerateEvent: {
-      // Events may run further calls; keep this call's parameters aside meanwhile.
-      auto saved = callParams_;
-      auto savedNext = nextParam_;
-      auto savedRecords = records_;
-      int16_t savedNumber = rundata()->rHo.eventNumber;
+      // Events may run further calls; this call's parameters wait aside meanwhile. They are
+      // moved, not copied: an event costs this host no allocation (a walk raises one per node,
+      // and its benchmark measures the walk), and the records that the object's
+      // current-parameter pointer points into keep their address.
+      std::vector<Param> saved = std::move(callParams_);
+      std::vector<uint8_t> savedRecords = std::move(records_);
+      callParams_.clear();
+      records_.clear();
+      const size_t savedNext = nextParam_;
+      const int16_t savedNumber = rundata()->rHo.eventNumber;
       if (onEvent) onEvent(static_cast<int>(a));
-      callParams_ = saved;
+      callParams_ = std::move(saved);
       nextParam_ = savedNext;
-      records_ = savedRecords;
+      records_ = std::move(savedRecords);
       rundata()->rHo.eventNumber = savedNumber;
       return 0;
     }

@@ -11,6 +11,7 @@ fuzz_seconds="${FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
 status=0
 summary=()
+run_start=$SECONDS
 
 stage() {  # stage NAME COMMAND...
   local name="$1"; shift
@@ -47,7 +48,7 @@ fuzz_one() {  # fuzz_one TARGET STATUS_FILE
 
 # The targets are independent and each uses one core: as many run at once as there are cores.
 fuzz() {
-  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs" || return 1
+  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzz_targets -j "$jobs" || return 1
   local results; results="$(mktemp -d)"
   local running=0
   for target in build/fuzz/fuzz/fuzz_*; do
@@ -76,8 +77,10 @@ stage "win64 tests (wine64)" suite win64 --repeat until-pass:2
 stage "win32 product Quillet.mfx" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j '"$jobs"
 stage "release archive and help file (win32)" ctest --preset win32
 stage "fuzz targets" fuzz
-stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench -j '"$jobs"
+# Only the benchmarks: the tool and the simulator are built and tested by the suites above.
+stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench --target benchmarks -j '"$jobs"
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
+echo "whole run: $((SECONDS - run_start)) s"
 exit $status

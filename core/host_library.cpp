@@ -1,63 +1,54 @@
 #include "core/host_library.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace Kestrune {
-#if defined(_WIN32)
 namespace {
+
+constexpr char16_t kHostLibraryModule[] = u"mmfs2.dll";
+
+// Copies the host library's export `ordinal` into `routine`; false when it has none.
 template <typename Routine>
-bool Find(HMODULE module, int ordinal, Routine& routine) {
-  // The exports have the routines' signatures; FARPROC is only the lookup's generic type.
-  FARPROC found = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+bool Find(int ordinal, Routine& routine) {
+  // The exports have the routines' signatures; ExportedRoutine is only the lookup's generic type.
+  const Platform::ExportedRoutine found = Platform::LoadedModuleExport(kHostLibraryModule, ordinal);
   static_assert(sizeof found == sizeof routine, "function pointer sizes");
   std::memcpy(&routine, &found, sizeof found);
   return found != nullptr;
 }
 
 // The surface routines of the host's library, or null when one of them is missing.
-const Host::SurfaceRoutines* SurfaceRoutinesOf(HMODULE module) {
+const Host::SurfaceRoutines* SurfaceRoutinesOfHostLibrary() {
   static Host::SurfaceRoutines routines{};
-  const bool all = Find(module, 34, routines.editorWindowSurface) && Find(module, 610, routines.isValid) &&
-                   Find(module, 585, routines.width) && Find(module, 520, routines.height) &&
-                   Find(module, 587, routines.hasAlpha) && Find(module, 401, routines.deleteContents) &&
-                   Find(module, 355, routines.clone) && Find(module, 753, routines.setTransparentColour) &&
-                   Find(module, 342, routines.blit) && Find(module, 619, routines.lockAlpha) &&
-                   Find(module, 761, routines.unlockAlpha) && Find(module, 443, routines.fill) &&
-                   Find(module, 411, routines.drawText) && Find(module, 172, routines.getPrototype) &&
-                   Find(module, 264, routines.construct) && Find(module, 286, routines.destruct) &&
-                   Find(module, 372, routines.create) && Find(module, 375, routines.createAlpha) &&
-                   Find(module, 523, routines.lastError) && Find(module, 638, routines.createMemoryFile) &&
-                   Find(module, 366, routines.openMemoryFile) && Find(module, 137, routines.importImage) &&
-                   Find(module, 792, routines.importInformation);
+  const bool all = Find(34, routines.editorWindowSurface) && Find(610, routines.isValid) &&
+                   Find(585, routines.width) && Find(520, routines.height) && Find(587, routines.hasAlpha) &&
+                   Find(401, routines.deleteContents) && Find(355, routines.clone) &&
+                   Find(753, routines.setTransparentColour) && Find(342, routines.blit) &&
+                   Find(619, routines.lockAlpha) && Find(761, routines.unlockAlpha) && Find(443, routines.fill) &&
+                   Find(411, routines.drawText) && Find(172, routines.getPrototype) &&
+                   Find(264, routines.construct) && Find(286, routines.destruct) && Find(372, routines.create) &&
+                   Find(375, routines.createAlpha) && Find(523, routines.lastError) &&
+                   Find(638, routines.createMemoryFile) && Find(366, routines.openMemoryFile) &&
+                   Find(137, routines.importImage) && Find(792, routines.importInformation);
   return all ? &routines : nullptr;
 }
+
 }  // namespace
-#endif
 
 const Host::HostLibrary* ResolveHostLibrary(const Host::mV* mV) {
   if (mV && mV->library) return mV->library;
-#if defined(_WIN32)
+  // Looked up once: the host loads its library before ours and keeps it for the process.
   static const Host::HostLibrary fromSystem = [] {
     Host::HostLibrary library{};
-    if (HMODULE module = GetModuleHandleW(L"mmfs2.dll")) {
-      // The exports have the routines' signatures; FARPROC is only the lookup's generic type.
-      FARPROC information = GetProcAddress(module, MAKEINTRESOURCEA(153));
-      FARPROC bank = GetProcAddress(module, MAKEINTRESOURCEA(10));
-      static_assert(sizeof information == sizeof library.getImageInformation, "function pointer sizes");
-      std::memcpy(&library.getImageInformation, &information, sizeof information);
-      std::memcpy(&library.queryImageBank, &bank, sizeof bank);
-      library.surfaces = SurfaceRoutinesOf(module);
+    if (Find(153, library.getImageInformation)) {
+      Find(10, library.queryImageBank);
+      library.surfaces = SurfaceRoutinesOfHostLibrary();
     }
     return library;
   }();
   return fromSystem.getImageInformation ? &fromSystem : nullptr;
-#else
-  return nullptr;
-#endif
 }
 
 }  // namespace Kestrune

@@ -19,14 +19,6 @@ namespace {
 
 constexpr const char16_t* kErrorTitle = u"Kestrune SDK error";
 
-// A directory in the file's place answers no error code from the existence query; it is reported
-// with the code the system gives for opening a directory as a file, so the box never says 0.
-#if defined(_WIN32)
-constexpr uint32_t kDirectoryInPlaceError = 5;  // ERROR_ACCESS_DENIED
-#else
-constexpr uint32_t kDirectoryInPlaceError = EISDIR;
-#endif
-
 // What went wrong in a load, kept until the lock is released so that a box waiting for the
 // user never keeps another thread spinning.
 struct LoadFailure {
@@ -72,7 +64,9 @@ LoadFailure LoadSettingsFileAt(const std::u16string& path, std::string& content)
       return failure;
     case Platform::FileQuery::IsDirectory:
       failure.step = LoadFailure::Step::Query;
-      failure.systemError = systemError != 0 ? systemError : kDirectoryInPlaceError;
+      // The existence query gives no code for a directory in the file's place; the code for
+      // opening a directory as a file stands in, so the box never says 0.
+      failure.systemError = systemError != 0 ? systemError : Platform::DirectoryAsFileError();
       return failure;
     case Platform::FileQuery::Error:
       failure.step = LoadFailure::Step::Query;

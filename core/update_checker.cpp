@@ -92,11 +92,7 @@ bool ChooseServer(const CheckSettings& settings, ServerAddress& server, CheckOut
     outcome.state = UpdateState::Error;
     return false;
   }
-#if defined(_WIN32)
-  const bool simulated = Platform::IsSinkInstalled();
-#else
-  const bool simulated = true;
-#endif
+  const bool simulated = Platform::RunsUnderTestOrSimulator();
   // Tests and the simulator must never reach a real server: only a loopback one they started.
   if (simulated && (!named || !(IsLoopbackHost(server.host) || ResolverRefusesWithoutAsking(server.host)))) {
     outcome.log += "Update check was disabled: only a loopback server named by \"UpdateServer\" is asked here.\n";

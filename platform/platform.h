@@ -58,6 +58,13 @@ void OverrideLibraryPath(const std::u16string& path);
 void OverrideHostProgramPath(const std::u16string& path);
 void OverrideCommandLine(const std::u16string& commandLine);
 
+// A routine of another module, as a generic pointer the caller copies into the routine's type.
+using ExportedRoutine = void (*)();
+// The routine that the already loaded module `moduleName` exports under `ordinal`; null when
+// that module is not loaded or exports nothing there (always null on Linux, which loads no
+// host modules).
+ExportedRoutine LoadedModuleExport(const char16_t* moduleName, int ordinal);
+
 // The id of the calling thread.
 uint32_t CurrentThreadId();
 
@@ -87,6 +94,12 @@ bool FileExists(const std::u16string& path);
 FILE* OpenFile(const std::u16string& path, const char* mode);
 // Opens a file for reading as bytes, letting other readers in but no writers; null on failure.
 FILE* OpenFileDenyWrite(const std::u16string& path);
+// The system's error code for a directory opened as a file (Windows: access denied; Linux:
+// EISDIR), for reports of a directory that stands where a file should be.
+uint32_t DirectoryAsFileError();
+// True when the C run-time's text mode writes each line feed as carriage return and line feed
+// (Windows); false where text mode changes nothing (Linux).
+bool TextModeEndsLinesWithCrLf();
 
 // ---------------------------------------------------------------------------------------------
 // Registry (current user) and string resources of other modules
@@ -138,6 +151,10 @@ void InstallSink(const Sink& sink);
 void RemoveSink();
 // Whether a sink is installed, i.e. the library runs under a test or the host simulator.
 bool IsSinkInstalled();
+// Whether the library runs under a test or the host simulator and so must never reach a real
+// server: on Windows while a sink is installed; always on Linux, where the library never serves
+// a real host.
+bool RunsUnderTestOrSimulator();
 
 // Shows a message box with the owner window, text, caption and style; answers the button code.
 // Without a sink on Linux the box is written to standard error and answered Ok (No for Yes/No).

@@ -13,5 +13,8 @@ const std::u16string& HostProgramPathOverride();
 const std::u16string& CommandLineOverride();
 // Opens a web address through the system (no hook set).
 void OpenAddressWithSystem(const std::u16string& address);
+// True when `host` cannot be a host name (null, empty, or holding a space, a control character
+// or DEL): ResolveIPv4 refuses it without asking the resolver.
+bool IsImpossibleHostName(const char* host);
 
 }  // namespace Kestrune::Platform::detail

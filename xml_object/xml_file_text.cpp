@@ -91,7 +91,7 @@ void DeclareUtf8(TiXmlDocument& document) {
 }
 
 void EncodeTextModeLineEnds(std::string& text) {
-#if defined(_WIN32)
+  if (!Kestrune::Platform::TextModeEndsLinesWithCrLf()) return;
   const size_t lineFeeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   if (lineFeeds == 0) return;
   std::string encoded;
@@ -101,9 +101,6 @@ void EncodeTextModeLineEnds(std::string& text) {
     encoded.push_back(c);
   }
   text.swap(encoded);
-#else
-  (void)text;
-#endif
 }
 
 }  // namespace Quillet

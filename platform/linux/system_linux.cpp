@@ -42,6 +42,14 @@ ModuleHandle LibraryModule() {
   return nullptr;
 }
 
+ExportedRoutine LoadedModuleExport(const char16_t*, int) {
+  return nullptr;  // no host module is ever loaded here
+}
+
+bool RunsUnderTestOrSimulator() {
+  return true;  // the library serves no real host on Linux
+}
+
 std::u16string LibraryPath() {
   if (!detail::LibraryPathOverride().empty()) return detail::LibraryPathOverride();
   Dl_info info{};
@@ -114,6 +122,14 @@ FILE* OpenFile(const std::u16string& path, const char* mode) {
 }
 FILE* OpenFileDenyWrite(const std::u16string& path) {
   return std::fopen(NarrowPath(path).c_str(), "rb");
+}
+
+uint32_t DirectoryAsFileError() {
+  return EISDIR;
+}
+
+bool TextModeEndsLinesWithCrLf() {
+  return false;
 }
 
 RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name, std::u16string& value,

@@ -7,6 +7,7 @@
 #include <share.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "host text is UTF-16 on Windows");
@@ -48,6 +49,21 @@ void RememberLibraryModule(ModuleHandle module) {
 }
 ModuleHandle LibraryModule() {
   return rememberedModule ? rememberedModule : ThisModule();
+}
+
+ExportedRoutine LoadedModuleExport(const char16_t* moduleName, int ordinal) {
+  HMODULE module = GetModuleHandleW(W(moduleName));
+  if (!module) return nullptr;
+  // FARPROC and ExportedRoutine are both only generic routine types; the caller knows the real one.
+  FARPROC found = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+  ExportedRoutine routine;
+  static_assert(sizeof found == sizeof routine, "function pointer sizes");
+  std::memcpy(&routine, &found, sizeof found);
+  return routine;
+}
+
+bool RunsUnderTestOrSimulator() {
+  return IsSinkInstalled();
 }
 
 std::u16string LibraryPath() {
@@ -123,6 +139,14 @@ FILE* OpenFile(const std::u16string& path, const char* mode) {
 }
 FILE* OpenFileDenyWrite(const std::u16string& path) {
   return _wfsopen(W(path), L"rb", _SH_DENYWR);
+}
+
+uint32_t DirectoryAsFileError() {
+  return ERROR_ACCESS_DENIED;
+}
+
+bool TextModeEndsLinesWithCrLf() {
+  return true;
 }
 
 RegistryStatus ReadUserRegistryText(const std::u16string& subkey, const std::u16string& name, std::u16string& value,

@@ -348,15 +348,9 @@ void SetResolverHookForTesting(ResolverHook hook, void* user) {
 }
 
 bool ResolveIPv4(const char* host, uint32_t timeoutMs, CancelSignal cancel, uint32_t& address, uint32_t& systemError) {
-  if (!host || !*host) {
+  if (detail::IsImpossibleHostName(host)) {
     systemError = SocketErrorNameNotFound;
     return false;
-  }
-  for (const char* c = host; *c; ++c) {
-    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F) {
-      systemError = SocketErrorNameNotFound;
-      return false;
-    }
   }
   bool hooked;
   {

@@ -3,6 +3,7 @@
 // the ratio is what the change costs in block copies (the rebuilt copy, the host's resize, the
 // copy back) plus the record walk and the value conversion.
 #include "exports/exports.h"
+#include "host/host_numbers.h"
 #include "host/prop_value.h"
 #include "properties/prop_value_classes.h"
 #include "support/grid_host.h"
@@ -35,7 +36,7 @@ void NewLargeObject(QuilletTest::GridHost& host) {
   host.NewObject();
   const std::u16string large(kLargeText, u'x');
   Host::PropValue* value = Prop_WStr::New(large.data(), large.size());
-  SetPropValue(host.mV(), host.edPtr(), 0x80000, value);
+  SetPropValue(host.mV(), host.edPtr(), Host::kFirstPropertyId, value);
   value->routines->release(value);
 }
 

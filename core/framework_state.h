@@ -27,10 +27,6 @@ class PropertyContext;  // properties/property_context.h; opaque to the core
 
 enum class AceKind { Action, Condition, Expression };
 
-// The first editor menu identifier of each kind: an entry's menu identifier is this plus its number.
-constexpr int kActionMenuFirstId = 25000;
-constexpr int kConditionMenuFirstId = 26000;
-constexpr int kExpressionMenuFirstId = 27000;
 
 // What one kind's table knows of each descriptor entry, whatever the routine type.
 struct AceEntries {

@@ -1,6 +1,7 @@
 #include "core/runtime.h"
 
 #include "core/framework_state.h"
+#include "host/host_requests.h"
 #include "platform/platform.h"
 #include "services/messages.h"
 
@@ -11,7 +12,7 @@ namespace Kestrune {
 size_t ObjectInfoEntrySize() {
   static const size_t size = [] {
     Host::mV* mV = SDK ? SDK->mV : nullptr;
-    bool large = mV && mV->request && mV->request(mV, 112, nullptr, 0, 0, 0) != 0;
+    bool large = Host::UsesLargeObjectInfo(mV);
     return size_t{large ? 146u : 142u};
   }();
   return size;

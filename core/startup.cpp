@@ -4,6 +4,8 @@
 
 #include "core/ascii_case.h"
 #include "core/folders.h"
+#include "host/host_numbers.h"
+#include "host/host_requests.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
 #include "services/messages.h"
@@ -27,15 +29,16 @@ bool IsEditorTestRun(Host::mV* mV) {
   RemoveSuffixIgnoringCase(app, u"\\Unicode");
   RemoveSuffixIgnoringCase(app, u"\\Hwa");
   if (!RemoveSuffixIgnoringCase(app, u"Data\\Runtime")) return false;
-  bool unicodeEditor = mV->request && mV->request(mV, 113, nullptr, 0, 0, 0) != 0;
+  bool unicodeEditor = Host::IsUnicodeEditor(mV);
   return Platform::FileExists(app + (unicodeEditor ? u"mmf2u.exe" : u"mmf2.exe"));
 }
 
 void ReadEditorLanguage(uint32_t versionWord) {
   unsigned long languageId = 1033;
   if (IsFusion25) {
-    std::u16string key = (versionWord & 0xF000) == 0x4000 ? u"Software\\Clickteam\\Fusion Developer 2.5\\General"
-                                                          : u"Software\\Clickteam\\Fusion 2.5\\General";
+    const bool developer = Host::EditionOfWord(versionWord) == Host::kEditionDeveloper;
+    std::u16string key = developer ? u"Software\\Clickteam\\Fusion Developer 2.5\\General"
+                                   : u"Software\\Clickteam\\Fusion 2.5\\General";
     std::u16string value;
     uint32_t error = 0;
     switch (Platform::ReadUserRegistryText(key, u"language", value, error)) {
@@ -78,7 +81,7 @@ bool RecordStartupFacts(Host::mV* mV, bool quiet) {
   } else {
     EditorWindow = mV->window;
     uint32_t versionWord = mV->versionQuery(mV);
-    IsFusion25 = (versionWord & 0xFFFF0000u) == 0x02050000u;
+    IsFusion25 = Host::VersionOfWord(versionWord) == Host::kHostVersion25;
 
     uint32_t ntdllError = 0;
     if (!Platform::IsNtdllLoaded(ntdllError)) {

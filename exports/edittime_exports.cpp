@@ -5,15 +5,19 @@
 //
 // Relies on: the framework state `SDK` and its chosen language block (built by the start-up),
 // the platform's popup menus, and the cached host version test. Every answer is read from the
-// state; nothing here keeps state of its own except the help file name's buffer. No exception
-// leaves an export: a failure gives the export's empty answer (null, 0, -1 or an empty text).
+// state; nothing here keeps state of its own except the help file name's buffer. Every export
+// but the menu-identifier mappings (plain arithmetic) runs through the host-boundary guard: a
+// fault is logged and gives the export's empty answer (null, -1 or an empty text), no box.
 #include "exports/edit_data_adoption.h"
 #include "exports/exports.h"
 
 #include "core/ace_tables.h"
 #include "core/framework_state.h"
+#include "core/host_boundary.h"
 #include "services/process_facts.h"
 #include "exports/host_version_check.h"
+#include "host/host_numbers.h"
+#include "host/host_requests.h"
 #include "platform/platform.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
@@ -33,9 +37,6 @@ constexpr size_t kMenuTextLimit = 79;
 // characters including the terminator.
 constexpr int kInfoBufferSize = 260;
 
-// The host request that tells the editor about an object's edit data; its answer is not used.
-constexpr int kRequestEditData = 18;
-
 // The menu text cut to kMenuTextLimit characters; a cut never splits a surrogate pair.
 std::u16string MenuText(const std::u16string& text) {
   if (text.size() <= kMenuTextLimit) return text;
@@ -52,6 +53,7 @@ bool IsSeparator(const MenuItem& item) {
 
 // A new popup menu holding a copy of `menu`; null when a menu could not be built. Walks the
 // stored menu with an explicit list, so deeply nested descriptor menus cannot exhaust the stack.
+// A throw (no memory for the list) frees the menu built so far and goes on to the caller.
 Platform::MenuHandle CopyMenu(const EditorMenu& menu) {
   Platform::MenuHandle root = Platform::CreatePopupMenuHandle();
   if (!root) return nullptr;
@@ -91,20 +93,24 @@ Platform::MenuHandle CopyMenu(const EditorMenu& menu) {
     }
   } catch (...) {
     Platform::DestroyMenuHandle(root);
-    return nullptr;
+    throw;
   }
   return root;
 }
 
-void* MenuFor(mV* host, const EditorMenu FrameworkState::*menu) {
-  if (!HostVersionSupported(host) || !SDK) return nullptr;
-  return CopyMenu(SDK->*menu);
+void* MenuFor(const char16_t* routine, mV* host, const EditorMenu FrameworkState::*menu) {
+  return GuardHostCallQuietly(routine, static_cast<void*>(nullptr), [&]() -> void* {
+    if (!HostVersionSupported(host) || !SDK) return nullptr;
+    return CopyMenu(SDK->*menu);
+  });
 }
 
-const void* InfoFor(mV* host, AceKind kind, short id) {
-  if (!HostVersionSupported(host) || !SDK) return nullptr;
-  const ACEInfo* info = SDK->Entries(kind).Info(id);
-  return info ? info->HostView() : nullptr;
+const void* InfoFor(const char16_t* routine, mV* host, AceKind kind, short id) {
+  return GuardHostCallQuietly(routine, static_cast<const void*>(nullptr), [&]() -> const void* {
+    if (!HostVersionSupported(host) || !SDK) return nullptr;
+    const ACEInfo* info = SDK->Entries(kind).Info(id);
+    return info ? info->HostView() : nullptr;
+  });
 }
 
 // Copies `text` and its terminator into `buffer` when they fit in `size` characters; otherwise
@@ -147,14 +153,12 @@ std::u16string ParameterName(mV* host, AceKind kind, short id, short param) {
   return JsonText(EntryFor(kind, id)["Parameters"][static_cast<size_t>(param)][1]);
 }
 
-// Runs `produce` and writes its text into the host's buffer; an empty buffer when it throws.
+// Runs `produce` for `routine` and writes its text into the host's buffer; an empty buffer when
+// it throws (the fault goes to the log only).
 template <typename Producer>
-void AnswerText(char16_t* buffer, int size, Producer produce) {
-  try {
-    WriteHostText(buffer, size, produce());
-  } catch (...) {
-    ClearHostText(buffer, size);
-  }
+void AnswerText(const char16_t* routine, char16_t* buffer, int size, Producer produce) {
+  GuardHostCall(
+      routine, true, [&] { WriteHostText(buffer, size, produce()); }, [&] { ClearHostText(buffer, size); });
 }
 
 }  // namespace
@@ -164,7 +168,7 @@ void AnswerText(char16_t* buffer, int size, Producer produce) {
 void AdoptHostForEditData(mV* host, EDITDATA* edPtr) {
   if (SDK) SDK->mV = host;
   EditorWindow = host->window;
-  if (RunMode == RunModeEditor && host->request) host->request(host, kRequestEditData, edPtr, 0, 0, 0);
+  if (RunMode == RunModeEditor) AnnounceEditDataLoaded(host, edPtr);
 }
 
 }  // namespace Kestrune::Host
@@ -176,23 +180,23 @@ using namespace Kestrune;
 // ---------------------------------------------------------------------------------------------
 
 void* KESTRUNE_HOSTCALL GetActionMenu(mV* mV, ObjectInfo*, EDITDATA*) {
-  return Host::MenuFor(mV, &FrameworkState::actionMenu);
+  return Host::MenuFor(u"GetActionMenu", mV, &FrameworkState::actionMenu);
 }
 void* KESTRUNE_HOSTCALL GetConditionMenu(mV* mV, ObjectInfo*, EDITDATA*) {
-  return Host::MenuFor(mV, &FrameworkState::conditionMenu);
+  return Host::MenuFor(u"GetConditionMenu", mV, &FrameworkState::conditionMenu);
 }
 void* KESTRUNE_HOSTCALL GetExpressionMenu(mV* mV, ObjectInfo*, EDITDATA*) {
-  return Host::MenuFor(mV, &FrameworkState::expressionMenu);
+  return Host::MenuFor(u"GetExpressionMenu", mV, &FrameworkState::expressionMenu);
 }
 
 short KESTRUNE_HOSTCALL GetActionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - kActionMenuFirstId);
+  return static_cast<short>(menuId - Host::kActionMenuFirstId);
 }
 short KESTRUNE_HOSTCALL GetConditionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - kConditionMenuFirstId);
+  return static_cast<short>(menuId - Host::kConditionMenuFirstId);
 }
 short KESTRUNE_HOSTCALL GetExpressionCodeFromMenu(mV*, short menuId) {
-  return static_cast<short>(menuId - kExpressionMenuFirstId);
+  return static_cast<short>(menuId - Host::kExpressionMenuFirstId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,13 +204,13 @@ short KESTRUNE_HOSTCALL GetExpressionCodeFromMenu(mV*, short menuId) {
 // ---------------------------------------------------------------------------------------------
 
 const void* KESTRUNE_HOSTCALL GetActionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, AceKind::Action, id);
+  return Host::InfoFor(u"GetActionInfos", mV, AceKind::Action, id);
 }
 const void* KESTRUNE_HOSTCALL GetConditionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, AceKind::Condition, id);
+  return Host::InfoFor(u"GetConditionInfos", mV, AceKind::Condition, id);
 }
 const void* KESTRUNE_HOSTCALL GetExpressionInfos(mV* mV, short id) {
-  return Host::InfoFor(mV, AceKind::Expression, id);
+  return Host::InfoFor(u"GetExpressionInfos", mV, AceKind::Expression, id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,28 +218,28 @@ const void* KESTRUNE_HOSTCALL GetExpressionInfos(mV* mV, short id) {
 // ---------------------------------------------------------------------------------------------
 
 void KESTRUNE_HOSTCALL GetActionString(mV* mV, short id, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Action, id); });
+  Host::AnswerText(u"GetActionString", buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Action, id); });
 }
 void KESTRUNE_HOSTCALL GetConditionString(mV* mV, short id, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Condition, id); });
+  Host::AnswerText(u"GetConditionString", buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Condition, id); });
 }
 void KESTRUNE_HOSTCALL GetExpressionString(mV* mV, short id, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Expression, id); });
+  Host::AnswerText(u"GetExpressionString", buffer, size, [&] { return Host::EntryTitle(mV, AceKind::Expression, id); });
 }
 
 void KESTRUNE_HOSTCALL GetActionTitle(mV* mV, short id, short param, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::ParameterName(mV, AceKind::Action, id, param); });
+  Host::AnswerText(u"GetActionTitle", buffer, size, [&] { return Host::ParameterName(mV, AceKind::Action, id, param); });
 }
 void KESTRUNE_HOSTCALL GetConditionTitle(mV* mV, short id, short param, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::ParameterName(mV, AceKind::Condition, id, param); });
+  Host::AnswerText(u"GetConditionTitle", buffer, size, [&] { return Host::ParameterName(mV, AceKind::Condition, id, param); });
 }
 void KESTRUNE_HOSTCALL GetExpressionParam(mV* mV, short id, short param, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] { return Host::ParameterName(mV, AceKind::Expression, id, param); });
+  Host::AnswerText(u"GetExpressionParam", buffer, size, [&] { return Host::ParameterName(mV, AceKind::Expression, id, param); });
 }
 
 // The expression's title as the editor shows it in expressions: always ending with "(".
 void KESTRUNE_HOSTCALL GetExpressionTitle(mV* mV, short id, char16_t* buffer, short size) {
-  Host::AnswerText(buffer, size, [&] {
+  Host::AnswerText(u"GetExpressionTitle", buffer, size, [&] {
     if (!Host::HostVersionSupported(mV) || !SDK) return std::u16string();
     std::u16string title = Host::EntryTitle(mV, AceKind::Expression, id);
     if (title.empty() || title.back() != u'(') title.push_back(u'(');
@@ -256,7 +260,7 @@ char16_t* KESTRUNE_HOSTCALL GetObjInfos(mV*, EDITDATA*, char16_t* name, char16_t
   const Field fields[] = {
       {"Name", name}, {"Author", author}, {"Copyright", copyright}, {"Comment", comment}, {"URL", www}};
   for (const Field& field : fields) {
-    Host::AnswerText(field.buffer, Host::kInfoBufferSize, [&] {
+    Host::AnswerText(u"GetObjInfos", field.buffer, Host::kInfoBufferSize, [&] {
       if (!SDK) return std::u16string();
       return Host::JsonText(CurrentLanguage()["About"][field.key]);
     });
@@ -266,7 +270,7 @@ char16_t* KESTRUNE_HOSTCALL GetObjInfos(mV*, EDITDATA*, char16_t* name, char16_t
 
 const char16_t* KESTRUNE_HOSTCALL GetHelpFileName() {
   static char16_t helpFileName[Host::kInfoBufferSize];
-  Host::AnswerText(helpFileName, Host::kInfoBufferSize, [] {
+  Host::AnswerText(u"GetHelpFileName", helpFileName, Host::kInfoBufferSize, [] {
     if (!SDK) return std::u16string();
     return Host::JsonText(CurrentLanguage()["About"]["Help"]);
   });
@@ -278,12 +282,10 @@ const char16_t* KESTRUNE_HOSTCALL GetHelpFileName() {
 // ---------------------------------------------------------------------------------------------
 
 int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject*, EDITDATA* edPtr) {
-  if (!Host::HostVersionSupported(mV) || !SDK) return -1;
-  Host::AdoptHostForEditData(mV, edPtr);
-  try {
+  return GuardHostCallQuietly(u"CreateObject", -1, [&] {
+    if (!Host::HostVersionSupported(mV) || !SDK) return -1;
+    Host::AdoptHostForEditData(mV, edPtr);
     if (!SDK->propertyContext) return -1;
     return Properties::CreateObjectData(*SDK->propertyContext, mV, edPtr, GetUserConverter()) == 0 ? 0 : -1;
-  } catch (...) {
-    return -1;
-  }
+  });
 }

@@ -1,6 +1,16 @@
 // Every function the host (or the host simulator) calls in the library by name, with the exact
 // argument lists the host uses. Windows 32-bit builds export them undecorated (stdcall with
 // the "@N" suffix removed at link time).
+//
+// The host boundary (core/host_boundary.h): each of these runs its body through GuardHostCall,
+// so no exception unwinds into the host, and a fault answers the routine's neutral result:
+// logged and shown in a "Kestrune SDK error" box, or only logged where the routine's empty
+// answer is what the editor has always been given for a failure (the edit-time menus, info
+// records, texts and CreateObject, UpdateEditStructure). Exactly these do without the guard,
+// because nothing in them can throw: GetInfos, GetDependencies, GetRunObjectDataSize,
+// PauseRunObject and ContinueRunObject, ReleaseProperties and the three Get*CodeFromMenu (each
+// answers a constant, a static table or a subtraction), and DllMain, which only stores the
+// module handle and runs under the system's loader lock, where no box may ever be shown.
 #pragma once
 
 #include "host/host_interface.h"

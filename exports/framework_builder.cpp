@@ -3,6 +3,7 @@
 #include "core/editor_menu_builder.h"
 #include "core/icon_builder.h"
 #include "core/language_choice.h"
+#include "host/host_numbers.h"
 #include "platform/platform.h"
 #include "properties/property_context.h"
 #include "properties/property_data.h"
@@ -46,9 +47,9 @@ BuildOutcome BuildFrameworkState(const char* bytes, size_t size, Host::mV* mV, c
   state->language = &language;
   BuildAceTables(*state, language);
   state->propertyContext = Properties::BuildPropertyData(state->properties, language, state->languageName);
-  state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
-  state->conditionMenu = BuildEditorMenu(language["ConditionMenu"], kConditionMenuFirstId);
-  state->expressionMenu = BuildEditorMenu(language["ExpressionMenu"], kExpressionMenuFirstId);
+  state->actionMenu = BuildEditorMenu(language["ActionMenu"], Host::kActionMenuFirstId);
+  state->conditionMenu = BuildEditorMenu(language["ConditionMenu"], Host::kConditionMenuFirstId);
+  state->expressionMenu = BuildEditorMenu(language["ExpressionMenu"], Host::kExpressionMenuFirstId);
   LinkOperations(*state, operations.links, operations.count);
   outcome.state = std::move(state);
   return outcome;

@@ -2,6 +2,8 @@
 // kept answer is atomic anyway so that a stray call from another thread reads a whole value.
 #include "exports/host_version_check.h"
 
+#include "host/host_numbers.h"
+
 #include <atomic>
 
 namespace Kestrune::Host {
@@ -13,9 +15,7 @@ std::atomic<int> cachedAnswer{NotAsked};
 }  // namespace
 
 bool HostVersionWordSupported(uint32_t versionWord) {
-  const uint32_t build = versionWord & 0x0FFFu;
-  const uint32_t version = versionWord >> 16;
-  return build >= kMinimumHostBuild && version >= kMinimumHostVersion;
+  return BuildOfWord(versionWord) >= kMinimumHostBuild && VersionOfWord(versionWord) >= kMinimumHostVersion;
 }
 
 bool HostVersionSupported(mV* host) {

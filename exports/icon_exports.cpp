@@ -1,6 +1,8 @@
 // The editor's icon exports: drawing the object in the frame editor (where the update check's
-// result is shown once) and filling the host's icon surface.
+// result is shown once) and filling the host's icon surface. Both run through the host-boundary
+// guard: a fault is logged and shown in a box, and the frame or icon is left as it is.
 #include "core/framework_state.h"
+#include "core/host_boundary.h"
 #include "core/host_library.h"
 #include "core/surface.h"
 #include "core/update_notice.h"
@@ -22,9 +24,9 @@ const Host::SurfaceRoutines* SurfaceRoutinesFor(const mV* mV) {
 Host::HostSurface* FrameworkIcon() {
   return SDK ? SDK->icon : nullptr;
 }
-}  // namespace
 
-void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA*, Host::Rect* rc) {
+// Draws the icon on the editor's frame at the object's rectangle; see EditorDisplay.
+void DrawInEditor(mV* mV, Host::Rect* rc) {
   if (RunMode != RunModeEditor) FatalError(u"Cannot create Surface from editor window, not in editor.\n");
   const Host::SurfaceRoutines* routines = SurfaceRoutinesFor(mV);
   Host::HostSurface* frameSurface = routines && mV ? routines->editorWindowSurface(mV->window, 0) : nullptr;
@@ -46,12 +48,19 @@ void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA
   if (!icon.BlitOnto(frame, rc->left, rc->top))
     routines->fill(frameSurface, rc->left, rc->top, icon.Width(), icon.Height(), kIconFallbackColour);
 }
+}  // namespace
+
+void KESTRUNE_HOSTCALL EditorDisplay(mV* mV, ObjectInfo*, LevelObject*, EDITDATA*, Host::Rect* rc) {
+  GuardHostCall(u"EditorDisplay", [&] { DrawInEditor(mV, rc); });
+}
 
 int KESTRUNE_HOSTCALL MakeIconEx(mV* mV, Host::HostSurface* iconSurface, char16_t*, ObjectInfo*, EDITDATA*) {
-  const Host::SurfaceRoutines* routines = SurfaceRoutinesFor(mV);
-  if (!routines || !iconSurface) return 0;
-  routines->deleteContents(iconSurface);
-  if (Host::HostSurface* icon = FrameworkIcon()) routines->clone(iconSurface, icon, -1, -1);
-  routines->setTransparentColour(iconSurface, 0xFF00FF);
-  return 0;
+  return GuardHostCall(u"MakeIconEx", 0, [&] {
+    const Host::SurfaceRoutines* routines = SurfaceRoutinesFor(mV);
+    if (!routines || !iconSurface) return 0;
+    routines->deleteContents(iconSurface);
+    if (Host::HostSurface* icon = FrameworkIcon()) routines->clone(iconSurface, icon, -1, -1);
+    routines->setTransparentColour(iconSurface, 0xFF00FF);
+    return 0;
+  });
 }

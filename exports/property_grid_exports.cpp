@@ -12,7 +12,7 @@
 
 #include "core/framework_state.h"
 #include "core/host_boundary.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "properties/change_property_value.h"
 #include "properties/edit_data.h"
 #include "properties/element_enumeration.h"
@@ -125,9 +125,8 @@ int KESTRUNE_HOSTCALL GetProperties(mV* mV, EDITDATA* edPtr, int) {
     } else if (uint8_t* flags = VisibilityFlags(block, true, context != nullptr ? context->Count() : 0)) {
       std::memset(flags, 1, VisibilityFlagCount(block));
     }
-    if (context != nullptr && mV != nullptr && mV->request != nullptr)
-      mV->request(mV, Host::kRequestInsertProperties, block,
-                  reinterpret_cast<HostWord>(context->Data()->list.data()), 1, 1);
+    // The whole list goes in after id 1, as the host's grid expects it when it opens.
+    if (context != nullptr) Host::InsertProperties(mV, block, context->Data()->list.data(), 1);
     if (context != nullptr) RefreshVisibility(*context, mV, block, -1);
     return 1;
   });

@@ -3,19 +3,19 @@
 #include "exports/exports.h"
 
 #include "core/framework_state.h"
+#include "core/host_boundary.h"
 #include "properties/property_context.h"
 #include "properties/upgrade_engine.h"
 #include "xml_object/legacy_prop_reader.h"
 
 void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData) {
   using namespace Kestrune;
-  if (!SDK || !SDK->propertyContext || !oldEditData) return nullptr;
-  try {
+  // A fault keeps the old data (null), as a failed upgrade does; it is logged, not boxed.
+  return GuardHostCallQuietly(u"UpdateEditStructure", static_cast<void*>(nullptr), [&]() -> void* {
+    if (!SDK || !SDK->propertyContext || !oldEditData) return nullptr;
     Properties::UpgradeInputs inputs = Properties::UpgradeInputsFor(*SDK->propertyContext, mV, oldEditData);
     inputs.userConverter = GetUserConverter();
     inputs.upgradeExtraEditData = UpgradeExtraEditData;
     return Properties::UpgradeEditDataToGlobalMemory(inputs);
-  } catch (...) {
-    return nullptr;  // the old data stays
-  }
+  });
 }

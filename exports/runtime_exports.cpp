@@ -63,8 +63,10 @@ int KESTRUNE_HOSTCALL Initialize(mV* mV, int quiet) {
 }
 
 int KESTRUNE_HOSTCALL Free(mV*) {
-  Update::WaitForUpdateCheckerAtUnload();
-  return 0;
+  return GuardHostCall(u"Free", 0, [] {
+    Update::WaitForUpdateCheckerAtUnload();
+    return 0;
+  });
 }
 
 uint32_t KESTRUNE_HOSTCALL GetInfos(int info) {
@@ -135,10 +137,12 @@ short KESTRUNE_HOSTCALL CreateRunObject(RUNDATA* rdPtr, EDITDATA* edPtr, CreateO
 }
 
 short KESTRUNE_HOSTCALL DestroyRunObject(RUNDATA* rdPtr, long) {
-  Extension* ext = ObjectOf(rdPtr);
-  delete ext;
-  Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), nullptr);
-  return 0;
+  return GuardHostCall(u"DestroyRunObject", short{0}, [&] {
+    Extension* ext = ObjectOf(rdPtr);
+    delete ext;
+    Host::WriteExtensionPointer(rdPtr, Host::ExtensionPointerOffset(Host::kObjectOeFlags), nullptr);
+    return short{0};
+  });
 }
 
 short KESTRUNE_HOSTCALL HandleRunObject(RUNDATA* rdPtr) {
@@ -185,17 +189,21 @@ void KESTRUNE_HOSTCALL UnloadObject(mV*, EDITDATA* edPtr, int) {
 }
 
 void Kestrune_Invalid_Parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
-  LogMessage(LogError, u"CRT invalid parameter crash - since it's not Debug, no trace information.");
-  ErrorBox(u"Invalid parameter crash!",
-           u"Intercepted a crash from invalid parameter in a CRT function.\nIf you're a Fusion extension developer, "
-           u"attach a debugger now for information.\nOtherwise, the program will attempt to continue.");
+  GuardHostCall(u"Kestrune_Invalid_Parameter", [] {
+    LogMessage(LogError, u"CRT invalid parameter crash - since it's not Debug, no trace information.");
+    ErrorBox(u"Invalid parameter crash!",
+             u"Intercepted a crash from invalid parameter in a CRT function.\nIf you're a Fusion extension developer, "
+             u"attach a debugger now for information.\nOtherwise, the program will attempt to continue.");
+  });
 }
 
 void Kestrune_InstallSink(const Platform::Sink* sink) {
-  if (sink)
-    Platform::InstallSink(*sink);
-  else
-    Platform::RemoveSink();
+  GuardHostCall(u"Kestrune_InstallSink", [&] {
+    if (sink)
+      Platform::InstallSink(*sink);
+    else
+      Platform::RemoveSink();
+  });
 }
 
 #if defined(_WIN32)

@@ -172,9 +172,10 @@ struct HostLibrary {
 // ---------------------------------------------------------------------------------------------
 struct mV {
   // The version word (bits 16-31 version, 0x0205 for 2.5; bits 0-11 the build; bits 12-15 the
-  // edition). Null when a tool rather than the host loaded the library.
+  // edition; host/host_numbers.h reads it). Null when a tool rather than the host loaded the
+  // library.
   uint32_t(KESTRUNE_HOSTCALL* versionQuery)(mV* self);
-  // Request `number` about `editData` with three values (18, 112, 113, 5, ...).
+  // Request `number` about `editData` with three values; host/host_requests.h has them all.
   HostWord(KESTRUNE_HOSTCALL* request)(mV* self, int number, void* editData, HostWord a, HostWord b, HostWord c);
   void* window;              // the editor window; null outside the editor
   void* imageFilterManager;  // null when the host offers no image import

@@ -6,8 +6,8 @@
 
 namespace Kestrune::Host {
 
-// Six 32-bit fields on the host. `id` is 0x80000 plus the entry's position (0x7FFFF for a
-// folder end); `typeCode` is 1000 plus the type id; `createParam` points to the type's creation
+// Six 32-bit fields on the host. `id` is kFirstPropertyId plus the entry's position
+// (kFolderEndId for a folder end; both in host/host_numbers.h); `typeCode` is 1000 plus the type id; `createParam` points to the type's creation
 // parameter when `options` has bit 0x4.
 struct PropertyEntry {
   uint32_t id;

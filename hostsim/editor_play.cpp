@@ -3,7 +3,7 @@
 // routines receive no host descriptor, as the process's one active editor.
 #include "hostsim/editor_play.h"
 
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "hostsim/host_files.h"
 #include "hostsim/host_value_objects.h"
 #include "host/image_editor_requests.h"

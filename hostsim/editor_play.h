@@ -1,7 +1,8 @@
 // The editor's side of a script: runs the editor statements (hostsim/editor_syntax.h) and
 // answers the editor's requests while the script runs: the property grid's insert, remove and
-// refresh requests, the host value of the object's name (request 6), the open project (request
-// 20) and the image editors, which answer as the script told them (`images`).
+// refresh requests, the host value of the object's name (request 6), the open project (the
+// `editApplication` field of mV) and the image editors, which answer as the script told them
+// (`images`). A request number the host does not define fails the play.
 //
 // What the library does on its side is checked like the run-time calls are: a request about
 // another block, a list without its all-zero end, a value object of a class the grid does not

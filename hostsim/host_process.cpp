@@ -2,6 +2,7 @@
 // request can move it like the host's own allocator would.
 #include "hostsim/host_process.h"
 
+#include "host/host_requests.h"
 #include "hostsim/host_sink.h"
 #include "hostsim/image_filter.h"
 #include "hostsim/output_format.h"
@@ -90,12 +91,12 @@ HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* edit
   HostWord answer = 0;
   if (host->editorRequests_ && host->editorRequests_->Answer(number, editData, a, b, c, answer)) return answer;
   switch (number) {
-    case RequestResizeEditData:
+    case Kestrune::Host::kRequestResizeEditData:
       return reinterpret_cast<HostWord>(host->ResizeEditData(editData, static_cast<size_t>(b)));
-    case RequestUnicodeEditor:
+    case Kestrune::Host::kRequestUnicodeEditor:
       return 1;  // the editor is the Unicode (UTF-16) one
-    case RequestLargeObjectInfo:
-    case RequestObjectLoaded:
+    case Kestrune::Host::kRequestLargeObjectInfo:
+    case Kestrune::Host::kRequestEditDataLoaded:
       return 0;  // 142-byte object-info entries; nothing to do for a loaded object
     default:
       // A request the host does not define: a library relying on it would fail in the real host.

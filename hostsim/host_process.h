@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/host_interface.h"
+#include "host/host_numbers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +29,8 @@ class EditorRequests {
   virtual void UnknownRequest(int number) = 0;
 };
 
-// The version word: 2.5 (0x0205 in bits 16-31), build 295 in bits 0-11, the standard edition.
-constexpr uint32_t kHostVersionWord = 0x02050000u | 295u;
-// Request numbers the simulated host answers.
-enum HostRequest : int {
-  RequestObjectLoaded = 18,
-  RequestResizeEditData = 5,
-  RequestLargeObjectInfo = 112,
-  RequestUnicodeEditor = 113
-};
+// The version word: 2.5, build 295, the standard edition.
+constexpr uint32_t kHostVersionWord = Kestrune::Host::MakeVersionWord(Kestrune::Host::kHostVersion25, 295);
 
 class HostProcess {
  public:

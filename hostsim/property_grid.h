@@ -9,6 +9,7 @@
 // recognise it in a later removal.
 #pragma once
 
+#include "host/host_numbers.h"
 #include "host/property_entry.h"
 
 #include <cstddef>
@@ -20,8 +21,8 @@ namespace HostSim {
 
 using Kestrune::Host::PropertyEntry;
 
-constexpr uint32_t kFirstPropertyId = 0x80000;
-constexpr uint32_t kFolderEndId = 0x7FFFF;
+using Kestrune::Host::kFirstPropertyId;
+using Kestrune::Host::kFolderEndId;
 // A list longer than this without its all-zero end is taken as a broken list.
 constexpr size_t kMaxListEntries = 4096;
 

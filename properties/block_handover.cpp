@@ -1,6 +1,6 @@
 #include "properties/block_handover.h"
 
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"
 #include "services/messages.h"
@@ -42,10 +42,7 @@ HandOverStatus HandOverBlock(Host::mV* mV, uint8_t*& block, const std::vector<ui
     WriteOwnBytes(block, built, header);
     return HandOverStatus::Done;
   }
-  if (mV == nullptr || mV->request == nullptr) return HandOverStatus::ResizeRefused;
-  auto* resized = reinterpret_cast<uint8_t*>(mV->request(mV, Host::kRequestResizeEditData, block,
-                                                         reinterpret_cast<Host::HostWord>(block),
-                                                         static_cast<Host::HostWord>(built.size()), 0));
+  auto* resized = static_cast<uint8_t*>(Host::ResizeEditData(mV, block, built.size()));
   if (resized == nullptr) return HandOverStatus::ResizeRefused;
   WriteOwnBytes(resized, built, header);
   block = resized;

@@ -7,7 +7,8 @@
 #include "properties/block_handover.h"
 
 #include "core/json_reader.h"
-#include "host/edit_time_requests.h"
+#include "host/host_numbers.h"
+#include "host/host_requests.h"
 #include "properties/edit_data.h"
 #include "properties/property_context.h"
 #include "properties/property_list.h"
@@ -66,9 +67,7 @@ std::optional<uint16_t> NameListNamedBy(const PropertyContext& context, size_t j
 }
 
 void RefreshNameList(Host::mV* mV, uint8_t* block, std::optional<uint16_t> nameList) {
-  if (!nameList || mV == nullptr || mV->request == nullptr) return;
-  mV->request(mV, Host::kRequestRefreshProperty, block, static_cast<Host::HostWord>(kFirstPropertyId + *nameList), 1,
-              0);
+  if (nameList) Host::RefreshProperty(mV, block, Host::kFirstPropertyId + *nameList, 1);
 }
 
 }  // namespace

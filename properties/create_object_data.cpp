@@ -2,7 +2,7 @@
 // and an upgraded one are built by the same code, written over the host's freshly allocated
 // block.
 #include "core/json_reader.h"
-#include "host/edit_time_requests.h"
+#include "host/host_interface.h"
 #include "host/host_interface.h"
 #include "properties/block_handover.h"
 #include "properties/edit_data.h"

@@ -2,12 +2,6 @@
 
 namespace Kestrune::Properties {
 
-Host::HostWord SendGridRequest(Host::mV* mV, int number, uint8_t* block, Host::HostWord a, Host::HostWord b,
-                               Host::HostWord c) {
-  if (mV == nullptr || mV->request == nullptr) return 0;
-  return mV->request(mV, number, block, a, b, c);
-}
-
 TemporaryListEnd::TemporaryListEnd(PropertyData& properties, size_t first, size_t last) {
   const size_t count = properties.listPosition.size();
   for (size_t j = first; j <= last && j < count && first_ == nullptr; ++j) {
@@ -22,10 +16,10 @@ TemporaryListEnd::TemporaryListEnd(PropertyData& properties, size_t first, size_
   *end_ = Host::PropertyEntry{};
 }
 
-Host::HostWord TemporaryListEnd::InsertAfterId(const PropertyData& properties) const {
+uint32_t TemporaryListEnd::InsertAfterId(const PropertyData& properties) const {
   for (size_t j = firstIndex_; j-- > 0;)
     if (properties.EntryOf(j) != nullptr) return HostIdOf(j);
-  return HostIdOf(0) - 1;
+  return Host::kFolderEndId;
 }
 
 TemporaryListEnd::~TemporaryListEnd() {

@@ -9,6 +9,7 @@
 
 #include "core/property_data.h"
 #include "host/host_interface.h"
+#include "host/host_numbers.h"
 #include "host/property_entry.h"
 
 #include <cstddef>
@@ -17,14 +18,9 @@
 namespace Kestrune::Properties {
 
 // The host id of the property at a JSON index.
-constexpr uint32_t kFirstHostPropertyId = 0x80000;
-inline Host::HostWord HostIdOf(size_t jsonIndex) {
-  return static_cast<Host::HostWord>(kFirstHostPropertyId + jsonIndex);
+inline uint32_t HostIdOf(size_t jsonIndex) {
+  return Host::kFirstPropertyId + static_cast<uint32_t>(jsonIndex);
 }
-
-// Sends a grid request for `block`; nothing (answer 0) when the host offers no request routine.
-Host::HostWord SendGridRequest(Host::mV* mV, int number, uint8_t* block, Host::HostWord a, Host::HostWord b,
-                               Host::HostWord c);
 
 // Ends `properties.list` after the entry of the last listed property of first..last while it
 // lives, and puts the entry back when it goes.
@@ -38,8 +34,9 @@ class TemporaryListEnd {
   // The entry of the first listed property of the run; null when the list holds none of them.
   Host::PropertyEntry* firstEntry() const { return first_; }
   // The host id the run is inserted after: the property before its first listed one, passing
-  // over properties left out of the list, which the grid never holds (0x7FFFF before the first).
-  Host::HostWord InsertAfterId(const PropertyData& properties) const;
+  // over properties left out of the list, which the grid never holds (before the first:
+  // Host::kFolderEndId, which names no one entry).
+  uint32_t InsertAfterId(const PropertyData& properties) const;
 
  private:
   Host::PropertyEntry* first_ = nullptr;

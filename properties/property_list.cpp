@@ -4,6 +4,7 @@
 
 #include "core/ascii_case.h"
 #include "core/json_reader.h"
+#include "host/host_numbers.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/property_types.h"
@@ -84,7 +85,7 @@ class ListBuilder {
       return;
     }
     if (type == "FolderEnd") {
-      entries_.push_back({kFolderEndId, nullptr, nullptr, 3, 0, nullptr});
+      entries_.push_back({Host::kFolderEndId, nullptr, nullptr, 3, 0, nullptr});
       if (folders_.empty())
         ErrorBox(kParser, u"Too many FolderEnd properties! Extra one found at index %i.", static_cast<int>(i));
       else
@@ -151,7 +152,7 @@ class ListBuilder {
     return false;
   }
 
-  static uint32_t IdOf(size_t jsonIndex) { return kFirstPropertyId + static_cast<uint32_t>(jsonIndex); }
+  static uint32_t IdOf(size_t jsonIndex) { return Host::kFirstPropertyId + static_cast<uint32_t>(jsonIndex); }
 
   static uint32_t Options(const Json::Value& element, const PropertyTypeInfo& row) {
     uint32_t options = 0;

@@ -26,8 +26,6 @@ enum PropertyOption : uint32_t {
   OptionUpperCase = 0x40000,
 };
 
-constexpr uint32_t kFirstPropertyId = 0x80000;
-constexpr uint32_t kFolderEndId = 0x7FFFF;
 // typeCode of a custom entry's placeholder: 1000 + the reserved type id "Custom", so that the
 // code modulo 1000 never names a type the framework stores or edits.
 constexpr uint32_t kCustomPlaceholderTypeCode = 1000 + TypeCustom;

@@ -4,7 +4,7 @@
 #include "properties/property_set_editing.h"
 
 #include "core/json_reader.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "properties/block_handover.h"
 #include "properties/edit_data.h"
 #include "properties/grid_list_run.h"
@@ -234,20 +234,17 @@ void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& b
   const size_t first = list.firstJsonIndex, last = list.lastJsonIndex;
   {
     TemporaryListEnd end(*data, first, last);
-    const auto address = reinterpret_cast<Host::HostWord>(end.firstEntry());
-    if (end.firstEntry() != nullptr) SendGridRequest(mV, Host::kRequestRemoveProperties, block, address, 0, 0);
+    if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block, end.firstEntry());
     // The same size: the block is rewritten in place.
     HandOverBlock(mV, block, built.bytes, HostHeader::KeptAsTheHostWrote);
-    if (end.firstEntry() != nullptr)
-      SendGridRequest(mV, Host::kRequestInsertProperties, block, address, end.InsertAfterId(*data), 1);
+    if (end.firstEntry() != nullptr) Host::InsertProperties(mV, block, end.firstEntry(), end.InsertAfterId(*data));
   }
   for (const PropertySetDescriptor& set : data->sets) {
     if (set.startItem != first) continue;
     const std::pair<size_t, Host::HostWord> refreshes[] = {
         {set.addButton, 0}, {set.deleteButton, 0}, {set.entryList, 1}, {set.entryName, 1}};
     for (const auto& [index, flag] : refreshes)
-      if (data->EntryOf(index) != nullptr)
-        SendGridRequest(mV, Host::kRequestRefreshProperty, block, HostIdOf(index), flag, 0);
+      if (data->EntryOf(index) != nullptr) Host::RefreshProperty(mV, block, HostIdOf(index), flag);
     break;
   }
 }

@@ -6,7 +6,7 @@
 
 #include "core/json_reader.h"
 #include "core/settings_file.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "platform/platform.h"
 #include "properties/block_handover.h"
 #include "properties/edit_data.h"
@@ -46,9 +46,8 @@ bool Quiet() {
 
 std::u16string ObjectLabel(Host::mV* mV, uint8_t* old) {
   std::u16string label = kProductName;
-  if (!old || !mV || !mV->request) return label;
-  auto* value = reinterpret_cast<Host::PropValue*>(
-      mV->request(mV, Host::kRequestPropertyValue, old, Host::kPropertyObjectName, 0, 0));
+  if (!old) return label;
+  Host::PropValue* value = Host::HostPropertyValue(mV, old, Host::kPropertyObjectName);
   if (!value) return label;
   // The name is a wide-text object; its text follows the routine table.
   const char16_t* text = reinterpret_cast<const Host::PropWStrLayout*>(value)->text;
@@ -241,7 +240,12 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
             ++c;
             break;
           }
-          records.push_back(MakeRecord(typeId, i, title, result.data, result.dataSize));
+          try {
+            records.push_back(MakeRecord(typeId, i, title, result.data, result.dataSize));
+          } catch (...) {
+            result.Release();  // the reader's copy is the engine's to release, out of memory too
+            throw;
+          }
           result.Release();
           if (result.checkboxState != -1) {
             records.back().checked = result.checkboxState == 1;

@@ -2,7 +2,7 @@
 // host can only insert after a given property, so a run that becomes visible again is put back
 // by taking out everything shown behind it and inserting that again after it.
 #include "core/json_reader.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "properties/grid_list_run.h"
 #include "properties/property_context.h"
 #include "properties/visibility.h"
@@ -27,7 +27,7 @@ struct Pass {
   bool Listed(size_t index) const { return data.EntryOf(index) != nullptr; }
 
   void Remove(size_t index) const {
-    if (Listed(index)) SendGridRequest(mV, Host::kRequestRemoveProperty, block, HostIdOf(index), 0, 0);
+    if (Listed(index)) Host::RemoveProperty(mV, block, HostIdOf(index));
   }
 
   // Shows first..last again after the property before them; unless nested, what is shown
@@ -54,8 +54,7 @@ struct Pass {
     {
       TemporaryListEnd end(data, from, to);
       if (end.firstEntry() != nullptr)
-        SendGridRequest(mV, Host::kRequestInsertProperties, block, reinterpret_cast<Host::HostWord>(end.firstEntry()),
-                        end.InsertAfterId(data), 1);
+        Host::InsertProperties(mV, block, end.firstEntry(), end.InsertAfterId(data));
     }
     for (auto& run : behind) ShowPropertyRange(run.first, run.second, true);
     first = last = kNoRange;
@@ -95,7 +94,7 @@ void RefreshVisibility(const PropertyContext& context, Host::mV* mV, uint8_t* bl
 
   for (size_t d = 0; d < count; ++d)
     if (properties[d]["EnableIf"].type() == Json::Type::String && pass.Listed(d))
-      SendGridRequest(mV, Host::kRequestRefreshProperty, block, HostIdOf(d), 0, 0);
+      Host::RefreshProperty(mV, block, HostIdOf(d), 0);
 }
 
 }  // namespace Kestrune::Properties

@@ -10,6 +10,7 @@
 
 #include "core/dispatch.h"
 #include "core/update_checker.h"
+#include "platform/popup_menu.h"
 #include "properties/stored_block_builder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -248,6 +250,85 @@ TEST_F(AllocationFailureTest, EveryFailedAllocationOfAGameIsStoppedAtTheBoundary
   EXPECT_GT(outOfMemoryRecorded, 0);
   std::printf("%ld runs: %ld refused creations, %ld calls left error 3 recorded\n", runs, creationsRefused,
               outOfMemoryRecorded);
+}
+
+// The edit-time exports whose empty answer is all the editor has ever been told of a failure
+// (no text, no menu, no object): an allocation that fails inside one and reaches the host
+// boundary is logged under the export's name and answered with that empty result, without the
+// boundary's "Kestrune SDK error" box. (A failure the export absorbs itself keeps its own
+// outcome, such as a copy of the menu without an entry.)
+TEST_F(AllocationFailureTest, EditTimeExportsAnswerTheirEmptyResultWithoutABoxWhenAnAllocationFails) {
+  FakeHost host("<start/>");
+  static Kestrune::Host::mV editor{[](Kestrune::Host::mV*) -> std::uint32_t { return 0x02050000u | 295; },
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  RunObjectInfos infos{};
+  GetRunObjectInfos(nullptr, &infos);
+  char16_t buffer[260];
+  std::vector<std::uint8_t> block;
+  void* menu = nullptr;
+
+  struct Case {
+    const char* routine;
+    std::function<void()> prepare;  // runs unarmed, before the call
+    std::function<bool()> call;     // the export, armed; true when it gave its empty answer
+    std::function<void()> cleanUp;  // runs unarmed, after the call
+  };
+  const Case cases[] = {
+      {"GetActionString", [&] { buffer[0] = u'?'; },
+       [&] {
+         GetActionString(&editor, 0, buffer, 260);
+         return buffer[0] == 0;
+       },
+       [] {}},
+      {"GetExpressionTitle", [&] { buffer[0] = u'?'; },
+       [&] {
+         GetExpressionTitle(&editor, 0, buffer, 260);
+         return buffer[0] == 0;
+       },
+       [] {}},
+      {"GetActionMenu", [] {},
+       [&] {
+         menu = GetActionMenu(&editor, nullptr, nullptr);
+         return menu == nullptr;
+       },
+       [&] { Kestrune::Platform::DestroyMenuHandle(menu); }},
+      {"CreateObject",
+       [&] {
+         // A new object's block as the host hands it over: zeros and its size word.
+         block.assign(infos.editDataSize, 0);
+         const std::uint32_t size = infos.editDataSize;
+         std::memcpy(block.data(), &size, sizeof size);
+       },
+       [&] { return CreateObject(&editor, nullptr, reinterpret_cast<EDITDATA*>(block.data())) == -1; }, [] {}},
+  };
+  QuilletTest::Recorder& recorder = QuilletTest::Recorder::Instance();
+  for (const Case& c : cases) {
+    long stoppedAtBoundary = 0;
+    for (long failAt = 1;; ++failAt) {
+      c.prepare();
+      recorder.Reset();
+      injector = Injector{true, failAt, 0, false};
+      const bool empty = c.call();
+      const Injector run = injector;
+      injector.armed = false;
+      c.cleanUp();
+      if (!run.failed) {
+        EXPECT_FALSE(empty) << c.routine << " answers with every allocation granted";
+        break;
+      }
+      bool stopped = false;
+      for (const QuilletTest::RecordedLog& line : recorder.logs)
+        stopped = stopped || line.text.rfind(std::string(c.routine) + ": stopped by std::bad_alloc", 0) == 0;
+      stoppedAtBoundary += stopped;
+      if (stopped) {
+        EXPECT_TRUE(empty) << c.routine << ", failing allocation " << failAt;
+      }
+      for (const QuilletTest::RecordedBox& box : recorder.boxes)
+        EXPECT_NE(box.caption, "Kestrune SDK error - Quillet") << c.routine << ", failing allocation " << failAt;
+      ASSERT_LT(failAt, 10000) << c.routine;
+    }
+    EXPECT_GT(stoppedAtBoundary, 0) << c.routine << ": no failure reached the boundary";
+  }
 }
 
 // The checker's thread hands its outcome over by copying three texts; nothing above that thread

@@ -8,6 +8,7 @@
 #include "services/process_facts.h"
 #include "exports/exports.h"
 #include "exports/host_version_check.h"
+#include "host/host_numbers.h"
 #include "platform/popup_menu.h"
 #include "properties/edit_data.h"
 #include "properties/property_context.h"
@@ -160,7 +161,7 @@ class EdittimeExports : public QuilletTest::FreshProcessTest {
     // As the start-up's builder does it, over the state's (here empty) property data.
     state->propertyContext =
         std::make_shared<const Properties::PropertyContext>(language["Properties"], &state->properties, u"Test Language");
-    state->actionMenu = BuildEditorMenu(language["ActionMenu"], kActionMenuFirstId);
+    state->actionMenu = BuildEditorMenu(language["ActionMenu"], Host::kActionMenuFirstId);
     state->conditionMenu = {Entry(26000, u"Load Successful?"), Entry(0, u"identifier 0 shows as a separator")};
     MenuItem node;
     node.kind = MenuItem::Kind::Submenu;

@@ -9,7 +9,7 @@
 #include "hostsim/property_grid.h"
 #include "hostsim/script_parser.h"
 #include "hostsim/stored_block_printer.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 
 #include <gtest/gtest.h>
 

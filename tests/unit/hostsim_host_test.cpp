@@ -4,6 +4,7 @@
 // for them, read results back, run events, and report every contract fault as the call's error.
 // Also: the host descriptor's answers, the parameter records, the sink's lines and its exit
 // status 3, and the command line.
+#include "host/host_requests.h"
 #include "hostsim/command_line.h"
 #include "hostsim/host_process.h"
 #include "hostsim/host_sink.h"
@@ -395,8 +396,8 @@ TEST(HostsimProcess, DescriptorAnswersWhatTheLibraryAsks) {
   EXPECT_GE(mv->versionQuery(mv) & 0xFFF, 254u);
   EXPECT_EQ(mv->window, nullptr);
   EXPECT_EQ(app.quietFlag(), 0);
-  EXPECT_EQ(mv->request(mv, RequestUnicodeEditor, nullptr, 0, 0, 0), 1);
-  EXPECT_EQ(mv->request(mv, RequestLargeObjectInfo, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(mv->request(mv, Kestrune::Host::kRequestUnicodeEditor, nullptr, 0, 0, 0), 1);
+  EXPECT_EQ(mv->request(mv, Kestrune::Host::kRequestLargeObjectInfo, nullptr, 0, 0, 0), 0);
   uint8_t record[32];
   std::memset(record, 0xAA, sizeof record);
   EXPECT_NE(mv->library->getImageInformation(nullptr, 1, record), 0);
@@ -416,7 +417,7 @@ TEST(HostsimProcess, ResizeRequestMovesOnlyTheCurrentBlockAndKeepsItsBytes) {
   EXPECT_EQ(block[0], 40);
   block[30] = 0x5C;
   auto* resized = reinterpret_cast<uint8_t*>(
-      mv->request(mv, RequestResizeEditData, block, reinterpret_cast<HostWord>(block), 100, 0));
+      mv->request(mv, Kestrune::Host::kRequestResizeEditData, block, reinterpret_cast<HostWord>(block), 100, 0));
   ASSERT_NE(resized, nullptr);
   EXPECT_EQ(resized, process.editData());
   EXPECT_EQ(process.editDataSize(), 100u);
@@ -424,7 +425,19 @@ TEST(HostsimProcess, ResizeRequestMovesOnlyTheCurrentBlockAndKeepsItsBytes) {
   EXPECT_EQ(resized[30], 0x5C);
   EXPECT_EQ(resized[99], 0);
   uint8_t foreign[64] = {};
-  EXPECT_EQ(mv->request(mv, RequestResizeEditData, foreign, reinterpret_cast<HostWord>(foreign), 80, 0), 0);
+  EXPECT_EQ(mv->request(mv, Kestrune::Host::kRequestResizeEditData, foreign, reinterpret_cast<HostWord>(foreign), 80, 0), 0);
+}
+
+// The host defines no request 20 (the open project is the `editApplication` field of mV): a
+// library that sent it would get nothing from the real host, so the simulator ends the play.
+TEST(HostsimProcessDeathTest, ARequestNumberTheHostDoesNotDefineEndsThePlay) {
+  EXPECT_EXIT(
+      {
+        HostProcess process(HostMode::App);
+        mV* mv = process.descriptor();
+        mv->request(mv, 20, nullptr, 0, 0, 0);
+      },
+      ::testing::ExitedWithCode(kExitFatal), "the extension sent request 20, which the host does not define");
 }
 
 TEST(HostsimParameterRecords, LayoutTheLibraryWalks) {

@@ -5,7 +5,7 @@
 // editor writing its last slot is fine and anything past it trips AddressSanitizer.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "host/image_editor_requests.h"
 #include "properties/image_list_editing.h"
 #include "properties/stored_block.h"

@@ -7,7 +7,7 @@
 // Blocks live in heap allocations of exactly their size, so a read or write past a block's end
 // trips AddressSanitizer.
 #include "core/framework_state.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "host/prop_value.h"
 #include "properties/change_property_value.h"
 #include "properties/prop_value_classes.h"

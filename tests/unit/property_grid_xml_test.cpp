@@ -2,7 +2,7 @@
 // a new object is created, the grid shows the property, the game maker types a longer and then
 // a shorter document, and the run-time read that the object's construction uses gets it back.
 #include "core/framework_state.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "host/prop_value.h"
 #include "properties/edit_data.h"
 #include "properties/prop_value_classes.h"

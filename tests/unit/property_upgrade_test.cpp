@@ -8,7 +8,7 @@
 // AddressSanitizer.
 #include "core/settings_file.h"
 #include "exports/exports.h"
-#include "host/edit_time_requests.h"
+#include "host/host_requests.h"
 #include "platform/platform.h"
 #include "properties/edit_data.h"
 #include "properties/stored_block.h"

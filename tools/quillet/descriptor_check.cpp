@@ -11,6 +11,7 @@
 
 #include "exports/framework_builder.h"
 #include "host/host_interface.h"
+#include "host/host_numbers.h"
 #include "platform/platform.h"
 #include "services/process_facts.h"
 #include "tools/common/message_lines.h"
@@ -67,7 +68,7 @@ void OnProcessEnding(void* user, unsigned code) {
 }
 
 uint32_t KESTRUNE_HOSTCALL VersionOfFusion25(Host::mV*) {
-  return 0x02050000u;
+  return Host::MakeVersionWord(Host::kHostVersion25, 0);
 }
 
 // Builds the framework state from `descriptor` (the file's bytes) as a built application's

@@ -76,8 +76,10 @@ Platform::MenuHandle CopyMenu(const EditorMenu& menu) {
       if (IsSeparator(item)) {
         appended = Platform::AppendMenuSeparator(target);
       } else if (item.kind == MenuItem::Kind::Submenu) {
+        // The text first: a throw while it is made must not leave a submenu nobody holds.
+        const std::u16string text = MenuText(item.text);
         Platform::MenuHandle submenu = Platform::CreatePopupMenuHandle();
-        appended = submenu && Platform::AppendSubmenu(target, submenu, MenuText(item.text));
+        appended = submenu && Platform::AppendSubmenu(target, submenu, text);
         if (appended) {
           pending.push_back({&item.children, 0, submenu});
         } else if (submenu) {

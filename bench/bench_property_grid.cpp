@@ -5,7 +5,7 @@
 #include "exports/exports.h"
 #include "host/host_numbers.h"
 #include "host/prop_value.h"
-#include "properties/prop_value_classes.h"
+#include "properties/grid/prop_value_classes.h"
 #include "support/grid_host.h"
 #include "support/test_support.h"
 

@@ -5,8 +5,8 @@
 // next to parsing the same descriptor text, whose ratio shows what the checks cost.
 #include "core/json_reader.h"
 #include "exports/framework_builder.h"
-#include "properties/stored_block.h"
-#include "properties/upgrade_engine.h"
+#include "properties/block/stored_block.h"
+#include "properties/upgrade/upgrade_engine.h"
 #include "support/test_support.h"
 #include "xml_object/legacy_prop_reader.h"
 

@@ -3,10 +3,10 @@
 // once each, so the ratio is what the pass adds to the evaluations it cannot avoid.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block_builder.h"
-#include "properties/visibility.h"
-#include "properties/visibility_flags.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block_builder.h"
+#include "properties/grid/visibility.h"
+#include "properties/grid/visibility_flags.h"
 #include "support/fake_grid.h"
 #include "support/test_support.h"
 

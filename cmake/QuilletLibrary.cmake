@@ -5,7 +5,7 @@ file(GLOB QUILLET_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/*.cpp
   ${CMAKE_SOURCE_DIR}/xml_object/*.cpp
   ${CMAKE_SOURCE_DIR}/xpath/*.cpp
-  ${CMAKE_SOURCE_DIR}/properties/*.cpp
+  ${CMAKE_SOURCE_DIR}/properties/*/*.cpp
   ${CMAKE_SOURCE_DIR}/services/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/common/*.cpp)
 if(WIN32)

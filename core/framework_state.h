@@ -22,7 +22,7 @@
 
 namespace Kestrune {
 namespace Properties {
-class PropertyContext;  // properties/property_context.h; opaque to the core
+class PropertyContext;  // properties/descriptor/property_context.h; opaque to the core
 }
 
 enum class AceKind { Action, Condition, Expression };

@@ -20,8 +20,8 @@
 #include "host/host_requests.h"
 #include "platform/platform.h"
 #include "platform/popup_menu.h"
-#include "properties/edit_data.h"
-#include "properties/property_context.h"
+#include "properties/block/edit_data.h"
+#include "properties/descriptor/property_context.h"
 #include "xml_object/legacy_prop_reader.h"
 
 #include <cstring>

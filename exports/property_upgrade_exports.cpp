@@ -4,8 +4,8 @@
 
 #include "core/framework_state.h"
 #include "core/host_boundary.h"
-#include "properties/property_context.h"
-#include "properties/upgrade_engine.h"
+#include "properties/descriptor/property_context.h"
+#include "properties/upgrade/upgrade_engine.h"
 #include "xml_object/legacy_prop_reader.h"
 
 void* KESTRUNE_HOSTCALL UpdateEditStructure(mV* mV, void* oldEditData) {

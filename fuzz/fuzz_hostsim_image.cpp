@@ -2,8 +2,8 @@
 // the import information (header only) and the import itself (decode into a surface), each of
 // which takes the memory file over. Whatever the bytes, no crash, no leak, and an imported
 // surface matches the size it reports.
-#include "hostsim/image_filter.h"
-#include "hostsim/surface_routines.h"
+#include "hostsim/imaging/image_filter.h"
+#include "hostsim/imaging/surface_routines.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // script that parses is bound against a small fixed catalog (names, parameter counts and
 // types), and every literal is formatted as `print` and `expect` would show it. Nothing may
 // crash, read out of bounds or recurse without limit.
-#include "hostsim/catalog.h"
-#include "hostsim/output_format.h"
-#include "hostsim/script_binder.h"
-#include "hostsim/script_parser.h"
+#include "hostsim/script/catalog.h"
+#include "hostsim/script/output_format.h"
+#include "hostsim/script/script_binder.h"
+#include "hostsim/script/script_parser.h"
 
 #include <cstddef>
 #include <cstdint>

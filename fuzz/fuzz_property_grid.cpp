@@ -11,8 +11,8 @@
 #include "core/framework_state.h"
 #include "exports/exports.h"
 #include "host/prop_value.h"
-#include "properties/prop_value_classes.h"
-#include "properties/stored_block.h"
+#include "properties/grid/prop_value_classes.h"
+#include "properties/block/stored_block.h"
 #include "support/grid_host.h"
 #include "support/test_support.h"
 

@@ -13,13 +13,13 @@
 //   the same checkboxes.
 #include "core/json_reader.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/property_context.h"
-#include "properties/property_list.h"
-#include "properties/property_sets.h"
-#include "properties/property_types.h"
-#include "properties/stored_block.h"
-#include "properties/upgrade_engine.h"
+#include "properties/block/edit_data.h"
+#include "properties/descriptor/property_context.h"
+#include "properties/descriptor/property_list.h"
+#include "properties/descriptor/property_sets.h"
+#include "properties/descriptor/property_types.h"
+#include "properties/block/stored_block.h"
+#include "properties/upgrade/upgrade_engine.h"
 #include "xml_object/legacy_prop_reader.h"
 
 #include <cstddef>

@@ -11,10 +11,10 @@
 //   value and the same number of records.
 #include "core/json_reader.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/property_context.h"
-#include "properties/stored_block.h"
-#include "properties/stored_block_builder.h"
+#include "properties/block/edit_data.h"
+#include "properties/descriptor/property_context.h"
+#include "properties/block/stored_block.h"
+#include "properties/block/stored_block_builder.h"
 
 #include <cstddef>
 #include <cstdint>

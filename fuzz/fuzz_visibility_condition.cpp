@@ -8,10 +8,10 @@
 #include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block.h"
-#include "properties/stored_block_builder.h"
-#include "properties/visibility.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block.h"
+#include "properties/block/stored_block_builder.h"
+#include "properties/grid/visibility.h"
 #include "support/test_support.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 // routine, as a tool that loads the library offers none. Nothing here throws.
 //
 // Adding a request: its number and its typed function here, then its answer in the simulator
-// (hostsim/editor_play.cpp for the editor's requests, hostsim/host_process.cpp for the rest).
+// (hostsim/editor/editor_play.cpp for the editor's requests, hostsim/runtime/host_process.cpp for the rest).
 #pragma once
 
 #include "host/host_interface.h"

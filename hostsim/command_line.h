@@ -3,7 +3,7 @@
 //                SCRIPT...
 #pragma once
 
-#include "hostsim/host_process.h"
+#include "hostsim/runtime/host_process.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // quillet-host: plays the host for an extension library and runs scenario scripts against it.
 // Arguments are taken as UTF-8 (on Windows from the wide command line).
 #include "hostsim/command_line.h"
-#include "hostsim/output_format.h"
+#include "hostsim/script/output_format.h"
 #include "hostsim/scenario_session.h"
-#include "hostsim/text_encoding.h"
+#include "hostsim/script/text_encoding.h"
 
 #include <cstdio>
 #include <string>

@@ -1,16 +1,16 @@
 // The sequence of a simulated host process, from loading the library to Free.
 #include "hostsim/scenario_session.h"
 
-#include "hostsim/descriptor_library.h"
-#include "hostsim/extension_api.h"
-#include "hostsim/extension_catalog.h"
-#include "hostsim/host_files.h"
-#include "hostsim/host_process.h"
-#include "hostsim/host_sink.h"
-#include "hostsim/library_loader.h"
-#include "hostsim/output_format.h"
-#include "hostsim/script_binder.h"
-#include "hostsim/script_parser.h"
+#include "hostsim/runtime/descriptor_library.h"
+#include "hostsim/runtime/extension_api.h"
+#include "hostsim/runtime/extension_catalog.h"
+#include "hostsim/runtime/host_files.h"
+#include "hostsim/runtime/host_process.h"
+#include "hostsim/runtime/host_sink.h"
+#include "hostsim/runtime/library_loader.h"
+#include "hostsim/script/output_format.h"
+#include "hostsim/script/script_binder.h"
+#include "hostsim/script/script_parser.h"
 #include "hostsim/script_runner.h"
 
 #ifndef QUILLET_HOST_DEFAULT_LIBRARY

@@ -3,11 +3,11 @@
 // into the library unwind normally.
 #include "hostsim/script_runner.h"
 
-#include "hostsim/editor_drawing.h"
-#include "hostsim/host_files.h"
-#include "hostsim/output_format.h"
-#include "hostsim/stored_properties.h"
-#include "hostsim/text_encoding.h"
+#include "hostsim/editor/editor_drawing.h"
+#include "hostsim/runtime/host_files.h"
+#include "hostsim/script/output_format.h"
+#include "hostsim/editor/stored_properties.h"
+#include "hostsim/script/text_encoding.h"
 
 #include <chrono>
 #include <thread>

@@ -3,13 +3,13 @@
 // runs frames and, whenever the object raises a triggered condition, the script's `on` blocks.
 #pragma once
 
-#include "hostsim/catalog.h"
-#include "hostsim/editor_play.h"
-#include "hostsim/extension_api.h"
-#include "hostsim/host_process.h"
-#include "hostsim/host_sink.h"
-#include "hostsim/object_host.h"
-#include "hostsim/script_ast.h"
+#include "hostsim/script/catalog.h"
+#include "hostsim/editor/editor_play.h"
+#include "hostsim/runtime/extension_api.h"
+#include "hostsim/runtime/host_process.h"
+#include "hostsim/runtime/host_sink.h"
+#include "hostsim/runtime/object_host.h"
+#include "hostsim/script/script_ast.h"
 
 #include <optional>
 #include <string>

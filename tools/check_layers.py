@@ -27,7 +27,15 @@ FLOORS = [
 ]
 
 # Rooms of a folder, top to bottom.
-ROOMS = {}
+ROOMS = {
+    # The edit-time properties: run-time reads; the grid's requests (values, buttons, sets,
+    # visibility); upgrading old blocks and the readers that fill new ones; what start-up reads
+    # from the descriptor (type table, context, grid list, sizes); the stored block itself.
+    "properties": ["runtime", "grid", "upgrade", "descriptor", "block"],
+    # The host simulator: the program and its interpreter; the simulated editor; the simulated
+    # run-time host and library loading; images; the scenario language.
+    "hostsim": ["", "editor", "runtime", "imaging", "script"],
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

@@ -4,9 +4,9 @@
 
 #include "core/framework_state.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/property_checkbox.h"
-#include "properties/property_context.h"
+#include "properties/block/edit_data.h"
+#include "properties/grid/property_checkbox.h"
+#include "properties/descriptor/property_context.h"
 #include "services/messages.h"
 #include "services/process_facts.h"
 #include "xml_object/encrypted_file_format.h"

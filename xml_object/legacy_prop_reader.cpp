@@ -5,7 +5,7 @@
 // smart-property header the block's private-data word names.
 #include "xml_object/legacy_prop_reader.h"
 
-#include "properties/stored_block.h"
+#include "properties/block/stored_block.h"
 
 #include <cstdlib>
 #include <cstring>

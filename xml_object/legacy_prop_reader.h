@@ -2,7 +2,7 @@
 // framework held one property, the default XML text, between two offsets.
 #pragma once
 
-#include "properties/property_reader.h"
+#include "properties/upgrade/property_reader.h"
 
 namespace Kestrune {
 

@@ -1,7 +1,7 @@
 #include "support/fake_grid.h"
 
 #include "host/property_entry.h"
-#include "properties/stored_block.h"
+#include "properties/block/stored_block.h"
 
 #include <algorithm>
 #include <cstring>

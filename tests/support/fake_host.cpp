@@ -2,8 +2,8 @@
 
 #include "core/framework_state.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block_builder.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block_builder.h"
 #include "support/test_support.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block.h"
 #include "support/test_support.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "exports/framework_builder.h"
-#include "properties/property_context.h"
+#include "properties/descriptor/property_context.h"
 
 #include <string>
 #include <vector>

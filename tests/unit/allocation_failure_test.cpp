@@ -11,7 +11,7 @@
 #include "core/dispatch.h"
 #include "core/update_checker.h"
 #include "platform/popup_menu.h"
-#include "properties/stored_block_builder.h"
+#include "properties/block/stored_block_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the condition reducer: the reduction rules on condition texts, put-in text values
 // that hold syntax, and a differential check of the two hand-written scanners against a
 // backtracking regular-expression reference on short random texts.
-#include "properties/condition_text.h"
+#include "properties/grid/condition_text.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "exports/host_version_check.h"
 #include "host/host_numbers.h"
 #include "platform/popup_menu.h"
-#include "properties/edit_data.h"
-#include "properties/property_context.h"
-#include "properties/stored_block.h"
+#include "properties/block/edit_data.h"
+#include "properties/descriptor/property_context.h"
+#include "properties/block/stored_block.h"
 #include "support/test_support.h"
 #include "support/fresh_process_test.h"
 

@@ -2,13 +2,13 @@
 // called through their routine table, the grid kept from insert and remove requests over a
 // property list laid out as the library lays it out, the stored-block printer over damaged
 // blocks, the editor statements' forms, and the requests the editor answers.
-#include "hostsim/editor_play.h"
-#include "hostsim/host_process.h"
-#include "hostsim/host_value_objects.h"
+#include "hostsim/editor/editor_play.h"
+#include "hostsim/runtime/host_process.h"
+#include "hostsim/editor/host_value_objects.h"
 #include "host/image_editor_requests.h"
-#include "hostsim/property_grid.h"
-#include "hostsim/script_parser.h"
-#include "hostsim/stored_block_printer.h"
+#include "hostsim/editor/property_grid.h"
+#include "hostsim/script/script_parser.h"
+#include "hostsim/editor/stored_block_printer.h"
 #include "host/host_requests.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 // status 3, and the command line.
 #include "host/host_requests.h"
 #include "hostsim/command_line.h"
-#include "hostsim/host_process.h"
-#include "hostsim/host_sink.h"
-#include "hostsim/object_host.h"
-#include "hostsim/parameter_records.h"
+#include "hostsim/runtime/host_process.h"
+#include "hostsim/runtime/host_sink.h"
+#include "hostsim/runtime/object_host.h"
+#include "hostsim/runtime/parameter_records.h"
 #include "tools/common/message_lines.h"
 
 #include <gtest/gtest.h>

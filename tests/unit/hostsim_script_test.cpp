@@ -2,11 +2,11 @@
 // comments, numbers and their limits, line numbers), the parser (statement shapes, calls nested
 // in calls, blocks and where statements may stand), the binder (names, numbers, parameter
 // counts and types against a small catalog) and the value formatting of `print` and `expect`.
-#include "hostsim/catalog.h"
-#include "hostsim/output_format.h"
-#include "hostsim/script_binder.h"
-#include "hostsim/script_lexer.h"
-#include "hostsim/script_parser.h"
+#include "hostsim/script/catalog.h"
+#include "hostsim/script/output_format.h"
+#include "hostsim/script/script_binder.h"
+#include "hostsim/script/script_lexer.h"
+#include "hostsim/script/script_parser.h"
 
 #include <gtest/gtest.h>
 

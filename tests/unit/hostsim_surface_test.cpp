@@ -2,11 +2,11 @@
 // the library might pass (clipping, alpha mixing, transparent colours, text), PNG files in and
 // out (round trip, hostile files, the header's colour depth), and the routine table the library
 // calls (memory files handed over and released, import, the editor frame, prototypes).
-#include "hostsim/bitmap_font.h"
-#include "hostsim/image_filter.h"
-#include "hostsim/pixel_surface.h"
-#include "hostsim/png_codec.h"
-#include "hostsim/surface_routines.h"
+#include "hostsim/imaging/bitmap_font.h"
+#include "hostsim/imaging/image_filter.h"
+#include "hostsim/imaging/pixel_surface.h"
+#include "hostsim/imaging/png_codec.h"
+#include "hostsim/imaging/surface_routines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // flag). Objects are released by the host's slots only, so LeakSanitizer catches a slot that
 // forgets the text or bytes it owns, and AddressSanitizer one that frees twice.
 #include "host/prop_value.h"
-#include "properties/prop_value_classes.h"
+#include "properties/grid/prop_value_classes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // first.
 #include "core/framework_state.h"
 #include "platform/platform.h"
-#include "properties/property_list.h"
+#include "properties/descriptor/property_list.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

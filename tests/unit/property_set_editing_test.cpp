@@ -3,11 +3,11 @@
 // another entry, and refused resizes, which must leave the block as it was.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "properties/edit_data.h"
-#include "properties/property_set_editing.h"
-#include "properties/property_types.h"
-#include "properties/stored_block.h"
-#include "properties/stored_block_builder.h"
+#include "properties/block/edit_data.h"
+#include "properties/grid/property_set_editing.h"
+#include "properties/descriptor/property_types.h"
+#include "properties/block/stored_block.h"
+#include "properties/block/stored_block_builder.h"
 #include "support/fake_grid.h"
 #include "support/test_support.h"
 

@@ -10,9 +10,9 @@
 #include "exports/exports.h"
 #include "host/host_requests.h"
 #include "platform/platform.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block.h"
-#include "properties/upgrade_engine.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block.h"
+#include "properties/upgrade/upgrade_engine.h"
 #include "support/test_support.h"
 #include "xml_object/legacy_prop_reader.h"
 

@@ -5,7 +5,7 @@
 #include "services/process_facts.h"
 #include "exports/exports.h"
 #include "platform/platform.h"
-#include "properties/stored_block.h"
+#include "properties/block/stored_block.h"
 #include "support/fake_host.h"
 #include "support/test_support.h"
 #include "xml_object/extension.h"

@@ -3,11 +3,11 @@
 // requests it sends, and the table of visibility flags.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
-#include "properties/edit_data.h"
-#include "properties/stored_block.h"
-#include "properties/stored_block_builder.h"
-#include "properties/visibility.h"
-#include "properties/visibility_flags.h"
+#include "properties/block/edit_data.h"
+#include "properties/block/stored_block.h"
+#include "properties/block/stored_block_builder.h"
+#include "properties/grid/visibility.h"
+#include "properties/grid/visibility_flags.h"
 #include "support/fake_grid.h"
 #include "support/test_support.h"
 

@@ -1,0 +1,23 @@
+#include "properties/descriptor/property_data.h"
+
+#include "properties/descriptor/property_context.h"
+#include "properties/descriptor/property_list.h"
+#include "properties/descriptor/property_sets.h"
+#include "properties/descriptor/property_types.h"
+
+#include <memory>
+
+namespace Kestrune::Properties {
+
+std::shared_ptr<const PropertyContext> BuildPropertyData(PropertyData& data, const Json::Value& language,
+                                                         const std::u16string& languageName) {
+  // The list consults the sets (a set's name list takes no "Items"), so they are read first.
+  data.sets = ReadPropertySets(language);
+  BuildPropertyList(data, language, languageName);
+  const PropertyHashes hashes = ComputePropertyHashes(language["Properties"]);
+  data.propertyListHash = hashes.propertyListHash;
+  data.typeListHash = hashes.typeListHash;
+  return std::make_shared<const PropertyContext>(language["Properties"], &data, languageName);
+}
+
+}  // namespace Kestrune::Properties

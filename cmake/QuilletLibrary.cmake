@@ -71,6 +71,10 @@ endif()
 if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/resources/Quillet.rc.in ${CMAKE_BINARY_DIR}/generated/Quillet.rc @ONLY)
   set(QUILLET_RC ${CMAKE_BINARY_DIR}/generated/Quillet.rc)
+  # The resource compiler reads the descriptor and the icon through the script, which the build
+  # tool's dependency scan does not follow: name them, so a changed descriptor is compiled in.
+  # Source properties hold per folder, so each folder that compiles the script sets it again.
+  set_source_files_properties(${QUILLET_RC} PROPERTIES OBJECT_DEPENDS "${QUILLET_DESCRIPTOR};${QUILLET_ICON}")
 endif()
 
 # Adds what every program linked with the extension's code needs.
@@ -78,6 +82,7 @@ function(quillet_link_program target)
   target_link_libraries(${target} PRIVATE quillet_objs)
   if(WIN32)
     target_sources(${target} PRIVATE ${QUILLET_RC})
+    set_source_files_properties(${QUILLET_RC} PROPERTIES OBJECT_DEPENDS "${QUILLET_DESCRIPTOR};${QUILLET_ICON}")
   endif()
 endfunction()
 

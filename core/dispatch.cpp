@@ -20,16 +20,54 @@ uint16_t ParameterCode(const ACEInfo& info, int i) {
   return i < info.numOfParams ? info.Parameters()[i] : 0;
 }
 
+// The boxes of a call that cannot go ahead. They stay out of line: the title they build would
+// otherwise give every call's frame a text to construct and unwind.
+void ReportNullText(AceKind kind, int id, int index) {
+  const char16_t* word = kind == AceKind::Condition ? u"condition" : u"action";
+  std::u16string title = AceEntryTitle(*SDK, kind, static_cast<size_t>(id));
+  ErrorBox(u"ActionOrCondition() error",
+           u"Error calling %s \"%s\" (ID %i); text parameter index %i was given a null string pointer.\n"
+           u"Was the parameter type different when the %s was created in the MFA?",
+           word, title.c_str(), id, index, word);
+}
+
+void ReportExpressionNullText(int id, int index) {
+  std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
+  ErrorBox(u"Tavi::Expression() error",
+           u"Error calling expression \"%s\" (ID %i); parameter index %i was given a null string pointer.\n"
+           u"Was the parameter type different when the expression was created in the MFA?",
+           title.c_str(), id, index);
+}
+
+void ReportExpressionParamCode(int id, int index, uint16_t code) {
+  std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
+  ErrorBox(u"Tavi::Expression() error",
+           u"Error calling expression \"%s\" (ID %i); parameter index %i has unrecognised ExpParams %hi.",
+           title.c_str(), id, index, static_cast<int>(code));
+}
+
+// The object of `rdPtr` without the OEFLAGS check (which ends the process): null when none.
+ExtensionBase* ObjectOrNull(Host::RUNDATA* rdPtr) {
+  const size_t offset = Host::ExtensionPointerOffset(rdPtr->rHo.oeFlags);
+  return offset + sizeof(void*) <= Host::kRunDataSize
+             ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
+             : nullptr;
+}
+
+// Zeroes the words of `args` that `call` reads beyond the `decoded` ones the dispatch writes.
+// Linking leaves a slot empty unless the member takes exactly the entry's parameter count, so
+// this writes nothing in practice; it keeps the call from ever reading an unset word.
+void ClearUnread(const MemberCall& call, int decoded, ParamWord* args) {
+  for (unsigned i = decoded > 0 ? static_cast<unsigned>(decoded) : 0u; i < call.parameterCount(); ++i) args[i] = 0;
+}
+
 }  // namespace
 
 ExtensionBase* LocateExtension(Host::RUNDATA* rdPtr) {
-  uint32_t flags = rdPtr->rHo.oeFlags;
+  const uint32_t flags = rdPtr->rHo.oeFlags;
   // Flags other than the object's can place the pointer beyond the block the host allocated
   // for it; such a position holds no pointer and is read as null.
-  const size_t offset = Host::ExtensionPointerOffset(flags);
-  auto* ext = offset + sizeof(void*) <= Host::kRunDataSize
-                  ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
-                  : nullptr;
+  ExtensionBase* ext = ObjectOrNull(rdPtr);
   if (!ext) {
     FatalError(
         u"OEFLAGS was altered between Fusion start and this MFA creation.\nThe MFA uses an object of OEFLAGS %i, "
@@ -46,14 +84,16 @@ ConditionOrActionManager_Windows::ConditionOrActionManager_Windows(bool conditio
   paramsAtStart = rdPtr->rHo.currentParam;
   const int count = info ? info->numOfParams : 0;
   isTwoOrLess = count <= 2;
-  if (isTwoOrLess) {
-    for (int i = 0; i < count; ++i) {
-      if (info->floatFlags & (1u << i)) {
-        Host::HostWord bits = rdPtr->rHo.rhPtr->routines[Host::RoutineParameterValue](&rdPtr->rHo, i, 0);
-        (i == 0 ? first : second) = bits;
-      }
-      if (rdPtr->rHo.currentParam) rdPtr->rHo.currentParam += Host::EventParamSize(rdPtr->rHo.currentParam);
+  if (isTwoOrLess && count > 0) TakeFirstTwo(*info, count);
+}
+
+void ConditionOrActionManager_Windows::TakeFirstTwo(const ACEInfo& info, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (info.floatFlags & (1u << i)) {
+      Host::HostWord bits = rdPtr->rHo.rhPtr->routines[Host::RoutineParameterValue](&rdPtr->rHo, i, 0);
+      (i == 0 ? first : second) = bits;
     }
+    if (rdPtr->rHo.currentParam) rdPtr->rHo.currentParam += Host::EventParamSize(rdPtr->rHo.currentParam);
   }
 }
 
@@ -118,7 +158,10 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBa
                                  ACEParamReader& reader, bool isCondition) {
   const AceKind kind = isCondition ? AceKind::Condition : AceKind::Action;
   const int n = SDK->Entries(kind).ParameterCount(id, info);
-  ParamWord args[kMaxParameters] = {};
+  // Only the words the call reads are written: zeroing the whole array on every call costs more
+  // than the rest of the dispatch of a short call.
+  ParamWord args[kMaxParameters];
+  ClearUnread(function, n, args);
   bool comparison = false;
   for (int i = 0; i < n; ++i) {
     const uint16_t code = ParameterCode(info, i);
@@ -164,12 +207,7 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBa
         break;
     }
     if (textRequired && args[i] == 0) {
-      const char16_t* word = isCondition ? u"condition" : u"action";
-      std::u16string title = AceEntryTitle(*SDK, kind, static_cast<size_t>(id));
-      ErrorBox(u"ActionOrCondition() error",
-               u"Error calling %s \"%s\" (ID %i); text parameter index %i was given a null string pointer.\n"
-               u"Was the parameter type different when the %s was created in the MFA?",
-               word, title.c_str(), id, i, word);
+      ReportNullText(kind, id, i);
       return 0;
     }
   }
@@ -184,12 +222,11 @@ using namespace Kestrune;
 
 namespace {
 
-// The object of `rdPtr` without the OEFLAGS check (which ends the process): null when none.
-ExtensionBase* ObjectOrNull(Host::RUNDATA* rdPtr) {
-  const size_t offset = Host::ExtensionPointerOffset(rdPtr->rHo.oeFlags);
-  return offset + sizeof(void*) <= Host::kRunDataSize
-             ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
-             : nullptr;
+// The object of a call: read inline, the OEFLAGS check (and its fatal box) only when no object
+// is found there.
+ExtensionBase* CallObject(Host::RUNDATA* rdPtr) {
+  ExtensionBase* ext = ObjectOrNull(rdPtr);
+  return ext ? ext : LocateExtension(rdPtr);
 }
 
 // What an object call does when an exception reached the boundary: the object records the fault
@@ -215,7 +252,7 @@ Host::HostWord NeutralExpressionResult(Host::RUNDATA* rdPtr) {
 }
 
 short RunAction(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
-  ExtensionBase* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->actions.Info(id);
   ConditionOrActionManager_Windows reader(false, rdPtr, info, first, second);
@@ -229,7 +266,7 @@ short RunAction(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord secon
 }
 
 Host::HostWord RunCondition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
-  ExtensionBase* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->conditions.Info(id);
   ConditionOrActionManager_Windows reader(true, rdPtr, info, first, second);
@@ -248,7 +285,7 @@ Host::HostWord RunCondition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::Ho
 }
 
 Host::HostWord RunExpression(Host::RUNDATA* rdPtr) {
-  ExtensionBase* ext = LocateExtension(rdPtr);
+  ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->expressions.Info(id);
   const uint16_t returnType = info ? info->flags : static_cast<uint16_t>(ReturnInteger);
@@ -268,7 +305,8 @@ Host::HostWord RunExpression(Host::RUNDATA* rdPtr) {
   if (!function || !info) return finish(ext->UnlinkedExpression(id));
 
   const int n = SDK->expressions.ParameterCount(id, *info);
-  ParamWord args[kMaxParameters] = {};
+  ParamWord args[kMaxParameters];
+  ClearUnread(*function, n, args);
   for (int i = 0; i < n; ++i) {
     const uint16_t code = ParameterCode(*info, i);
     const int routine = i == 0 ? Host::RoutineExpressionFirst : Host::RoutineExpressionNext;
@@ -278,18 +316,11 @@ Host::HostWord RunExpression(Host::RUNDATA* rdPtr) {
     } else if (code == ExpParamText) {
       args[i] = ask(Host::ExpressionText);
       if (args[i] == 0) {
-        std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
-        ErrorBox(u"Tavi::Expression() error",
-                 u"Error calling expression \"%s\" (ID %i); parameter index %i was given a null string pointer.\n"
-                 u"Was the parameter type different when the expression was created in the MFA?",
-                 title.c_str(), id, i);
+        ReportExpressionNullText(id, i);
         return neutral();
       }
     } else {
-      std::u16string title = AceEntryTitle(*SDK, AceKind::Expression, static_cast<size_t>(id));
-      ErrorBox(u"Tavi::Expression() error",
-               u"Error calling expression \"%s\" (ID %i); parameter index %i has unrecognised ExpParams %hi.",
-               title.c_str(), id, i, static_cast<int>(code));
+      ReportExpressionParamCode(id, i, code);
       return neutral();
     }
   }

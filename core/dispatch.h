@@ -45,6 +45,7 @@ class ConditionOrActionManager_Windows final : public ACEParamReader {
   uint8_t* paramsAtStart = nullptr;  // the host's current-parameter pointer when the call began
 
  private:
+  void TakeFirstTwo(const ACEInfo& info, int count);
   Host::HostWord Next(int kind);
   Host::HostWord Pick(int index) const;
   int16_t GetOIListIndexFromObjectParam(int index) const;

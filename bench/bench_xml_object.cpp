@@ -52,58 +52,56 @@ FakeHost& Host() {
   return *host;
 }
 
-void BM_Parse_Object(benchmark::State& state) {
+// The object's Parse of the document, white space condensed or kept. The kept parse reports its
+// node count (the texts it put back included) and leaves the object condensed and small.
+void ParseWithObject(benchmark::State& state, bool keep) {
   Extension& x = Host().object();
   const std::u16string text = QuilletTest::U16(DocumentText());
+  x.SetKeepWhitespace(keep ? 1 : 0);
   for (auto _ : state) {
     x.Parse(text.c_str());
     benchmark::DoNotOptimize(x.currentNode);
   }
+  if (keep) {
+    state.counters["nodes"] = x.GetTotalNodes();
+    x.SetKeepWhitespace(0);
+    x.Parse(u"<r/>");
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DocumentText().size()));
+}
+
+// TinyXML's own parse of the same bytes with its process-wide switch set the same way.
+void ParseWithTinyXml(benchmark::State& state, bool keep) {
+  TiXmlBase::SetCondenseWhiteSpace(!keep);
+  TiXmlDocument document;
+  const std::string& text = DocumentText();
+  for (auto _ : state) {
+    Quillet::ReleaseTreeIteratively(&document);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    benchmark::DoNotOptimize(document.FirstChild());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  Quillet::ReleaseTreeIteratively(&document);
+  TiXmlBase::SetCondenseWhiteSpace(true);
+}
+
+void BM_Parse_Object(benchmark::State& state) {
+  ParseWithObject(state, false);
 }
 BENCHMARK(BM_Parse_Object)->Unit(benchmark::kMillisecond);
 
 void BM_Parse_BareTinyXml(benchmark::State& state) {
-  TiXmlBase::SetCondenseWhiteSpace(true);
-  TiXmlDocument document;
-  const std::string& text = DocumentText();
-  for (auto _ : state) {
-    Quillet::ReleaseTreeIteratively(&document);
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    benchmark::DoNotOptimize(document.FirstChild());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  Quillet::ReleaseTreeIteratively(&document);
+  ParseWithTinyXml(state, false);
 }
 BENCHMARK(BM_Parse_BareTinyXml)->Unit(benchmark::kMillisecond);
 
 void BM_Parse_ObjectKeepingWhiteSpace(benchmark::State& state) {
-  Extension& x = Host().object();
-  const std::u16string text = QuilletTest::U16(DocumentText());
-  x.SetKeepWhitespace(1);
-  for (auto _ : state) {
-    x.Parse(text.c_str());
-    benchmark::DoNotOptimize(x.currentNode);
-  }
-  state.counters["nodes"] = x.GetTotalNodes();
-  x.SetKeepWhitespace(0);
-  x.Parse(u"<r/>");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DocumentText().size()));
+  ParseWithObject(state, true);
 }
 BENCHMARK(BM_Parse_ObjectKeepingWhiteSpace)->Unit(benchmark::kMillisecond);
 
 void BM_Parse_BareTinyXmlKeepingWhiteSpace(benchmark::State& state) {
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  TiXmlDocument document;
-  const std::string& text = DocumentText();
-  for (auto _ : state) {
-    Quillet::ReleaseTreeIteratively(&document);
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    benchmark::DoNotOptimize(document.FirstChild());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  Quillet::ReleaseTreeIteratively(&document);
-  TiXmlBase::SetCondenseWhiteSpace(true);
+  ParseWithTinyXml(state, true);
 }
 BENCHMARK(BM_Parse_BareTinyXmlKeepingWhiteSpace)->Unit(benchmark::kMillisecond);
 

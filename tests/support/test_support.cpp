@@ -72,6 +72,16 @@ std::string U8(const char16_t* utf16) {
   return Kestrune::Platform::Utf16ToUtf8(utf16, Kestrune::Platform::Utf16Length(utf16));
 }
 
+std::string OnDisk(const std::string& text) {
+#if defined(_WIN32)
+  std::string windows;
+  for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return windows;
+#else
+  return text;
+#endif
+}
+
 std::string MakeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
 #if defined(_WIN32)

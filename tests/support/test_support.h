@@ -55,6 +55,8 @@ void InstallStderrSink();
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& utf16);
 std::string U8(const char16_t* utf16);  // "<null>" for a null pointer
+// `text` as the formatted form is written to disk: CR LF line ends on Windows, as it is elsewhere.
+std::string OnDisk(const std::string& text);
 
 // A fresh empty directory under the system's temporary folder; removed by the caller if wanted.
 std::string MakeTempDir(const std::string& tag);

@@ -17,6 +17,7 @@
 namespace {
 
 using QuilletTest::FakeHost;
+using QuilletTest::OnDisk;
 using QuilletTest::U16;
 using QuilletTest::U8;
 
@@ -150,17 +151,6 @@ TEST(BlankText, IndentationAtTheDeepestNestingAllowed) {
   Parsed kept(text, Quillet::WhiteSpace::Keep);
   EXPECT_FALSE(kept.document.Error());
   EXPECT_EQ(kept.Compact(), expected);
-}
-
-// On Windows the formatted form is written with CR LF line ends.
-std::string OnDisk(const std::string& text) {
-#if defined(_WIN32)
-  std::string windows;
-  for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return windows;
-#else
-  return text;
-#endif
 }
 
 // A pretty-printed file loaded with white space kept is saved with the layout it had: the line

@@ -17,19 +17,9 @@ namespace {
 
 using QuilletTest::FakeHost;
 using QuilletTest::ReadFile;
+using QuilletTest::OnDisk;
 using QuilletTest::U16;
 using QuilletTest::U8;
-
-// On Windows the formatted form is written with CR LF line ends.
-std::string OnDisk(const std::string& text) {
-#if defined(_WIN32)
-  std::string windows;
-  for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return windows;
-#else
-  return text;
-#endif
-}
 
 TEST(XmlTextChoices, WhiteSpaceIsCondensedOrKeptAsTheObjectChose) {
   struct Case {

@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 fuzz_seconds="${FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
+# Tests spend much of their time waiting (emulator and wine start-ups, loopback servers, the
+# update checker's deadlines): twice as many run at once as there are cores.
+test_jobs=$((jobs * 2))
 status=0
 summary=()
 run_start=$SECONDS
@@ -25,7 +28,7 @@ suite() {  # suite PRESET [CTEST OPTIONS]
   local preset="$1"; shift
   cmake --preset "$preset" >/dev/null &&
   cmake --build --preset "$preset" -j "$jobs" &&
-  ctest --preset "$preset" -j "$jobs" "$@"
+  ctest --preset "$preset" -j "$test_jobs" "$@"
 }
 
 # One fuzz target on its corpus for the bounded time; its log is printed when it fails.

@@ -8,10 +8,10 @@
 
 #include "hostsim/editor/editor_shared.h"
 #include "hostsim/editor/host_value_objects.h"
-#include "hostsim/editor/stored_block_printer.h"
 #include "hostsim/runtime/host_files.h"
 #include "hostsim/script/output_format.h"
 #include "hostsim/script/text_encoding.h"
+#include "properties/descriptor/stored_block_printer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -186,7 +186,7 @@ bool EditorPlay::Execute(const Statement& s, bool objectExists, const std::funct
   }
   if (!ensureBlock()) return false;
   if (k == "properties") {
-    WriteOut(PrintStoredBlock(process_.editData(), process_.editDataSize()));
+    WriteOut(Kestrune::Properties::PrintStoredBlock(process_.editData(), process_.editDataSize()).text);
     return true;
   }
   if (k == "save") {

@@ -1,9 +1,9 @@
 // Formatting of values and of the simulator's output lines.
 #include "hostsim/script/output_format.h"
 
-#include <cmath>
+#include "core/printed_text.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -13,15 +13,7 @@
 namespace HostSim {
 
 std::string FormatFloat(float value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[64];
-  // Nine significant digits always read back as the same float; fewer are tried first.
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-    if (std::strtof(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  return Kestrune::ShortestFloatText(value);
 }
 
 std::string FormatValue(const Value& value) {
@@ -38,35 +30,7 @@ std::string FormatValue(const Value& value) {
 
 std::string FormatQuoted(const Value& value) {
   if (value.type != ValueType::Text) return FormatValue(value);
-  std::string out = "\"";
-  for (char c : value.text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
-          char buffer[16];
-          std::snprintf(buffer, sizeof buffer, "\\u{%X}", static_cast<unsigned>(static_cast<uint8_t>(c)));
-          out += buffer;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+  return Kestrune::QuotedText(value.text);
 }
 
 std::string HexBytes(const std::string& bytes) {

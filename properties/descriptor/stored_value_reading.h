@@ -1,7 +1,6 @@
 // What a record's value holds, read by the rules of its type's stored form: the one reading of
-// stored values that every printer of stored blocks formats (the `quillet` tool's
-// `edit-data show` and the host simulator's `properties` statement), so that a width, a marker
-// or a set field is read in one place.
+// stored values, which the one printer of stored blocks (stored_block_printer.h) formats, so that
+// a width, a marker or a set field is read in one place.
 //
 // Pure: relies only on the C++ standard library, the layout in stored_block.h and the type table
 // of property_types.h (the host simulator compiles this file into itself).

@@ -1,14 +1,13 @@
 // Tests of quillet-host's editor side without the real extension: the host's value objects
 // called through their routine table, the grid kept from insert and remove requests over a
-// property list laid out as the library lays it out, the stored-block printer over damaged
-// blocks, the editor statements' forms, and the requests the editor answers.
+// property list laid out as the library lays it out, the editor statements' forms, and the
+// requests the editor answers.
 #include "hostsim/editor/editor_play.h"
 #include "hostsim/runtime/host_process.h"
 #include "hostsim/editor/host_value_objects.h"
 #include "host/image_editor_requests.h"
 #include "hostsim/editor/property_grid.h"
 #include "hostsim/script/script_parser.h"
-#include "hostsim/editor/stored_block_printer.h"
 #include "host/host_requests.h"
 
 #include <gtest/gtest.h>
@@ -156,53 +155,6 @@ TEST(HostsimPropertyGrid, ListWithoutItsEndIsRefused) {
   EXPECT_TRUE(grid.empty());
   EXPECT_EQ(grid.RemoveRun(endless.data()), -1);
   EXPECT_FALSE(grid.Insert(nullptr, 1));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The stored-block printer reads damaged blocks without reading past them
-// ---------------------------------------------------------------------------------------------
-
-std::vector<uint8_t> Hex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2)
-    out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-TEST(HostsimStoredBlockPrinter, DamagedBlocksSayWhatIsWrong) {
-  const std::string good =
-      "41000000 41000000 02010000 00000000 14000000 3254534b 00000000 00000000 0100 0000 41000000 00000000 00000000"
-      "01 10000000 1600 0000 03 584d4c 3c612f3e";
-  struct Case {
-    const char* name;
-    std::string hex;
-    size_t cut;  // bytes handed to the printer (0: all)
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"whole", good, 0,
-       "block: 65 bytes, version 0x102, smart properties version 2, 1 records\n"
-       "#0 XML (Editbox String Multiline): \"<a/>\" [x]\n"},
-      {"shorter than the host header", good, 19, "block: 19 bytes, shorter than its host header\n"},
-      {"no smart properties", "14000000 14000000 01000000 00000000 00000000", 0,
-       "block: 20 bytes, version 0x1, no smart properties\n"},
-      {"offset past the end", "14000000 14000000 02010000 00000000 ff000000", 0,
-       "block: 20 bytes, version 0x102, smart properties at 255, outside the block\n"},
-      {"header cut short", good, 40, "block: 40 bytes, version 0x102, no readable smart properties at 20\n"},
-      {"record cut short", good, 60,
-       "block: 60 bytes, version 0x102, smart properties version 2, 1 records\nrecord 0 does not fit the block\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> block = Hex(c.hex);
-    const size_t size = c.cut ? c.cut : block.size();
-    // Exactly `size` bytes, so that ASan catches any read past them.
-    std::vector<uint8_t> exact(block.begin(), block.begin() + static_cast<long>(size));
-    EXPECT_EQ(PrintStoredBlock(exact.data(), exact.size()), c.expected);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -563,8 +563,7 @@ TEST_F(QuilletToolTest, EditDataUpgradeWritesTheEnginesBlockAndShowReadsIt) {
   const Outcome show = RunTool({"edit-data", "show", "--descriptor", Path("d.json"), Path("new.bin")});
   EXPECT_EQ(show.status, 0) << show.out;
   EXPECT_TRUE(Contains(show.out, "descriptor: property-list hash matches")) << show.out;
-  EXPECT_TRUE(Contains(show.out, "record 0: \"XML\", type 22 (Editbox String Multiline), JSON index 0, value \"<x/>\""))
-      << show.out;
+  EXPECT_TRUE(Contains(show.out, "\n#0 XML (Editbox String Multiline): \"<x/>\"\n")) << show.out;
 
   // A damaged block: the record runs past the end.
   std::string damaged = ReadFile(Path("new.bin"));
@@ -572,7 +571,8 @@ TEST_F(QuilletToolTest, EditDataUpgradeWritesTheEnginesBlockAndShowReadsIt) {
   WriteFile(Path("damaged.bin"), damaged);
   const Outcome bad = RunTool({"edit-data", "show", Path("damaged.bin")});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_TRUE(Contains(bad.out, "problem: ")) << bad.out;
+  EXPECT_TRUE(Contains(bad.out, "problem: the size word says 65 bytes, the block has 63\n")) << bad.out;
+  EXPECT_TRUE(Contains(bad.out, "record 0 does not fit the block\n")) << bad.out;
 
   EXPECT_EQ(RunTool({"edit-data"}).status, 2);
   EXPECT_EQ(RunTool({"edit-data", "upgrade", Path("d.json")}).status, 2);

@@ -2,16 +2,16 @@
 // `quillet edit-data upgrade` writes what the framework's upgrade engine makes of an old block
 // for a descriptor, printing the boxes the editor would show.
 //
-// Both read the block as outside input: every field is checked against the file's size before
-// it is read, and what is wrong is printed instead of read.
+// Both read the block as outside input. `show` prints through the product's one block printer
+// (properties/descriptor/stored_block_printer.h), which reads only through the bounded view.
 #include "tools/quillet/commands.h"
 
 #include "exports/framework_builder.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
-#include "properties/descriptor/property_types.h"
 #include "properties/block/stored_block.h"
-#include "properties/descriptor/stored_value_reading.h"
+#include "properties/descriptor/property_types.h"
+#include "properties/descriptor/stored_block_printer.h"
 #include "properties/upgrade/upgrade_engine.h"
 #include "services/process_facts.h"
 #include "tools/quillet/quillet_tool.h"
@@ -20,10 +20,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <iomanip>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,198 +33,6 @@ using namespace Kestrune::Properties;
 
 const OptionSpec kShowOptions[] = {{"--descriptor", true}, {nullptr, false}};
 const OptionSpec kUpgradeOptions[] = {{nullptr, false}};
-
-std::string Hex(uint32_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << value;
-  return text.str();
-}
-
-std::string Quoted(const uint8_t* bytes, size_t size) {
-  std::string text = "\"";
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t c = bytes[i];
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text + "\"";
-}
-
-// The value of a record as its type stores it; `problem` tells what does not fit.
-std::string ValueText(const RecordView& record, std::string& problem) {
-  const StoredValue value = ReadStoredValue(record);
-  switch (value.form) {
-    case StoredValueForm::Text:
-      return Quoted(value.bytes, value.length);
-    case StoredValueForm::Integer:
-      return std::to_string(value.numbers[0]);
-    case StoredValueForm::Real: {
-      std::ostringstream text;
-      text << value.real;
-      return text.str();
-    }
-    case StoredValueForm::Size:
-      return std::to_string(value.numbers[0]) + " x " + std::to_string(value.numbers[1]);
-    case StoredValueForm::ListItem:
-      return "item " + Quoted(value.bytes, value.length);
-    case StoredValueForm::PropSet:
-      return "set " + Quoted(value.set.setName, value.set.setNameLength) + ": entries " +
-             std::to_string(value.set.entryCount) + ", properties " + std::to_string(value.set.firstJsonIndex) +
-             ".." + std::to_string(value.set.lastJsonIndex) + ", name property " +
-             std::to_string(value.set.nameJsonIndex) + ", shown entry " + std::to_string(value.set.selectedEntry);
-    case StoredValueForm::Images: {
-      std::string text = std::to_string(value.imageCount) + " images:";
-      for (size_t i = 0; i < value.imageCount; ++i) text += " " + std::to_string(StoredImageAt(value, i));
-      return text;
-    }
-    case StoredValueForm::Empty:
-      return "-";
-    case StoredValueForm::Opaque:
-      return std::to_string(value.length) + " bytes";
-    case StoredValueForm::Misfit:
-      break;
-  }
-  problem = "a value of " + std::to_string(value.length) + " bytes does not fit its type";
-  return std::to_string(value.length) + " bytes";
-}
-
-using ProblemSink = std::function<void(const std::string&)>;
-
-// One record's line (without a JSON index for a version-1 record), and a problem line when its
-// value does not fit its type.
-void PrintRecord(size_t position, const RecordView& record, bool hasJsonIndex, bool checked, std::ostream& out,
-                 const ProblemSink& problem) {
-  std::string valueProblem;
-  const std::string text = ValueText(record, valueProblem);
-  const uint16_t typeId = record.typeId;
-  out << "record " << position << ": " << Quoted(record.name, record.nameLength) << ", type " << typeId << " ("
-      << (typeId < PropertyTypeCount ? kPropertyTypes[typeId].name : "unknown") << ")";
-  if (hasJsonIndex) out << ", JSON index " << record.jsonIndex;
-  out << ", value " << text << ", checkbox " << (checked ? "on" : "off") << '\n';
-  if (!valueProblem.empty()) problem("record " + std::to_string(position) + ": " + valueProblem);
-}
-
-// The records of a version-1 block (7-byte heads, no JSON index), which only the upgrade reads:
-// the block's end is the file's, as the upgrade's reader takes it.
-void ShowVersionOneRecords(const std::vector<uint8_t>& block, size_t bits, uint16_t count, std::ostream& out,
-                           const ProblemSink& problem) {
-  const uint8_t* b = block.data();
-  size_t at = bits + CheckboxBytes(count);
-  if (at > block.size()) {
-    problem("the checkbox bits of " + std::to_string(count) + " records run past the block");
-    return;
-  }
-  for (size_t p = 0; p < count; ++p) {
-    if (block.size() - at < Layout::kRecordHeadSizeV1) {
-      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
-      break;
-    }
-    const uint32_t recordSize = ReadU32(b + at + Layout::kRecordSizeV1);
-    const uint8_t nameLength = b[at + Layout::kRecordNameLengthV1];
-    if (recordSize < Layout::kRecordHeadSizeV1 + nameLength || recordSize > block.size() - at) {
-      problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
-              std::to_string(recordSize) + ", which does not fit the block");
-      break;
-    }
-    RecordView record;
-    record.offset = at;
-    record.recordSize = recordSize;
-    record.typeId = ReadU16(b + at + Layout::kRecordTypeIdV1);
-    record.name = b + at + Layout::kRecordHeadSizeV1;
-    record.nameLength = nameLength;
-    record.value = record.name + nameLength;
-    record.valueSize = recordSize - Layout::kRecordHeadSizeV1 - nameLength;
-    PrintRecord(p, record, false, ((b[bits + p / 8] >> (p % 8)) & 1) != 0, out, problem);
-    at += recordSize;
-  }
-}
-
-// Prints the block; answers the number of problems found.
-int ShowBlock(const std::vector<uint8_t>& block, const PropertyHashes* descriptor, std::ostream& out) {
-  int problems = 0;
-  auto problem = [&](const std::string& text) {
-    out << "problem: " << text << '\n';
-    ++problems;
-  };
-  if (block.size() < Layout::kHostHeaderSize) {
-    problem("the block has " + std::to_string(block.size()) + " bytes, fewer than its 20-byte host header");
-    return problems;
-  }
-  const uint8_t* b = block.data();
-  const uint32_t size = ReadU32(b + Layout::kSizeWord), version = ReadU32(b + Layout::kExtVersion);
-  const uint32_t offset = ReadU32(b + Layout::kPrivateDataWord);
-  out << "size " << size << ", maximum size " << ReadU32(b + Layout::kMaxSizeWord) << ", version " << Hex(version)
-      << " (edit data " << (version & ~0x100u) << ((version & 0x100u) ? ", smart properties" : "") << "), identifier "
-      << Hex(ReadU32(b + Layout::kIdentifierWord)) << ", private-data offset " << offset << '\n';
-  if (size != block.size())
-    problem("the size word says " + std::to_string(size) + " bytes, the file has " + std::to_string(block.size()));
-  if (offset == 0) {
-    out << "no smart-property block (data from before smart properties)\n";
-    return problems;
-  }
-  if (offset > block.size() || block.size() - offset < Layout::kHeaderSizeV1) {
-    problem("the smart-property header at " + std::to_string(offset) + " lies outside the block");
-    return problems;
-  }
-  const uint8_t* header = b + offset;
-  const uint32_t tag = ReadU32(header + Layout::kVersionTag);
-  const bool v1 = tag == kVersionTagV1;
-  if (tag != kVersionTagV2 && !v1) {
-    problem("unknown smart-property tag " + Hex(tag));
-    return problems;
-  }
-  const size_t headerSize = v1 ? Layout::kHeaderSizeV1 : Layout::kHeaderSizeV2;
-  if (block.size() - offset < headerSize) {
-    problem("the smart-property header is cut short");
-    return problems;
-  }
-  const uint16_t count = ReadU16(header + Layout::kPropCount);
-  const uint32_t sizeBytes = ReadU32(header + Layout::kSizeBytes);
-  const uint32_t listHash = ~ReadU32(header + Layout::kPropertyListHash);
-  const uint32_t typeHash = ~ReadU32(header + Layout::kTypeListHash);
-  out << "smart properties version " << (v1 ? 1 : 2) << ", property-list hash " << Hex(listHash) << ", type-list hash "
-      << Hex(typeHash) << ", " << count << " records, sizeBytes " << sizeBytes << '\n';
-  if (!v1 && sizeBytes != size) problem("sizeBytes " + std::to_string(sizeBytes) + " differs from the size word");
-  if (descriptor)
-    out << "descriptor: property-list hash " << (descriptor->propertyListHash == listHash ? "matches" : "differs")
-        << ", type-list hash " << (descriptor->typeListHash == typeHash ? "matches" : "differs") << '\n';
-  if (v1) {
-    ShowVersionOneRecords(block, offset + headerSize, count, out, problem);
-    return problems;
-  }
-
-  // Version 2: the records as the product's own view walks them, up to the described size.
-  const StoredBlockView view(b, block.size(), offset);
-  if (!view.readable()) {
-    problem("the checkbox bits of " + std::to_string(count) + " records run past the block");
-    return problems;
-  }
-  size_t at = view.firstRecordOffset();
-  for (size_t p = 0; p < count; ++p) {
-    RecordView record;
-    if (!view.RecordAt(at, record)) {
-      if (view.end() - at < Layout::kRecordHeadSize)
-        problem("record " + std::to_string(p) + " at " + std::to_string(at) + " runs past the block");
-      else
-        problem("record " + std::to_string(p) + " at " + std::to_string(at) + " has the size " +
-                std::to_string(ReadU32(b + at + Layout::kRecordSize)) + ", which does not fit the block");
-      break;
-    }
-    PrintRecord(p, record, true, view.CheckboxAt(p), out, problem);
-    at += record.recordSize;
-  }
-  return problems;
-}
 
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, const char* command, std::ostream& err) {
   std::string text;
@@ -294,7 +99,12 @@ int RunShow(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   std::vector<uint8_t> block;
   if (!ReadBytes(options.operands[0], block, "edit-data show", err)) return kExitFailed;
-  return ShowBlock(block, haveDescriptor ? &hashes : nullptr, out) == 0 ? kExitOk : kExitFailed;
+  BlockPrintOptions print;
+  print.details = true;
+  print.descriptor = haveDescriptor ? &hashes : nullptr;
+  const PrintedBlock printed = PrintStoredBlock(block.data(), block.size(), print);
+  out << printed.text;
+  return printed.problems == 0 ? kExitOk : kExitFailed;
 }
 
 int RunUpgrade(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -359,9 +169,11 @@ const char kEditDataHelp[] =
     "       quillet edit-data upgrade DESCRIPTOR OLD NEW\n"
     "\n"
     "show: prints the stored edit-time block in BLOCK (an object's data as a project file holds\n"
-    "it): the host header's words, the smart-property version and hashes, then each record with\n"
-    "its title, type, JSON index, value and checkbox, and a 'problem:' line for whatever does\n"
-    "not fit. With --descriptor, also whether the block's hashes match that descriptor's.\n"
+    "it) as quillet-host's 'properties' statement does, with the host header's words and the\n"
+    "smart-property hashes added: '#JSON-INDEX TITLE (TYPE): VALUE', '[x]' for a set checkbox,\n"
+    "one line per record of a version-2 block. What cannot be read ends the print where it is\n"
+    "met; a size word, sizeBytes or value that does not fit gets a 'problem:' line. With\n"
+    "--descriptor, also whether the block's hashes match that descriptor's.\n"
     "\n"
     "upgrade: converts OLD for the descriptor JSON in DESCRIPTOR as the editor does when it opens\n"
     "a project saved with another version of the object, prints every box the editor would show\n"

@@ -60,12 +60,13 @@ std::string DescriptorText() {
 
 struct Fixture {
   QuilletTest::FakeGrid grid;
-  uint8_t* block = nullptr;
+  HostBlock block;
   Fixture() {
     QuilletTest::Recorder::Instance().Install();
     QuilletTest::ForgetFrameworkState();
     QuilletTest::UseDescriptor(DescriptorText());
-    block = grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
+    grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
+    block = grid.hostBlock();
     VisibilityFlags(block, true, QuilletTest::Published().Count());
   }
 };

@@ -288,6 +288,6 @@ int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject*, EDITDATA* edPtr) {
     if (!Host::HostVersionSupported(mV) || !SDK) return -1;
     Host::AdoptHostForEditData(mV, edPtr);
     if (!SDK->propertyContext) return -1;
-    return Properties::CreateObjectData(*SDK->propertyContext, mV, edPtr, GetUserConverter()) == 0 ? 0 : -1;
+    return Properties::CreateObjectData(*SDK->propertyContext, mV, Properties::HostBlock::OfEditData(edPtr), GetUserConverter()) == 0 ? 0 : -1;
   });
 }

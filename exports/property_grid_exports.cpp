@@ -56,19 +56,16 @@ GridTarget TargetOf(uint32_t id) {
   return target;
 }
 
-uint8_t* BlockOf(EDITDATA* edPtr) {
-  return reinterpret_cast<uint8_t*>(edPtr);
-}
-
-size_t ReadableSize(const uint8_t* block) {
-  return block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
+// The host's block with the size the host gave it: the one reading of its size word.
+HostBlock BlockOf(EDITDATA* edPtr) {
+  return HostBlock::OfEditData(edPtr);
 }
 
 // The stored version must be this build's: older blocks should have been converted by
 // UpdateEditStructure, newer ones belong to a newer extension. Shows why when it is not.
-bool StoredVersionMatches(const uint8_t* block) {
-  if (block == nullptr || ReadableSize(block) < kSmartHeaderOffset) return false;
-  const uint32_t stored = ReadU32(block + Layout::kExtVersion);
+bool StoredVersionMatches(const HostBlock& block) {
+  if (block.bytes == nullptr || block.size < kSmartHeaderOffset) return false;
+  const uint32_t stored = ReadU32(block.bytes + Layout::kExtVersion);
   const unsigned long shown = stored & ~0x100u;
   if (stored < kSmartExtVersion) {
     ErrorBox(u"Version upgrade failure",
@@ -84,7 +81,7 @@ bool StoredVersionMatches(const uint8_t* block) {
              shown, 2, u"Quillet");
     return false;
   }
-  if (ReadU32(block + Layout::kPrivateDataWord) == 0) {
+  if (ReadU32(block.bytes + Layout::kPrivateDataWord) == 0) {
     ErrorBox(u"No smart properties",
              u"MFA ext version %lu was saved WITHOUT smart properties, but current extension has same version %d WITH "
              u"smart properties.\n\nDid the extension developer upgrade the extension to smart properties without "
@@ -96,13 +93,13 @@ bool StoredVersionMatches(const uint8_t* block) {
 }
 
 // The delete button of a set stays usable only while the set has another entry to show.
-bool DeleteButtonUsable(const PropertyContext& context, const uint8_t* block, size_t jsonIndex,
+bool DeleteButtonUsable(const PropertyContext& context, const HostBlock& block, size_t jsonIndex,
                         bool& isDeleteButton) {
   isDeleteButton = false;
   for (const PropertySetDescriptor& set : context.Sets()) {
     if (set.deleteButton != jsonIndex) continue;
     isDeleteButton = true;
-    const StoredBlockView view(block, ReadableSize(block));
+    const StoredBlockView view = block.View();
     const RecordLookup nameList = Internal_DataAt(context, view, set.entryList, true, WalkForm::Editing);
     PropSetView entries;
     return nameList.status == LookupStatus::Found && ReadPropSet(nameList.search.record, entries) &&
@@ -115,18 +112,18 @@ bool DeleteButtonUsable(const PropertyContext& context, const uint8_t* block, si
 
 int KESTRUNE_HOSTCALL GetProperties(mV* mV, EDITDATA* edPtr, int) {
   return GuardHostCall(u"GetProperties", 1, [&] {
-    uint8_t* block = BlockOf(edPtr);
+    HostBlock block = BlockOf(edPtr);
     const PropertyContext* context = Published();
     if (context == nullptr)
       ErrorBox(u"Property error", u"Call to DLL_GetProperties without valid EdittimeProperties.");
-    const StoredBlockView view(block, ReadableSize(block));
+    const StoredBlockView view = block.View();
     if (view.version() != BlockVersion::V2) {
       ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
     } else if (uint8_t* flags = VisibilityFlags(block, true, context != nullptr ? context->Count() : 0)) {
       std::memset(flags, 1, VisibilityFlagCount(block));
     }
     // The whole list goes in after id 1, as the host's grid expects it when it opens.
-    if (context != nullptr) Host::InsertProperties(mV, block, context->Data()->list.data(), 1);
+    if (context != nullptr) Host::InsertProperties(mV, block.bytes, context->Data()->list.data(), 1);
     if (context != nullptr) RefreshVisibility(*context, mV, block, -1);
     return 1;
   });
@@ -151,8 +148,9 @@ void KESTRUNE_HOSTCALL ReleasePropCreateParam(mV*, EDITDATA*, uint32_t id, void*
 Kestrune::Host::PropValue* KESTRUNE_HOSTCALL GetPropValue(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"GetPropValue", static_cast<Host::PropValue*>(nullptr), [&]() -> Host::PropValue* {
     const GridTarget target = TargetOf(id);
-    if (!target || !StoredVersionMatches(BlockOf(edPtr))) return nullptr;
-    return GetProperty(*target.context, BlockOf(edPtr), target.jsonIndex);
+    const HostBlock block = BlockOf(edPtr);
+    if (!target || !StoredVersionMatches(block)) return nullptr;
+    return GetProperty(*target.context, block, target.jsonIndex);
   });
 }
 
@@ -161,7 +159,7 @@ void KESTRUNE_HOSTCALL SetPropValue(mV* mV, EDITDATA* edPtr, uint32_t id, Kestru
     const GridTarget target = TargetOf(id);
     if (!target || value == nullptr) return;
     const PropertyContext& context = *target.context;
-    uint8_t* block = BlockOf(edPtr);
+    HostBlock block = BlockOf(edPtr);
     std::vector<uint8_t> bytes;
     if (RecordBytesOfHostValue(context, value, target.jsonIndex, bytes))
       ChangePropertyValue(context, mV, block, target.jsonIndex, bytes.data(), bytes.size());
@@ -180,17 +178,18 @@ void KESTRUNE_HOSTCALL SetPropCheck(mV* mV, EDITDATA* edPtr, uint32_t id, int ch
   GuardHostCall(u"SetPropCheck", [&] {
     const GridTarget target = TargetOf(id);
     if (!target) return;
-    if (WritePropertyCheckbox(BlockOf(edPtr), target.jsonIndex, checked != 0))
-      RefreshVisibility(*target.context, mV, BlockOf(edPtr), static_cast<int32_t>(target.jsonIndex));
+    const HostBlock block = BlockOf(edPtr);
+    if (WritePropertyCheckbox(block, target.jsonIndex, checked != 0))
+      RefreshVisibility(*target.context, mV, block, static_cast<int32_t>(target.jsonIndex));
   });
 }
 
 int KESTRUNE_HOSTCALL IsPropEnabled(mV*, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"IsPropEnabled", 0, [&] {
     const GridTarget target = TargetOf(id);
-    const uint8_t* block = BlockOf(edPtr);
-    if (!target || ReadableSize(block) < kSmartHeaderOffset + 4) return 0;
-    if (ReadU32(block + kSmartHeaderOffset + Layout::kVersionTag) == 0) return 0;
+    const HostBlock block = BlockOf(edPtr);
+    if (!target || block.size < kSmartHeaderOffset + 4) return 0;
+    if (ReadU32(block.bytes + kSmartHeaderOffset + Layout::kVersionTag) == 0) return 0;
     const int32_t enabled = EvaluateCondition(*target.context, block, target.jsonIndex, "EnableIf");
     if (enabled == -1) return 1;
     if (enabled == 0) return 0;
@@ -204,21 +203,21 @@ int KESTRUNE_HOSTCALL EditProp(mV* mV, EDITDATA* edPtr, uint32_t id) {
   return GuardHostCall(u"EditProp", 0, [&] {
     const GridTarget target = TargetOf(id);
     if (!target) return 0;
-    uint8_t* block = BlockOf(edPtr);
+    HostBlock block = BlockOf(edPtr);
     return static_cast<int>(PressPropertyButton(*target.context, mV, block, target.jsonIndex));
   });
 }
 
 void KESTRUNE_HOSTCALL DuplicateObject(mV*, ObjectInfo*, EDITDATA* edPtr) {
   GuardHostCall(u"DuplicateObject", [&] {
-    uint8_t* block = BlockOf(edPtr);
-    const StoredBlockView view(block, ReadableSize(block));
+    HostBlock block = BlockOf(edPtr);
+    const StoredBlockView view = block.View();
     if (view.version() != BlockVersion::V2) {
       ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
       return;
     }
     // The copy's slot still names the source's flags, which the source keeps and frees itself.
-    WriteU32(block + kSmartHeaderOffset + Layout::kVisibilitySlot, 0);
+    WriteU32(block.bytes + kSmartHeaderOffset + Layout::kVisibilitySlot, 0);
   });
 }
 

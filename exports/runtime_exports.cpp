@@ -164,9 +164,9 @@ short KESTRUNE_HOSTCALL ContinueRunObject(RUNDATA* rdPtr) {
 namespace {
 void CheckLoadedEditData(mV* mV, EDITDATA* edPtr) {
   if (mV) Host::AdoptHostForEditData(mV, edPtr);
-  auto* bytes = reinterpret_cast<uint8_t*>(edPtr);
-  uint8_t* header = bytes + Properties::kSmartHeaderOffset;
-  const uint32_t size = Properties::ReadU32(bytes + Properties::Layout::kSizeWord);
+  const Properties::HostBlock block = Properties::HostBlock::OfEditData(edPtr);
+  uint8_t* header = block.bytes + Properties::kSmartHeaderOffset;
+  const size_t size = block.size;
   const bool versionTwo = size >= Properties::kSmartHeaderOffset + 4 &&
                           Properties::ReadU32(header + Properties::Layout::kVersionTag) == Properties::kVersionTagV2;
   if (!versionTwo) ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
@@ -185,7 +185,7 @@ int KESTRUNE_HOSTCALL LoadObject(mV* mV, const char16_t*, EDITDATA* edPtr, int) 
 
 void KESTRUNE_HOSTCALL UnloadObject(mV*, EDITDATA* edPtr, int) {
   // The grid's visibility flags live beside the block and go with the object.
-  GuardHostCall(u"UnloadObject", [&] { Properties::ReleaseVisibilityFlags(reinterpret_cast<uint8_t*>(edPtr)); });
+  GuardHostCall(u"UnloadObject", [&] { Properties::ReleaseVisibilityFlags(Properties::HostBlock::OfEditData(edPtr)); });
 }
 
 void Kestrune_Invalid_Parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {

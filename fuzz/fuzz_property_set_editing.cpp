@@ -53,9 +53,12 @@ const char kDescriptor[] = R"({"L":{"About":{"Name":"F"},"Properties":[
 const std::vector<uint8_t>& ThreeEntries() {
   static const std::vector<uint8_t> block = [] {
     QuilletTest::FakeGrid grid;
-    uint8_t* bytes = grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
-    for (int i = 0; i < 2; ++i) Check(PropertySetButton(QuilletTest::Published(), grid.mV(), bytes, kAdd) == 1);
-    return std::vector<uint8_t>(bytes, bytes + grid.size());
+    grid.Adopt(BuildDefaultBlock(QuilletTest::Published(), 0).bytes);
+    for (int i = 0; i < 2; ++i) {
+      HostBlock host = grid.hostBlock();
+      Check(PropertySetButton(QuilletTest::Published(), grid.mV(), host, kAdd) == 1);
+    }
+    return std::vector<uint8_t>(grid.block(), grid.block() + grid.size());
   }();
   return block;
 }
@@ -99,13 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<uint8_t> before(block, block + grid.size());
     const bool wasWhole = ReadsBackWhole(block, grid.size());
     uint32_t changed = 0;
+    HostBlock host = grid.hostBlock();
     if (data[op] <= kDelete) {
-      changed = PropertySetButton(QuilletTest::Published(), grid.mV(), block, data[op] == 0 ? kAdd : kDelete);
-      Check(block == grid.block());
+      changed = PropertySetButton(QuilletTest::Published(), grid.mV(), host, data[op] == 0 ? kAdd : kDelete);
+      block = host.bytes;
+      Check(block == grid.block() && host.size == grid.size());
     } else {
-      const StoredBlockView view(block, grid.size());
-      const RecordSearch list = FindRecordByJsonIndex(view, kList, WalkForm::Editing);
-      if (list.found) SelectSetEntry(QuilletTest::Published(), grid.mV(), block, list.record.offset, static_cast<uint16_t>(data[op] - 2));
+      const RecordSearch list = FindRecordByJsonIndex(host.View(), kList, WalkForm::Editing);
+      if (list.found) SelectSetEntry(QuilletTest::Published(), grid.mV(), host, list.record.offset, static_cast<uint16_t>(data[op] - 2));
       changed = 1;  // selecting writes the shown entry
     }
     if (changed == 0) Check(std::vector<uint8_t>(block, block + grid.size()) == before);

@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size % 2 == 1) block.bytes[kEmptyBlockSize] |= 1u << 2;
 
   boxesShown = 0;
-  const int32_t answer = EvaluateCondition(QuilletTest::Published(), block.bytes.data(), 4, "ShowIf");
+  const HostBlock host{block.bytes.data(), block.bytes.size()};
+  const int32_t answer = EvaluateCondition(QuilletTest::Published(), host, 4, "ShowIf");
   Check(answer >= -1 && answer <= 1);
   Check((answer == -1) == (boxesShown > 0));
   return 0;

@@ -24,10 +24,10 @@ namespace {
 // the text property is, then read from the block's checkbox bits. False, after the framework's
 // message, when no record carries the title.
 bool GetPropertyCheckbox(const void* editData, const char* title, size_t titleLength) {
-  const auto* block = static_cast<const uint8_t*>(editData);
-  const size_t available = block != nullptr ? Properties::ReadU32(block + Properties::Layout::kSizeWord) : 0;
-  const Properties::NameSearch byName = Properties::FindJsonIndexByName(
-      u"GetPropertyCheckbox", Properties::StoredBlockView(editData, available), title, titleLength);
+  // Read only: the host's block is not written here.
+  const Properties::HostBlock block = Properties::HostBlock::OfEditData(const_cast<void*>(editData));
+  const Properties::NameSearch byName =
+      Properties::FindJsonIndexByName(u"GetPropertyCheckbox", block.View(), title, titleLength);
   return byName.found && Properties::ReadPropertyCheckbox(block, byName.jsonIndex);
 }
 

@@ -35,17 +35,18 @@ void StampExtVersion(uint8_t* block, uint32_t extVersion) {
   WriteU32(block + Layout::kExtVersion, extVersion);
 }
 
-HandOverStatus HandOverBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& built, HostHeader header) {
+HandOverStatus HandOverBlock(Host::mV* mV, HostBlock& block, const std::vector<uint8_t>& built, HostHeader header) {
   if (!BlockSizeFitsHost(built.size())) return HandOverStatus::TooLarge;
-  if (block == nullptr || built.size() < kEmptyBlockSize) return HandOverStatus::ResizeRefused;
-  if (ReadU32(block + Layout::kSizeWord) == built.size()) {
-    WriteOwnBytes(block, built, header);
+  if (block.bytes == nullptr || built.size() < kEmptyBlockSize) return HandOverStatus::ResizeRefused;
+  if (block.size == built.size()) {
+    WriteOwnBytes(block.bytes, built, header);
     return HandOverStatus::Done;
   }
-  auto* resized = static_cast<uint8_t*>(Host::ResizeEditData(mV, block, built.size()));
+  auto* resized = static_cast<uint8_t*>(Host::ResizeEditData(mV, block.bytes, built.size()));
   if (resized == nullptr) return HandOverStatus::ResizeRefused;
   WriteOwnBytes(resized, built, header);
-  block = resized;
+  block.bytes = resized;
+  block.size = built.size();
   return HandOverStatus::Done;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "host/host_interface.h"
+#include "properties/block/host_block.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,8 @@ bool BlockSizeFitsHost(size_t size);
 void StampExtVersion(uint8_t* block, uint32_t extVersion);
 
 // Writes `built` (a complete block: host header, smart-property header, bits, records) into
-// the host's `block`: in place when the host's size word equals its size, else through the
-// host's resize request, after which `block` is the resized block.
-HandOverStatus HandOverBlock(Host::mV* mV, uint8_t*& block, const std::vector<uint8_t>& built, HostHeader header);
+// the host's `block`: in place when the host's size equals its size, else through the host's
+// resize request, after which `block` is the resized block with the size asked for.
+HandOverStatus HandOverBlock(Host::mV* mV, HostBlock& block, const std::vector<uint8_t>& built, HostHeader header);
 
 }  // namespace Kestrune::Properties

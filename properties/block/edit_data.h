@@ -7,6 +7,7 @@
 // boxes quote), the message services and the platform's text conversion.
 #pragma once
 
+#include "properties/block/host_block.h"
 #include "properties/block/stored_block.h"
 #include "properties/block/stored_block_builder.h"
 
@@ -48,12 +49,12 @@ uint16_t DefaultImageCount(const Json::Value& entry);
 // descriptor hashes and the host identifier word given; a builder status other than Ok when
 // the descriptor holds more than 65535 properties.
 BuiltBlock BuildDefaultBlock(const PropertyContext& context, uint32_t identifier);
-// Fills the host's new block `editData` with the context's defaults through the upgrade engine
+// Fills the host's new block with the context's defaults through the upgrade engine
 // (with the extension's reader `userConverter`, may be null), keeping the host identifier
 // word. When the sizes differ: "EDITDATA size mismatch" box, then mV request 5 resizes the
 // block. 0 on success; -1 (after "Initialisation failure", error 12, when the resize is
 // refused, or after the engine's box) on failure.
-int CreateObjectData(const PropertyContext& context, Host::mV* mV, void* editData,
+int CreateObjectData(const PropertyContext& context, Host::mV* mV, HostBlock block,
                      PropertyReader* userConverter = nullptr);
 
 // ---- reporting look-ups (runtime_property_access.cpp) ----

@@ -5,6 +5,8 @@
 // Words used across properties/:
 //   edit data      the block of bytes the host keeps for one object in the project file and
 //                  hands to every edit-time routine; its first 20 bytes are the host's header.
+//   host block     the edit data's address with the size the host gave it (host_block.h): what
+//                  the grid's routines and the hand-over take, so none reads past the host's bytes.
 //   stored block   the edit data as this framework lays it out: the host header, the
 //                  smart-property header, checkbox bits and one record per property.
 //   generations    how older edit data is laid out: an object's own structure from before the

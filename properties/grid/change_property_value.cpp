@@ -66,20 +66,20 @@ std::optional<uint16_t> NameListNamedBy(const PropertyContext& context, size_t j
   return std::nullopt;
 }
 
-void RefreshNameList(Host::mV* mV, uint8_t* block, std::optional<uint16_t> nameList) {
-  if (nameList) Host::RefreshProperty(mV, block, Host::kFirstPropertyId + *nameList, 1);
+void RefreshNameList(Host::mV* mV, const HostBlock& block, std::optional<uint16_t> nameList) {
+  if (nameList) Host::RefreshProperty(mV, block.bytes, Host::kFirstPropertyId + *nameList, 1);
 }
 
 }  // namespace
 
-bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, HostBlock& block, size_t jsonIndex,
                          const void* bytes, size_t size) {
   if (context.Data() == nullptr || (bytes == nullptr && size > 0)) return false;
   const TypeFacts facts = context.Facts(jsonIndex);
   const std::string type(context.TypeText(jsonIndex));
   const std::u16string title = context.Title(jsonIndex);
-  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
-  const StoredBlockView view(block, available);
+  const size_t available = block.size;
+  const StoredBlockView view(block.bytes, available);
 
   const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != facts.typeId) {
@@ -141,7 +141,7 @@ bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, uint8_t*&
   StoredBlockModel model;
   std::vector<uint8_t> built;
   try {
-    if (!ReadStoredBlockModel(block, available, ModelEnd::Readable, model)) {
+    if (!ReadStoredBlockModel(block.bytes, available, ModelEnd::Readable, model)) {
       ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
                title.c_str(), type.c_str());
       return false;

@@ -21,10 +21,10 @@ struct Enumerated {
 
 }  // namespace
 
-int EnumerateElements(uint8_t* block, ElementRoutine enumerate, ElementRoutine undo, Host::HostWord lp1,
+int EnumerateElements(const HostBlock& block, ElementRoutine enumerate, ElementRoutine undo, Host::HostWord lp1,
                       Host::HostWord lp2) {
-  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
-  const StoredBlockView view(block, available);
+  const size_t available = block.size;
+  const StoredBlockView view(block.bytes, available);
   if (view.version() != BlockVersion::V2) {
     ErrorBox(u"Kestrune property error", u"Properties aren't as expected inside EnumElts().");
     return 0;
@@ -47,14 +47,14 @@ int EnumerateElements(uint8_t* block, ElementRoutine enumerate, ElementRoutine u
       for (size_t i = 0; i < count; ++i) identifiers.push_back(valueOffset + 2 + 2 * i);
     }
     for (size_t identifierOffset : identifiers) {
-      uint16_t* identifier = reinterpret_cast<uint16_t*>(block + identifierOffset);
+      uint16_t* identifier = reinterpret_cast<uint16_t*>(block.bytes + identifierOffset);
       answer = enumerate(identifier, kind, lp1, lp2);
       if (answer == 0) {
         done.push_back({identifier, kind});
         continue;
       }
       const std::u16string title = Platform::Utf8ToUtf16(reinterpret_cast<const char*>(record.name), record.nameLength);
-      const unsigned shown = ReadU16(block + identifierOffset);
+      const unsigned shown = ReadU16(block.bytes + identifierOffset);
       if (kind == kElementFont)
         ErrorBox(u"EnumElts", u"Adding font property %s, font ID %hu failed! Error %d.\n", title.c_str(), shown,
                  answer);

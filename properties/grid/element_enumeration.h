@@ -1,10 +1,12 @@
 // Handing the host every font and image identifier a stored block holds, so the host can keep
 // (or renumber) the fonts and images the object uses.
 //
-// A block handed in here is the host's edit data; its readable size is its size word (offset 0).
+// A block handed in here is the host's edit data with the size the host gave it (HostBlock);
+// nothing past that size is read.
 #pragma once
 
 #include "host/host_interface.h"
+#include "properties/block/host_block.h"
 
 #include <cstdint>
 
@@ -20,7 +22,7 @@ constexpr int kElementFont = 1;
 // stored order. The first answer r other than 0 is reported ("EnumElts" box); the entries
 // enumerated before it are handed to `undo`, last first, and r is answered. 0 otherwise, and
 // (after a box) for a block that is no readable version-2 block.
-int EnumerateElements(uint8_t* block, ElementRoutine enumerate, ElementRoutine undo, Host::HostWord lp1,
+int EnumerateElements(const HostBlock& block, ElementRoutine enumerate, ElementRoutine undo, Host::HostWord lp1,
                       Host::HostWord lp2);
 
 }  // namespace Kestrune::Properties

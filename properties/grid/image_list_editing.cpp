@@ -87,7 +87,7 @@ ImageEditorSettings ReadImageEditorSettings(const Json::Value& entry) {
   return settings;
 }
 
-uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, HostBlock& block, size_t jsonIndex,
                                const RecordView& record, const Json::Value& entry) {
   if (mV == nullptr) return 0;
   const ImageEditorSettings settings = ReadImageEditorSettings(entry);
@@ -106,7 +106,7 @@ uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uin
     request.options = settings.options;
     request.width = settings.width;
     request.height = settings.height;
-    const int answer = mV->editImage(block, &request, mV->window);
+    const int answer = mV->editImage(block.bytes, &request, mV->window);
     if (answer == 1) {
       uint8_t value[4];
       WriteU16(value, 1);
@@ -140,7 +140,7 @@ uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uin
   request.options = settings.options;
   request.width = settings.width;
   request.height = settings.height;
-  const int answer = mV->editImageList(block, &request, mV->window);
+  const int answer = mV->editImageList(block.bytes, &request, mV->window);
   if (answer != 1) return static_cast<uint32_t>(answer);
   if (request.count > settings.maximum) {
     ErrorBox(u"Property error", u"The image editor answered %u images for at most %u; the images were not changed.",

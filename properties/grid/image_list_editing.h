@@ -4,6 +4,7 @@
 
 #include "host/host_interface.h"
 #include "host/image_editor_requests.h"
+#include "properties/block/host_block.h"
 #include "properties/block/stored_block.h"
 
 #include <cstddef>
@@ -34,7 +35,7 @@ ImageEditorSettings ReadImageEditorSettings(const Json::Value& entry);
 // `entry`) and stores what the user confirmed through ChangePropertyValue, which may move
 // `block`. Answers the editor's answer (1: the images changed); 0 without an editor, when the
 // identifier array cannot be had, or when the editor hands back more images than the maximum.
-uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex,
+uint32_t EditImageListProperty(const PropertyContext& context, Host::mV* mV, HostBlock& block, size_t jsonIndex,
                                const RecordView& record, const Json::Value& entry);
 
 }  // namespace Properties

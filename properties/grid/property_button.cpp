@@ -14,10 +14,10 @@
 
 namespace Kestrune::Properties {
 
-uint32_t PressPropertyButton(const PropertyContext& context, Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
+uint32_t PressPropertyButton(const PropertyContext& context, Host::mV* mV, HostBlock& block, size_t jsonIndex) {
   const Json::Value& properties = context.Properties();
-  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
-  const StoredBlockView view(block, available);
+  const size_t available = block.size;
+  const StoredBlockView view(block.bytes, available);
   const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   if (lookup.status != LookupStatus::Found) return 0;
   const RecordView& record = lookup.search.record;

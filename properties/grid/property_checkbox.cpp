@@ -4,16 +4,8 @@
 #include "services/messages.h"
 
 namespace Kestrune::Properties {
-namespace {
-
-size_t ReadableSize(const uint8_t* block) {
-  return block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
-}
-
-}  // namespace
-
-bool ReadPropertyCheckbox(const uint8_t* block, size_t jsonIndex) {
-  const StoredBlockView view(block, ReadableSize(block));
+bool ReadPropertyCheckbox(const HostBlock& block, size_t jsonIndex) {
+  const StoredBlockView view = block.View();
   if (jsonIndex >= view.propCount()) {
     ReportFatalText(u"Can't read property checkbox for property ID %d, the valid ID range is 0 to %hu.\n",
                     static_cast<int>(jsonIndex), static_cast<unsigned>(view.propCount()));
@@ -33,8 +25,8 @@ bool ReadPropertyCheckbox(const uint8_t* block, size_t jsonIndex) {
   return view.CheckboxAt(position);
 }
 
-bool WritePropertyCheckbox(uint8_t* block, size_t jsonIndex, bool checked) {
-  const StoredBlockView view(block, ReadableSize(block));
+bool WritePropertyCheckbox(const HostBlock& block, size_t jsonIndex, bool checked) {
+  const StoredBlockView view = block.View();
   if (view.version() != BlockVersion::V2) {
     ErrorBox(u"Kestrune property error", u"Kestrune smart properties were not created correctly.");
     return false;
@@ -47,7 +39,7 @@ bool WritePropertyCheckbox(uint8_t* block, size_t jsonIndex, bool checked) {
     return false;
   }
   // A found record lies below propCount, whose checkbox bytes the view found inside the block.
-  uint8_t& bits = block[view.checkboxOffset() + search.position / 8];
+  uint8_t& bits = block.bytes[view.checkboxOffset() + search.position / 8];
   const uint8_t mask = static_cast<uint8_t>(1u << (search.position % 8));
   bits = static_cast<uint8_t>(checked ? (bits | mask) : (bits & ~mask));
   return true;

@@ -89,16 +89,16 @@ void AppendUtf8(std::vector<uint8_t>& bytes, const std::u16string& text) {
 
 }  // namespace
 
-Host::PropValue* GetProperty(const PropertyContext& context, const uint8_t* block, size_t jsonIndex) {
-  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
+Host::PropValue* GetProperty(const PropertyContext& context, const HostBlock& block, size_t jsonIndex) {
+  const size_t available = block.size;
   const size_t header = kSmartHeaderOffset;
   const bool headerInside = available >= header + Layout::kSizeBytes + 4;
-  if (!headerInside || ReadU32(block + header + Layout::kSizeBytes) == 0) {
+  if (!headerInside || ReadU32(block.bytes + header + Layout::kSizeBytes) == 0) {
     ErrorBox(u"Premature function call", u"GetProperty() called without edPtr->Props being valid.");
     return nullptr;
   }
   const TypeFacts facts = context.Facts(jsonIndex);
-  const StoredBlockView view(block, available);
+  const StoredBlockView view(block.bytes, available);
   const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   // A record of another type than the descriptor's is not this property's value.
   if (lookup.status != LookupStatus::Found || lookup.search.record.typeId != facts.typeId) {

@@ -42,12 +42,11 @@ StoredRecord MakeRecord(uint16_t typeId, size_t jsonIndex, const std::string& ti
   return record;
 }
 
-NewCopy BuildNewCopy(const PropertyContext& descriptor, const PropertySetDescriptor& set, uint8_t* block,
-                     size_t size) {
+NewCopy BuildNewCopy(const PropertyContext& descriptor, const PropertySetDescriptor& set, const HostBlock& block) {
   const Json::Value& properties = descriptor.Properties();
   ConverterContext context;
-  context.oldEditData = block;
-  context.oldSize = size;
+  context.oldEditData = block.bytes;
+  context.oldSize = block.size;
   context.oldPropertiesOffset = kSmartHeaderOffset;
   context.jsonProperties = &properties;
   context.propertyData = descriptor.Data();
@@ -97,7 +96,7 @@ NewCopy BuildNewCopy(const PropertyContext& descriptor, const PropertySetDescrip
 
 // Writes the changed model and hands it to the host, which resizes the block to it; false
 // (block unchanged, after the box) when the host refused.
-bool ReplaceBlock(Host::mV* mV, uint8_t*& block, const StoredBlockModel& model) {
+bool ReplaceBlock(Host::mV* mV, HostBlock& block, const StoredBlockModel& model) {
   const BuiltBlock built = BuildStoredBlock(model);
   const HandOverStatus handed = HandOverBlock(mV, block, built.bytes, HostHeader::KeptAsTheHostWrote);
   if (handed == HandOverStatus::ResizeRefused)
@@ -121,15 +120,15 @@ bool PositionAt(const StoredBlockView& view, size_t offset, size_t& position) {
 }
 
 // The offset of record `position` in `block` (after a rewrite, for SelectSetEntry).
-size_t RecordOffsetAt(const uint8_t* block, size_t position) {
-  const StoredBlockView view(block, ReadU32(block + Layout::kSizeWord));
+size_t RecordOffsetAt(const HostBlock& block, size_t position) {
+  const StoredBlockView view(block.bytes, block.size);
   const RecordSearch search = FindRecordByPosition(view, position);
   return search.found ? search.record.offset : 0;
 }
 
-uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, const PropertySetDescriptor& set) {
-  const size_t size = ReadU32(block + Layout::kSizeWord);
-  const StoredBlockView view(block, size);
+uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& block, const PropertySetDescriptor& set) {
+  const size_t size = block.size;
+  const StoredBlockView view(block.bytes, size);
   if (view.version() != BlockVersion::V2 || set.endItem < set.startItem) return 0;
   const RecordLookup listLookup = Internal_DataAt(descriptor, view, set.entryList, true, WalkForm::Editing);
   PropSetView list;
@@ -138,7 +137,7 @@ uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& blo
   const uint16_t entries = list.entryCount;
   if (entries == 0 || entries == UINT16_MAX) return 0;
   StoredBlockModel model;
-  if (!ReadStoredBlockModel(block, size, ModelEnd::Readable, model)) return 0;
+  if (!ReadStoredBlockModel(block.bytes, size, ModelEnd::Readable, model)) return 0;
 
   // The end of the last copy: the set's last record when the last entry is the selected one.
   StoredBlockModel probe = model;
@@ -148,7 +147,7 @@ uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& blo
   const RecordSearch last = FindRecordByJsonIndex(probeView, set.endItem, WalkForm::Editing);
   if (!last.found || !last.hasNameList || last.nameList.offset != listLookup.search.record.offset) return 0;
 
-  NewCopy copy = BuildNewCopy(descriptor, set, block, size);
+  NewCopy copy = BuildNewCopy(descriptor, set, block);
   const size_t count = model.records.size();
   if (count + copy.size() > UINT16_MAX) {
     size_t growth = CheckboxBytes(count + copy.size()) - CheckboxBytes(count);
@@ -167,10 +166,10 @@ uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& blo
   return 1;
 }
 
-uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block,
+uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& block,
                           const PropertySetDescriptor& set) {
-  const size_t size = ReadU32(block + Layout::kSizeWord);
-  const StoredBlockView view(block, size);
+  const size_t size = block.size;
+  const StoredBlockView view(block.bytes, size);
   if (view.version() != BlockVersion::V2) return 0;
   const RecordLookup shown = Internal_DataAt(descriptor, view, set.startItem, true, WalkForm::Editing);
   PropSetView list;
@@ -178,7 +177,7 @@ uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, uint8
     return 0;
   if (list.entryCount <= 1) return 0;  // the last entry stays
   StoredBlockModel model;
-  if (!ReadStoredBlockModel(block, size, ModelEnd::Readable, model)) return 0;
+  if (!ReadStoredBlockModel(block.bytes, size, ModelEnd::Readable, model)) return 0;
 
   // The shown copy: from its first record up to and including its record of the end item,
   // counted on this copy itself.
@@ -204,8 +203,8 @@ uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, uint8
 
 }  // namespace
 
-uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, size_t jsonIndex) {
-  if (descriptor.Data() == nullptr || block == nullptr) return 0;
+uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, HostBlock& block, size_t jsonIndex) {
+  if (descriptor.Data() == nullptr || block.bytes == nullptr) return 0;
   for (const PropertySetDescriptor& set : descriptor.Sets()) {
     if (set.addButton == jsonIndex) return AddEntry(descriptor, mV, block, set);
     if (set.deleteButton == jsonIndex) return DeleteShownEntry(descriptor, mV, block, set);
@@ -213,12 +212,12 @@ uint32_t PropertySetButton(const PropertyContext& descriptor, Host::mV* mV, uint
   return 0;
 }
 
-void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& block, size_t nameListOffset,
+void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& block, size_t nameListOffset,
                     uint16_t entry) {
   PropertyData* data = descriptor.ListData();
-  if (data == nullptr || block == nullptr) return;
-  const size_t size = ReadU32(block + Layout::kSizeWord);
-  const StoredBlockView view(block, size);
+  if (data == nullptr || block.bytes == nullptr) return;
+  const size_t size = block.size;
+  const StoredBlockView view(block.bytes, size);
   size_t position = 0;
   RecordView record;
   PropSetView list;
@@ -228,23 +227,23 @@ void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, uint8_t*& b
   // An entry the set does not have would leave the walks no copy to show.
   if (entry >= list.entryCount) return;
   StoredBlockModel model;
-  if (!ReadStoredBlockModel(block, size, ModelEnd::Readable, model)) return;
+  if (!ReadStoredBlockModel(block.bytes, size, ModelEnd::Readable, model)) return;
   SetPropSetEntries(model.records[position], list.entryCount, entry);
   const BuiltBlock built = BuildStoredBlock(model);
   const size_t first = list.firstJsonIndex, last = list.lastJsonIndex;
   {
     TemporaryListEnd end(*data, first, last);
-    if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block, end.firstEntry());
+    if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block.bytes, end.firstEntry());
     // The same size: the block is rewritten in place.
     HandOverBlock(mV, block, built.bytes, HostHeader::KeptAsTheHostWrote);
-    if (end.firstEntry() != nullptr) Host::InsertProperties(mV, block, end.firstEntry(), end.InsertAfterId(*data));
+    if (end.firstEntry() != nullptr) Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(*data));
   }
   for (const PropertySetDescriptor& set : data->sets) {
     if (set.startItem != first) continue;
     const std::pair<size_t, Host::HostWord> refreshes[] = {
         {set.addButton, 0}, {set.deleteButton, 0}, {set.entryList, 1}, {set.entryName, 1}};
     for (const auto& [index, flag] : refreshes)
-      if (data->EntryOf(index) != nullptr) Host::RefreshProperty(mV, block, HostIdOf(index), flag);
+      if (data->EntryOf(index) != nullptr) Host::RefreshProperty(mV, block.bytes, HostIdOf(index), flag);
     break;
   }
 }

@@ -15,10 +15,10 @@
 
 namespace Kestrune::Properties {
 
-void* BuildSetNameTable(const PropertyContext& context, const uint8_t* block, size_t jsonIndex) {
+void* BuildSetNameTable(const PropertyContext& context, const HostBlock& block, size_t jsonIndex) {
   if (context.SetOfNameList(jsonIndex) == nullptr) return nullptr;
-  const size_t available = block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0;
-  const StoredBlockView view(block, available);
+  const size_t available = block.size;
+  const StoredBlockView view(block.bytes, available);
   const RecordLookup lookup = Internal_DataAt(context, view, jsonIndex, true, WalkForm::Editing);
   PropSetView set;
   if (lookup.status != LookupStatus::Found || !ReadPropSet(lookup.search.record, set)) return nullptr;

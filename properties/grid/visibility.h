@@ -1,10 +1,12 @@
 // Conditional visibility: the "ShowIf" and "EnableIf" conditions of descriptor properties, and
 // the pass that shows and hides properties in the host's grid after every change.
 //
-// A block handed in here is the host's edit data; its readable size is its size word (offset 0).
+// A block handed in here is the host's edit data with the size the host gave it (HostBlock);
+// nothing past that size is read.
 #pragma once
 
 #include "host/host_interface.h"
+#include "properties/block/host_block.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +18,12 @@ class PropertyContext;
 // The condition of property `jsonIndex` under `key` ("ShowIf" or "EnableIf") against the values
 // stored in `block`: 1 when true or when the property has no condition under that key, 0 when
 // false, -1 when it could not be evaluated (an error box has been shown).
-int32_t EvaluateCondition(const PropertyContext& context, const uint8_t* block, size_t jsonIndex, const char* key);
+int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block, size_t jsonIndex, const char* key);
 
 // Recomputes "ShowIf" of every property, inserting and removing grid entries through the host's
 // requests, then asks the grid to refresh every property that has an "EnableIf". `changedIndex`
 // (the property that changed, -1 when the grid was just filled) is not needed: the whole list is
 // always recomputed. Does nothing when the block has no visibility flags yet.
-void RefreshVisibility(const PropertyContext& context, Host::mV* mV, uint8_t* block, int32_t changedIndex);
+void RefreshVisibility(const PropertyContext& context, Host::mV* mV, const HostBlock& block, int32_t changedIndex);
 
 }  // namespace Kestrune::Properties

@@ -68,14 +68,14 @@ bool PutInValue(const PropertyContext& context, const StoredBlockView& view, siz
 
 }  // namespace
 
-int32_t EvaluateCondition(const PropertyContext& context, const uint8_t* block, size_t jsonIndex, const char* key) {
+int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block, size_t jsonIndex, const char* key) {
   const Json::Value& properties = context.Properties();
   const Json::Value& condition = properties[jsonIndex][key];
   if (condition.type() != Json::Type::String) return 1;
 
   const std::string_view source = TextOf(condition);
   const std::u16string wideKey = Wide(key);
-  const StoredBlockView view(block, block != nullptr ? ReadU32(block + Layout::kSizeWord) : 0);
+  const StoredBlockView view(block.bytes, block.size);
 
   // Only the condition's own brackets are references; each is read once.
   ConditionText text;

@@ -22,16 +22,16 @@ uint32_t lastKey = 0;
 constexpr size_t kSlotOffset = kSmartHeaderOffset + Layout::kVisibilitySlot;
 
 // The block's slot, or null when the block is not a readable version-2 block.
-uint8_t* SlotOf(uint8_t* block) {
-  if (block == nullptr) return nullptr;
-  const StoredBlockView view(block, ReadU32(block + Layout::kSizeWord));
+uint8_t* SlotOf(const HostBlock& block) {
+  if (block.bytes == nullptr) return nullptr;
+  const StoredBlockView view(block.bytes, block.size);
   if (view.version() != BlockVersion::V2) return nullptr;
-  return block + kSlotOffset;
+  return block.bytes + kSlotOffset;
 }
 
 }  // namespace
 
-uint8_t* VisibilityFlags(uint8_t* block, bool create, size_t propertyCount) {
+uint8_t* VisibilityFlags(const HostBlock& block, bool create, size_t propertyCount) {
   uint8_t* slot = SlotOf(block);
   if (slot == nullptr) return nullptr;
   auto& table = Table();
@@ -47,14 +47,14 @@ uint8_t* VisibilityFlags(uint8_t* block, bool create, size_t propertyCount) {
   return flags.data();
 }
 
-size_t VisibilityFlagCount(const uint8_t* block) {
-  uint8_t* slot = SlotOf(const_cast<uint8_t*>(block));
+size_t VisibilityFlagCount(const HostBlock& block) {
+  uint8_t* slot = SlotOf(block);
   if (slot == nullptr) return 0;
   const auto found = Table().find(ReadU32(slot));
   return found != Table().end() ? found->second.size() : 0;
 }
 
-void ReleaseVisibilityFlags(uint8_t* block) {
+void ReleaseVisibilityFlags(const HostBlock& block) {
   uint8_t* slot = SlotOf(block);
   if (slot == nullptr) return;
   Table().erase(ReadU32(slot));

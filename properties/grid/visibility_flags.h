@@ -4,19 +4,21 @@
 // same on 32- and 64-bit builds; a stored or copied key never reaches another object's flags.
 #pragma once
 
+#include "properties/block/host_block.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace Kestrune::Properties {
 
-// The flags of `block` (a version-2 block; readable size = its size word), or null when its slot
+// The flags of `block` (a version-2 block, read within the host's size), or null when its slot
 // holds no live key. With `create`, a block without flags gets a fresh array of
 // `propertyCount` bytes (one per descriptor property), every flag 1, and its slot the new key.
 // Null also when the block is not a readable version-2 block.
-uint8_t* VisibilityFlags(uint8_t* block, bool create, size_t propertyCount);
+uint8_t* VisibilityFlags(const HostBlock& block, bool create, size_t propertyCount);
 // Number of flags in the array VisibilityFlags answers for `block` (0 when none).
-size_t VisibilityFlagCount(const uint8_t* block);
+size_t VisibilityFlagCount(const HostBlock& block);
 // Frees the flags of `block`, if any, and sets its slot to 0.
-void ReleaseVisibilityFlags(uint8_t* block);
+void ReleaseVisibilityFlags(const HostBlock& block);
 
 }  // namespace Kestrune::Properties

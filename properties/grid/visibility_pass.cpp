@@ -20,14 +20,14 @@ constexpr long kNoRange = -1;
 struct Pass {
   PropertyData& data;
   Host::mV* mV;
-  uint8_t* block;
+  const HostBlock& block;
   uint8_t* flags;
   size_t count;  // flags, one per descriptor property
 
   bool Listed(size_t index) const { return data.EntryOf(index) != nullptr; }
 
   void Remove(size_t index) const {
-    if (Listed(index)) Host::RemoveProperty(mV, block, HostIdOf(index));
+    if (Listed(index)) Host::RemoveProperty(mV, block.bytes, HostIdOf(index));
   }
 
   // Shows first..last again after the property before them; unless nested, what is shown
@@ -54,7 +54,7 @@ struct Pass {
     {
       TemporaryListEnd end(data, from, to);
       if (end.firstEntry() != nullptr)
-        Host::InsertProperties(mV, block, end.firstEntry(), end.InsertAfterId(data));
+        Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(data));
     }
     for (auto& run : behind) ShowPropertyRange(run.first, run.second, true);
     first = last = kNoRange;
@@ -63,7 +63,7 @@ struct Pass {
 
 }  // namespace
 
-void RefreshVisibility(const PropertyContext& context, Host::mV* mV, uint8_t* block, int32_t /*changedIndex*/) {
+void RefreshVisibility(const PropertyContext& context, Host::mV* mV, const HostBlock& block, int32_t /*changedIndex*/) {
   if (context.ListData() == nullptr) return;
   uint8_t* flags = VisibilityFlags(block, false, 0);
   if (flags == nullptr) return;
@@ -94,7 +94,7 @@ void RefreshVisibility(const PropertyContext& context, Host::mV* mV, uint8_t* bl
 
   for (size_t d = 0; d < count; ++d)
     if (properties[d]["EnableIf"].type() == Json::Type::String && pass.Listed(d))
-      Host::RefreshProperty(mV, block, HostIdOf(d), 0);
+      Host::RefreshProperty(mV, block.bytes, HostIdOf(d), 0);
 }
 
 }  // namespace Kestrune::Properties

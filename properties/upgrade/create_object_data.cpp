@@ -39,24 +39,25 @@ BuiltBlock BuildDefaultBlock(const PropertyContext& context, uint32_t identifier
   return BuildStoredBlock(outcome.model);
 }
 
-int CreateObjectData(const PropertyContext& context, Host::mV* mV, void* editData, PropertyReader* userConverter) {
-  if (editData == nullptr) return -1;
-  uint8_t* hostBlock = static_cast<uint8_t*>(editData);
+int CreateObjectData(const PropertyContext& context, Host::mV* mV, HostBlock hostBlock, PropertyReader* userConverter) {
+  if (hostBlock.bytes == nullptr) return -1;
   UpgradeOutcome outcome = UpgradeEditData(NewBlockInputs(context, mV, userConverter));
   if (!outcome.built) return -1;
-  // The host's identifier of the object's data stays.
-  outcome.model.identifier = ReadU32(hostBlock + Layout::kIdentifierWord);
+  // The host's identifier of the object's data stays (a block too short to hold one has none,
+  // and is resized below).
+  outcome.model.identifier =
+      hostBlock.size >= Layout::kHostHeaderSize ? ReadU32(hostBlock.bytes + Layout::kIdentifierWord) : 0;
   const std::vector<uint8_t> built = BuildStoredBlock(outcome.model).bytes;
 
   const size_t sizeBytes = built.size();
-  const uint32_t hostSize = ReadU32(hostBlock + Layout::kSizeWord);
+  const size_t hostSize = hostBlock.size;
   if (hostSize == sizeBytes)
     return HandOverBlock(mV, hostBlock, built, HostHeader::WrittenByFramework) == HandOverStatus::Done ? 0 : -1;
 
   ErrorBox(u"EDITDATA size mismatch",
            u"Fusion provided an EDITDATA of %zu bytes, Props sizeBytes is %zu, but GetEDITDATASizeFromJSON calculation "
            u"was %hu bytes expected.\nThis is a Kestrune bug!",
-           static_cast<size_t>(hostSize), sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromJSON(context)));
+           hostSize, sizeBytes, static_cast<unsigned>(GetEDITDATASizeFromJSON(context)));
   const HandOverStatus handed = HandOverBlock(mV, hostBlock, built, HostHeader::WrittenByFramework);
   if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Initialisation failure", u"Initialising extension failed: error %d.", kInitialisationErrorResize);

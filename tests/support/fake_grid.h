@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/host_interface.h"
+#include "properties/block/host_block.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,8 @@ class FakeGrid {
   uint8_t* Adopt(const std::vector<uint8_t>& bytes);
   uint8_t* block() { return block_->data(); }
   size_t size() const { return block_->size(); }
+  // The block with the size the host gave it, as the grid's routines take it.
+  Kestrune::Properties::HostBlock hostBlock() { return {block(), size()}; }
 
   std::vector<GridRequest> requests;
   bool refuseResize = false;

@@ -317,7 +317,7 @@ TEST_F(PropertyGridTest, BufferTextIsReadOnlyWithinItsBuffer) {
 
 TEST_F(PropertyGridTest, ZeroSizeNumberIsRefused) {
   const Bytes before = host.bytes();
-  uint8_t* block = host.block();
+  HostBlock block = HostBlock::OfEditData(host.block());
   EXPECT_FALSE(ChangePropertyValue(QuilletTest::Published(), host.mV(), block, 1, nullptr, 0));
   EXPECT_EQ(host.bytes(), before);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{

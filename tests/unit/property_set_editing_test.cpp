@@ -75,7 +75,21 @@ class PropertySetEditingTest : public ::testing::Test {
     uint8_t& byte = block[View().checkboxOffset() + position / 8];
     byte = static_cast<uint8_t>(on ? byte | (1u << (position % 8)) : byte & ~(1u << (position % 8)));
   }
-  void Select(uint16_t entry) { SelectSetEntry(QuilletTest::Published(), grid.mV(), block, Shown(kList).record.offset, entry); }
+  void Select(uint16_t entry) { SelectAt(Shown(kList).record.offset, entry); }
+  void SelectAt(size_t nameListOffset, uint16_t entry) {
+    HostBlock host = grid.hostBlock();
+    SelectSetEntry(QuilletTest::Published(), grid.mV(), host, nameListOffset, entry);
+    block = host.bytes;
+  }
+  // Presses the button at `jsonIndex`; the block follows the host's resize.
+  uint32_t Press(size_t jsonIndex) {
+    HostBlock host = grid.hostBlock();
+    const uint32_t answer = PropertySetButton(QuilletTest::Published(), grid.mV(), host, jsonIndex);
+    EXPECT_EQ(host.bytes, grid.block());
+    EXPECT_EQ(host.size, grid.size());  // a resize moves the size with the address
+    block = host.bytes;
+    return answer;
+  }
   // The JSON indices of all records in stored order; every record must read back whole.
   std::vector<uint16_t> Records() const {
     const StoredBlockView view = View();
@@ -96,7 +110,7 @@ class PropertySetEditingTest : public ::testing::Test {
   void MakeThreeEntries() {
     SetShownName("e0");
     for (const char* name : {"e1", "e2"}) {
-      ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kAdd), 1u);
+      ASSERT_EQ(Press(kAdd), 1u);
       SetShownName(name);
     }
     grid.requests.clear();
@@ -111,7 +125,7 @@ TEST_F(PropertySetEditingTest, AddingAppendsACopyWithTheDefaultsAndShowsIt) {
   SetShownName("first");
   SetChecked(kFlag, false);
   SetChecked(kAfter, true);
-  ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kAdd), 1u);
+  ASSERT_EQ(Press(kAdd), 1u);
   EXPECT_EQ(block, grid.block());
   EXPECT_TRUE(Recorder::Instance().boxes.empty());
   EXPECT_EQ(Records(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 3, 4, 5, 6}));
@@ -145,7 +159,7 @@ TEST_F(PropertySetEditingTest, AddingAppendsACopyWithTheDefaultsAndShowsIt) {
 
 TEST_F(PropertySetEditingTest, AddingAcrossACheckboxByteKeepsEveryBit) {
   SetChecked(kAfter, true);
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kAdd), 1u);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Press(kAdd), 1u);
   EXPECT_EQ(View().propCount(), 19);
   EXPECT_TRUE(View().CheckboxAt(18));
   for (uint16_t e = 0; e < 5; ++e) {
@@ -172,7 +186,7 @@ TEST_F(PropertySetEditingTest, DeletingShowsTheRightNeighbour) {
     Select(c.shown);
     SetChecked(Shown(kFlag).position, false);  // only the deleted copy's box is off
     SetChecked(View().propCount() - 1, true);  // After
-    ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kDelete), 1u);
+    ASSERT_EQ(Press(kDelete), 1u);
     EXPECT_EQ(Records(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 3, 4, 5, 6}));
     EXPECT_EQ(Set().entryCount, 2);
     EXPECT_EQ(Set().selectedEntry, c.showsAfter);
@@ -192,19 +206,19 @@ TEST_F(PropertySetEditingTest, AddingAndDeletingLeaveTheHostHeaderAsTheHostWrote
   WriteU32(block + 4, 50000);
   const std::vector<uint8_t> hostWords(block + 4, block + 20);
   for (uint32_t button : {kAdd, kAdd, kDelete}) {
-    ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, button), 1u);
+    ASSERT_EQ(Press(button), 1u);
     EXPECT_EQ(ReadU32(block), grid.size());
     EXPECT_EQ(std::vector<uint8_t>(block + 4, block + 20), hostWords);
   }
   // A block that grows past the largest size it had: the host's new maximum stays.
   WriteU32(block + 4, 0);
-  ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kAdd), 1u);
+  ASSERT_EQ(Press(kAdd), 1u);
   EXPECT_EQ(ReadU32(block + 4), ReadU32(block));
 }
 
 TEST_F(PropertySetEditingTest, TheLastEntryCannotBeDeleted) {
   const std::vector<uint8_t> before(block, block + ReadU32(block));
-  EXPECT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kDelete), 0u);
+  EXPECT_EQ(Press(kDelete), 0u);
   EXPECT_EQ(std::vector<uint8_t>(block, block + ReadU32(block)), before);
   EXPECT_TRUE(grid.requests.empty());
 }
@@ -219,7 +233,7 @@ TEST_F(PropertySetEditingTest, RefusedResizeLeavesTheBlockAsItWas) {
     SCOPED_TRACE(button);
     Recorder::Instance().Reset();
     uint8_t* const address = block;
-    EXPECT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, button), 0u);
+    EXPECT_EQ(Press(button), 0u);
     EXPECT_EQ(block, address);
     EXPECT_EQ(std::vector<uint8_t>(block, block + ReadU32(block)), before);
     ASSERT_EQ(Recorder::Instance().boxes.size(), 1u);
@@ -229,8 +243,8 @@ TEST_F(PropertySetEditingTest, RefusedResizeLeavesTheBlockAsItWas) {
 }
 
 TEST_F(PropertySetEditingTest, OtherButtonsChangeNothing) {
-  EXPECT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kName), 0u);
-  EXPECT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, 99), 0u);
+  EXPECT_EQ(Press(kName), 0u);
+  EXPECT_EQ(Press(99), 0u);
   EXPECT_TRUE(grid.requests.empty());
 }
 
@@ -238,7 +252,7 @@ TEST_F(PropertySetEditingTest, SelectingAnEntryTheSetLacksDoesNothing) {
   Select(1);
   EXPECT_EQ(Set().selectedEntry, 0);
   EXPECT_TRUE(grid.requests.empty());
-  SelectSetEntry(QuilletTest::Published(), grid.mV(), block, 3, 0);  // not a record's start
+  SelectAt(3, 0);  // not a record's start
   EXPECT_TRUE(grid.requests.empty());
 }
 
@@ -265,7 +279,7 @@ TEST_F(PropertySetEditingTest, DeletingCountsTheShownCopy) {
   block = grid.Adopt(built.bytes);
   ASSERT_EQ(ShownName(), "full");
 
-  ASSERT_EQ(PropertySetButton(QuilletTest::Published(), grid.mV(), block, kDelete), 1u);
+  ASSERT_EQ(Press(kDelete), 1u);
   EXPECT_EQ(Records(), (std::vector<uint16_t>{0, 1, 2, 3, 5, 6}));
   EXPECT_EQ(ShownName(), "short");
   EXPECT_TRUE(ShownChecked(kFlag));
@@ -306,7 +320,7 @@ TEST_F(PropertySetEditingTest, HostileBlocksAreRefusedOrEditedInBounds) {
       std::vector<uint8_t> bytes(block, block + ReadU32(block));
       c.damage(bytes, static_cast<size_t>(Shown(kList).record.value - block));
       block = grid.Adopt(bytes);
-      const uint32_t answer = PropertySetButton(QuilletTest::Published(), grid.mV(), block, button);
+      const uint32_t answer = Press(button);
       EXPECT_EQ(answer, button == kAdd ? c.addAnswer : c.deleteAnswer);
       if (answer == 0) {
         EXPECT_EQ(std::vector<uint8_t>(block, block + grid.size()), bytes);

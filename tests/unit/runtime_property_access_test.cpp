@@ -201,7 +201,7 @@ TEST(RuntimePropertyAccessSdk, ShippedDescriptorRoundTripsThroughTheCurrentLangu
     EXPECT_EQ(GetEDITDATASizeFromJSON(QuilletTest::Published()), 86);
     Bytes host(86, 0);
     WriteU32(&host[0], 86);
-    EXPECT_EQ(CreateObjectData(QuilletTest::Published(), nullptr, host.data()), 0);
+    EXPECT_EQ(CreateObjectData(QuilletTest::Published(), nullptr, HostBlock::OfEditData(host.data())), 0);
     EXPECT_EQ(GetPropertyStr(QuilletTest::Published(), host.data(), "XML", 3), u" ");
     EXPECT_TRUE(Recorder::Instance().boxes.empty());
 

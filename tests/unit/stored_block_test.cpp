@@ -110,7 +110,7 @@ TEST_F(StoredBlockTest, ShippedDescriptorBuildsTheEightySixByteBlock) {
   Bytes host(86, 0xEE);
   WriteU32(&host[0], 86);
   WriteU32(&host[12], 0x11223344);
-  EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), nullptr, host.data()), 0);
+  EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), nullptr, HostBlock::OfEditData(host.data())), 0);
   EXPECT_EQ(host, expected);
   EXPECT_TRUE(Boxes().empty());
 }
@@ -728,7 +728,7 @@ TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
     WriteU32(&host[0], 70);
     WriteU32(&host[12], 0xABCD);
 
-    EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), &fake.mV, host.data()), refuse ? -1 : 0);
+    EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), &fake.mV, HostBlock::OfEditData(host.data())), refuse ? -1 : 0);
     ASSERT_EQ(fake.calls, 1);
     EXPECT_EQ(fake.number, 5);
     EXPECT_EQ(fake.editData, host.data());

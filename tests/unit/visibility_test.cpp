@@ -45,7 +45,7 @@ class VisibilityTest : public ::testing::Test {
  protected:
   void SetUp() override { Recorder::Instance().Install(); }
   void TearDown() override {
-    if (block_ != nullptr) ReleaseVisibilityFlags(grid.block());
+    if (block_ != nullptr) ReleaseVisibilityFlags(grid.hostBlock());
     QuilletTest::ForgetFrameworkState();
   }
 
@@ -145,7 +145,7 @@ TEST_F(VisibilityTest, ConditionsOverStoredValues) {
     SetValue(0, "L" + c.mode);
     SetValue(2, c.a);
     SetCheckbox(1, c.enabled);
-    EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.block(), 4, "ShowIf"), c.expected);
+    EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.hostBlock(), 4, "ShowIf"), c.expected);
     const std::vector<std::string> boxes = BoxTexts();
     if (c.box.empty()) {
       EXPECT_TRUE(boxes.empty());
@@ -160,13 +160,13 @@ TEST_F(VisibilityTest, ConditionsOverStoredValues) {
 TEST_F(VisibilityTest, ValueNamingItsOwnPropertyEnds) {
   Use(ConditionDescriptor(Json("[A] != \"\"")));
   SetValue(2, "[A][A]");
-  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.block(), 4, "ShowIf"), 1);
+  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.hostBlock(), 4, "ShowIf"), 1);
 }
 
 TEST_F(VisibilityTest, LongTextValueIsCompared) {
   Use(ConditionDescriptor(Json("[A] != \"\"")));
   SetValue(2, std::string(60000, '"'));
-  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.block(), 4, "ShowIf"), 1);
+  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.hostBlock(), 4, "ShowIf"), 1);
 }
 
 TEST_F(VisibilityTest, ReferenceWithoutARecordAnswersMinusOne) {
@@ -180,7 +180,7 @@ TEST_F(VisibilityTest, ReferenceWithoutARecordAnswersMinusOne) {
   WriteU32(cut.data(), static_cast<uint32_t>(cut.size()));
   WriteU32(cut.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(cut.size()));
   grid.Adopt(cut);
-  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.block(), 4, "ShowIf"), -1);
+  EXPECT_EQ(EvaluateCondition(QuilletTest::Published(), grid.hostBlock(), 4, "ShowIf"), -1);
   EXPECT_FALSE(Recorder::Instance().boxes.empty());
 }
 
@@ -210,7 +210,8 @@ void ExpectRequests(const std::vector<GridRequest>& got, const std::vector<Expec
   }
 }
 
-std::vector<uint8_t> Flags(uint8_t* block) {
+std::vector<uint8_t> Flags(uint8_t* bytes) {
+  const HostBlock block = HostBlock::OfEditData(bytes);
   const uint8_t* flags = VisibilityFlags(block, false, 0);
   return flags ? std::vector<uint8_t>(flags, flags + VisibilityFlagCount(block)) : std::vector<uint8_t>();
 }
@@ -220,44 +221,44 @@ constexpr const char* kThree = R"({"Title":"A","Type":"Checkbox","DefaultState":
 
 TEST_F(VisibilityTest, RunShownAgainIsInsertedBeforeWhatFollows) {
   Use(kThree);
-  uint8_t* flags = VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
+  uint8_t* flags = VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
   ASSERT_NE(flags, nullptr);
   flags[1] = 0;
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), -1);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), -1);
   ExpectRequests(grid.requests, {{2, kId + 2, 0, {}}, {1, 0, kId + 0, {kId + 1}}, {1, 0, kId + 1, {kId + 2}}});
   EXPECT_EQ(Flags(grid.block()), (std::vector<uint8_t>{1, 1, 1}));
   // The list is whole again after the temporary end.
   EXPECT_EQ(SDK->properties.list[2].id, kId + 2);
 
   grid.requests.clear();
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), 0);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), 0);
   EXPECT_TRUE(grid.requests.empty());
 }
 
 TEST_F(VisibilityTest, HidingSendsOneRemovalAndRepeatingSendsNone) {
   Use(kThree);
-  VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
+  VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
   SetCheckbox(0, false);
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), 0);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), 0);
   ExpectRequests(grid.requests, {{2, kId + 1, 0, {}}});
   EXPECT_EQ(Flags(grid.block()), (std::vector<uint8_t>{1, 0, 1}));
   grid.requests.clear();
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), 0);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), 0);
   EXPECT_TRUE(grid.requests.empty());
 }
 
 TEST_F(VisibilityTest, NoFlagsNoRequests) {
   Use(kThree);
   SetCheckbox(0, false);
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), -1);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), -1);
   EXPECT_TRUE(grid.requests.empty());
 }
 
 TEST_F(VisibilityTest, FailedShowIfStopsTheLoopButEnableIfIsRefreshed) {
   Use(R"({"Title":"X","Type":"Text","ShowIf":"[Nope]"},{"Title":"Y","Type":"Editbox String","ShowIf":"false"},
          {"Title":"Z","Type":"Checkbox","EnableIf":"true"})");
-  VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), -1);
+  VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), -1);
   ExpectRequests(grid.requests, {{4, kId + 2, 0, {}}});
   EXPECT_EQ(Flags(grid.block()), (std::vector<uint8_t>{1, 1, 1}));  // Y kept its visibility
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Malformed JSON: ShowIf property name \"Nope\" does not exist."});
@@ -271,9 +272,9 @@ TEST_F(VisibilityTest, LeftOutPropertyIsPassedOver) {
          {"Title":"R","Type":"!Reserved"},
          {"Title":"C","Type":"Editbox String"})");
   ASSERT_EQ(SDK->properties.EntryOf(2), nullptr);
-  uint8_t* flags = VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
+  uint8_t* flags = VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
   flags[1] = 0;
-  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.block(), -1);
+  RefreshVisibility(QuilletTest::Published(), grid.mV(), grid.hostBlock(), -1);
   ExpectRequests(grid.requests, {{2, kId + 3, 0, {}}, {1, 0, kId + 0, {kId + 1}}, {1, 0, kId + 1, {kId + 3}}});
   EXPECT_EQ(SDK->properties.list[2].id, kId + 3);
 }
@@ -288,40 +289,40 @@ uint32_t SlotOf(const uint8_t* block) {
 
 TEST_F(VisibilityTest, FlagsAreMadeOnceAndFound) {
   Use(kThree);
-  EXPECT_EQ(VisibilityFlags(grid.block(), false, 0), nullptr);
-  EXPECT_EQ(VisibilityFlagCount(grid.block()), 0u);
-  uint8_t* flags = VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
+  EXPECT_EQ(VisibilityFlags(grid.hostBlock(), false, 0), nullptr);
+  EXPECT_EQ(VisibilityFlagCount(grid.hostBlock()), 0u);
+  uint8_t* flags = VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
   ASSERT_NE(flags, nullptr);
   EXPECT_NE(SlotOf(grid.block()), 0u);
   EXPECT_EQ(Flags(grid.block()), (std::vector<uint8_t>{1, 1, 1}));
-  EXPECT_EQ(VisibilityFlags(grid.block(), true, QuilletTest::Published().Count()), flags);
+  EXPECT_EQ(VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count()), flags);
 }
 
 TEST_F(VisibilityTest, ReleasedKeyIsNeverHandedOutAgain) {
   Use(kThree);
-  VisibilityFlags(grid.block(), true, QuilletTest::Published().Count());
+  VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count());
   std::vector<uint8_t> copy(grid.block(), grid.block() + grid.size());
   const uint32_t key = SlotOf(grid.block());
-  ReleaseVisibilityFlags(grid.block());
+  ReleaseVisibilityFlags(grid.hostBlock());
   EXPECT_EQ(SlotOf(grid.block()), 0u);
-  EXPECT_EQ(VisibilityFlags(grid.block(), false, 0), nullptr);
+  EXPECT_EQ(VisibilityFlags(grid.hostBlock(), false, 0), nullptr);
 
   // New flags for other blocks get other keys, so the stale copy finds none of them.
   std::vector<uint8_t> other(grid.block(), grid.block() + grid.size());
   for (int i = 0; i < 3; ++i) {
-    ASSERT_NE(VisibilityFlags(other.data(), true, QuilletTest::Published().Count()), nullptr);
+    ASSERT_NE(VisibilityFlags(HostBlock::OfEditData(other.data()), true, QuilletTest::Published().Count()), nullptr);
     EXPECT_NE(SlotOf(other.data()), key);
-    ReleaseVisibilityFlags(other.data());
+    ReleaseVisibilityFlags(HostBlock::OfEditData(other.data()));
   }
-  EXPECT_EQ(VisibilityFlags(copy.data(), false, 0), nullptr);
-  EXPECT_EQ(VisibilityFlagCount(copy.data()), 0u);
+  EXPECT_EQ(VisibilityFlags(HostBlock::OfEditData(copy.data()), false, 0), nullptr);
+  EXPECT_EQ(VisibilityFlagCount(HostBlock::OfEditData(copy.data())), 0u);
 }
 
 TEST_F(VisibilityTest, StoredKeyGetsFreshFlags) {
   Use(kThree);
   WriteU32(grid.block() + kSmartHeaderOffset + Layout::kVisibilitySlot, 0x7FFFFFF0u);
-  EXPECT_EQ(VisibilityFlags(grid.block(), false, 0), nullptr);
-  ASSERT_NE(VisibilityFlags(grid.block(), true, QuilletTest::Published().Count()), nullptr);
+  EXPECT_EQ(VisibilityFlags(grid.hostBlock(), false, 0), nullptr);
+  ASSERT_NE(VisibilityFlags(grid.hostBlock(), true, QuilletTest::Published().Count()), nullptr);
   EXPECT_NE(SlotOf(grid.block()), 0x7FFFFFF0u);
 }
 
@@ -329,11 +330,11 @@ TEST_F(VisibilityTest, BlocksOtherThanVersionTwoHaveNoFlags) {
   Use(kThree);
   std::vector<uint8_t> bad(grid.block(), grid.block() + grid.size());
   bad[kSmartHeaderOffset] = '1';  // "1TSK"
-  EXPECT_EQ(VisibilityFlags(bad.data(), true, QuilletTest::Published().Count()), nullptr);
+  EXPECT_EQ(VisibilityFlags(HostBlock::OfEditData(bad.data()), true, QuilletTest::Published().Count()), nullptr);
   std::vector<uint8_t> shortBlock(grid.block(), grid.block() + 30);
   WriteU32(shortBlock.data(), 30);
-  EXPECT_EQ(VisibilityFlags(shortBlock.data(), true, QuilletTest::Published().Count()), nullptr);
-  EXPECT_EQ(VisibilityFlags(nullptr, true, QuilletTest::Published().Count()), nullptr);
+  EXPECT_EQ(VisibilityFlags(HostBlock::OfEditData(shortBlock.data()), true, QuilletTest::Published().Count()), nullptr);
+  EXPECT_EQ(VisibilityFlags(HostBlock{}, true, QuilletTest::Published().Count()), nullptr);
 }
 
 }  // namespace

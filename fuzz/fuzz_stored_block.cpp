@@ -15,6 +15,7 @@
 #include "properties/descriptor/property_context.h"
 #include "properties/block/stored_block.h"
 #include "properties/block/stored_block_builder.h"
+#include "support/stored_block_edits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetPropertyStrWithin(PropertyContext(properties, nullptr, u"fuzz"), block.data(), block.size(), title, std::strlen(title));
 
   const std::vector<uint8_t> value = {'L', 'n', 'e', 'w'};
-  const BuiltBlock replaced = ReplaceRecordValueAt(block.data(), block.size(), 0, value);
+  const BuiltBlock replaced = QuilletTest::WithValueAt(block.data(), block.size(), 0, value);
   if (replaced.status == BuildStatus::Ok) {
     const StoredBlockView after(replaced.bytes.data(), replaced.bytes.size());
     Check(after.version() == BlockVersion::V2 && after.propCount() == view.propCount());

@@ -13,6 +13,7 @@
 #include "properties/block/stored_block_builder.h"
 #include "properties/grid/visibility.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BuiltBlock block = BuildDefaultBlock(QuilletTest::Published(), 0);
   Check(block.status == BuildStatus::Ok);
   for (const auto& [position, value] : {std::pair<size_t, std::string_view>{0, text}, {1, combo}}) {
-    BuiltBlock replaced = ReplaceRecordValueAt(block.bytes.data(), block.bytes.size(), position,
+    BuiltBlock replaced = QuilletTest::WithValueAt(block.bytes.data(), block.bytes.size(), position,
                                                std::vector<uint8_t>(value.begin(), value.end()));
     if (replaced.status == BuildStatus::Ok) block = std::move(replaced);
   }

@@ -136,8 +136,13 @@ bool SetStoredProperty(HostProcess& process, const std::string& title, const Val
       error = what + " has type " + std::to_string(found.record.typeId) + ", which quillet-host cannot set";
       return false;
   }
-  const Props::BuiltBlock built =
-      Props::ReplaceRecordValueAt(process.editData(), process.editDataSize(), found.position, encoded);
+  Props::StoredBlockModel model;
+  if (!Props::ReadStoredBlockModel(process.editData(), process.editDataSize(), Props::ModelEnd::Described, model)) {
+    error = "the object's edit-time block has a record that does not fit it";
+    return false;
+  }
+  model.records[found.position].value = encoded;
+  const Props::BuiltBlock built = Props::BuildStoredBlock(model);
   if (built.status != Props::BuildStatus::Ok) {
     error = "cannot rewrite " + what + " in the edit-time block (status " +
             std::to_string(static_cast<int>(built.status)) + ")";

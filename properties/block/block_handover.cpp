@@ -31,11 +31,14 @@ void WriteOwnBytes(uint8_t* target, const std::vector<uint8_t>& built, HostHeade
 
 }  // namespace
 
-void StampExtVersion(uint8_t* block, uint32_t extVersion) {
-  WriteU32(block + Layout::kExtVersion, extVersion);
-}
-
 HandOverStatus HandOverBlock(Host::mV* mV, HostBlock& block, const std::vector<uint8_t>& built, HostHeader header) {
+  if (header == HostHeader::VersionWordOnly) {
+    // The host keeps its block and its size: no resize, so no size limit to check.
+    if (block.bytes == nullptr || block.size < Layout::kHostHeaderSize || built.size() < Layout::kHostHeaderSize)
+      return HandOverStatus::ResizeRefused;
+    std::memcpy(block.bytes + Layout::kExtVersion, built.data() + Layout::kExtVersion, 4);
+    return HandOverStatus::Done;
+  }
   if (!BlockSizeFitsHost(built.size())) return HandOverStatus::TooLarge;
   if (block.bytes == nullptr || built.size() < kEmptyBlockSize) return HandOverStatus::ResizeRefused;
   if (block.size == built.size()) {

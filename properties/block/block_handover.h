@@ -1,12 +1,13 @@
-// Handing a rebuilt stored block to the host: the one place that decides between rewriting the
-// host's block in place and asking the host to resize it, that knows which bytes of the block
+// Handing a block to the host: the one place that writes the host's block, that decides between
+// rewriting it in place and asking the host to resize it, that knows which bytes of the block
 // are the host's, and that refuses a block the host cannot keep. Blocks are written by
 // BuildStoredBlock alone; this routine only places them.
 //
 // The host header (bytes 0-19: size words, version, identifier, private-data word) belongs to
 // the host once the block exists: a resize writes its size words, and nothing of ours may
 // overwrite them. Only a new object's block, which the host allocated empty, gets the header
-// words the framework built (the caller copies the host's identifier word into them first).
+// words the framework built (the caller copies the host's identifier word into them first), and
+// a block the host keeps unchanged gets this build's version word and nothing else.
 #pragma once
 
 #include "host/host_interface.h"
@@ -21,6 +22,8 @@ namespace Kestrune::Properties {
 enum class HostHeader : uint8_t {
   WrittenByFramework,  // a new object's block: the whole built block, header words included
   KeptAsTheHostWrote,  // any later change: bytes 0-19 stay as the host wrote them
+  VersionWordOnly,     // a block the host keeps unchanged: only `built`'s version word is written,
+                       // in place, whatever the sizes (nothing else of `built` is read)
 };
 
 enum class HandOverStatus : uint8_t {
@@ -33,13 +36,11 @@ enum class HandOverStatus : uint8_t {
 // too large!" box naming the size and answers false.
 bool BlockSizeFitsHost(size_t size);
 
-// Brings the version word of a block the host keeps up to date in place (properties that did
-// not change need no new block); the host's other words and the properties stay as they are.
-void StampExtVersion(uint8_t* block, uint32_t extVersion);
-
 // Writes `built` (a complete block: host header, smart-property header, bits, records) into
 // the host's `block`: in place when the host's size equals its size, else through the host's
-// resize request, after which `block` is the resized block with the size asked for.
+// resize request, after which `block` is the resized block with the size asked for. With
+// VersionWordOnly, writes the version word alone, in place; ResizeRefused (nothing written) when
+// either block is shorter than the host header.
 HandOverStatus HandOverBlock(Host::mV* mV, HostBlock& block, const std::vector<uint8_t>& built, HostHeader header);
 
 }  // namespace Kestrune::Properties

@@ -1,5 +1,5 @@
-// The one writer of stored blocks, and one record's value replaced through the model. Standard
-// library only; every field is written byte by byte, little-endian, at whatever offset it falls.
+// The one writer of stored blocks. Standard library only; every field is written byte by byte,
+// little-endian, at whatever offset it falls.
 #include "properties/block/stored_block_builder.h"
 
 #include <cstring>
@@ -31,15 +31,6 @@ void WriteHeaders(uint8_t* block, const StoredBlockModel& model, uint32_t totalS
   WriteU32(header + Layout::kSizeBytes, totalSize);
   WriteU32(header + Layout::kVisibilitySlot, model.visibilitySlot);
   WriteU32(header + Layout::kReserved, model.reserved);
-}
-
-// The model of the block read, with the value of record `position` replaced.
-BuiltBlock ReplaceValue(const void* block, size_t size, StoredBlockModel& model, size_t position,
-                        const std::vector<uint8_t>& value) {
-  if (!ReadStoredBlockModel(block, size, ModelEnd::Described, model)) return Failed(BuildStatus::BlockUnreadable);
-  if (position >= model.records.size()) return Failed(BuildStatus::RecordNotFound);
-  model.records[position].value = value;
-  return BuildStoredBlock(model);
 }
 
 }  // namespace
@@ -78,31 +69,6 @@ BuiltBlock BuildStoredBlock(const StoredBlockModel& model) {
   }
   if (!model.tail.empty()) std::memcpy(block + offset, model.tail.data(), model.tail.size());
   return built;
-}
-
-BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t propertyListHash, uint32_t typeListHash,
-                            uint32_t identifier) {
-  StoredBlockModel model;
-  model.identifier = identifier;
-  model.storedPropertyListHash = ~propertyListHash;
-  model.storedTypeListHash = ~typeListHash;
-  model.records = records;
-  return BuildStoredBlock(model);
-}
-
-BuiltBlock ReplaceRecordValueAt(const void* block, size_t size, size_t position, const std::vector<uint8_t>& value) {
-  StoredBlockModel model;
-  return ReplaceValue(block, size, model, position, value);
-}
-
-BuiltBlock ReplaceRecordValueByName(const void* block, size_t size, const std::string& name,
-                                    const std::vector<uint8_t>& value) {
-  const StoredBlockView view(block, size);
-  if (view.version() != BlockVersion::V2) return Failed(BuildStatus::BlockUnreadable);
-  const NameSearch search = FindJsonIndexByName(view, name.data(), name.size());
-  if (!search.found) return Failed(BuildStatus::RecordNotFound);
-  StoredBlockModel model;
-  return ReplaceValue(block, size, model, search.position, value);
 }
 
 std::vector<uint8_t> EncodeInt32Value(int32_t number) {

@@ -1,7 +1,7 @@
 // Writing stored blocks: BuildStoredBlock is the one writer of a block's bytes (host header,
 // smart-property header, checkbox bits, records), from the editable model of
-// stored_block_model.h. Also a copy of a block with one record's value replaced (read model,
-// change, write) and the value encodings of the types whose values are numbers.
+// stored_block_model.h; a change reads the model, changes its records and writes it again. Also
+// the value encodings of the types whose values are numbers.
 //
 // Pure: relies only on the C++ standard library and the layout in stored_block.h (the host
 // simulator compiles this file into itself to write blocks for its scenarios). Nothing here
@@ -23,8 +23,8 @@ enum class BuildStatus : uint8_t {
   TooManyRecords,   // more than 65535 records
   NameTooLong,      // a name of more than 255 bytes
   BlockTooLarge,    // the block would not fit the 32-bit size fields
-  BlockUnreadable,  // (replacing) no readable version-2 header, or a record that does not fit
-  RecordNotFound,   // (replacing) no such record within propCount
+  BlockUnreadable,  // (a caller's edit) no readable version-2 model to change
+  RecordNotFound,   // (a caller's edit) no such record in the model
 };
 
 struct BuiltBlock {
@@ -37,20 +37,6 @@ struct BuiltBlock {
 // larger of the model's and the total, the private-data word 20; the other words are the
 // model's. TooManyRecords / NameTooLong / BlockTooLarge with no bytes when it cannot be stored.
 BuiltBlock BuildStoredBlock(const StoredBlockModel& model);
-// A new block holding `records`: extVersion 0x102, the stored hashes the bitwise NOT of the
-// descriptor hashes given, visibility slot and reserved 0.
-BuiltBlock BuildStoredBlock(const std::vector<StoredRecord>& records, uint32_t propertyListHash, uint32_t typeListHash,
-                            uint32_t identifier);
-
-// A copy of `block` (readable `size` bytes, cut to its sizeBytes) in which the record at
-// `position` holds `value` instead; recordSize, the size word, sizeBytes and (when it grows
-// beyond it) the maximum-size word follow; a block with a record that does not fit is not
-// rewritten. BlockUnreadable / RecordNotFound / BlockTooLarge with no bytes on failure.
-BuiltBlock ReplaceRecordValueAt(const void* block, size_t size, size_t position, const std::vector<uint8_t>& value);
-// The same for the first record (in stored order) whose name has exactly the given bytes.
-BuiltBlock ReplaceRecordValueByName(const void* block, size_t size, const std::string& name,
-                                    const std::vector<uint8_t>& value);
-
 // Value encodings: 4-byte signed integer; 4-byte IEEE float; width then height; the list
 // marker 'L' and the item text; a 16-bit count and that many zero image identifiers.
 std::vector<uint8_t> EncodeInt32Value(int32_t number);

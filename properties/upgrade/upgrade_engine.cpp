@@ -162,7 +162,12 @@ UpgradeOutcome UpgradeEditData(const UpgradeInputs& in) {
     } else if (headerReadable && in.propertyData &&
                ReadU32(old + located + Layout::kPropertyListHash) == ~in.propertyData->propertyListHash) {
       if (privateWord == kSmartHeaderOffset) {
-        StampExtVersion(old, kEditDataVersion | kSmartFlag);
+        // Unchanged properties need no new block: the host keeps its own, with this build's
+        // version word.
+        StoredBlockModel current;
+        current.extVersion = kEditDataVersion | kSmartFlag;
+        HostBlock kept{old, in.oldSize};
+        HandOverBlock(in.mV, kept, BuildStoredBlock(current).bytes, HostHeader::VersionWordOnly);
         return outcome;
       }
       // Unchanged properties that only moved: read them like any other old block, so the new

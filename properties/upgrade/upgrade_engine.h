@@ -42,7 +42,8 @@ struct UpgradeOutcome {
 };
 
 // The whole upgrade (or creation, without old data) as UpdateEditStructure runs it, but
-// answering the bytes. May rewrite the old version word in place (unchanged properties).
+// answering the bytes. For unchanged properties, hands the old block back to the host with this
+// build's version word (HandOverBlock, VersionWordOnly) and builds nothing.
 UpgradeOutcome UpgradeEditData(const UpgradeInputs& inputs);
 // The same, answering a fixed global-memory block the host takes over, or null.
 void* UpgradeEditDataToGlobalMemory(const UpgradeInputs& inputs);

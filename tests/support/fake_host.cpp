@@ -5,6 +5,7 @@
 #include "properties/block/edit_data.h"
 #include "properties/block/stored_block_builder.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +92,7 @@ void FakeHost::Create(const std::string& xml) {
   std::memcpy(editData_.data(), &size, 4);
   if (CreateObject(FakeHostDescriptor(), nullptr, reinterpret_cast<EDITDATA*>(editData_.data())) != 0)
     throw std::runtime_error("CreateObject failed");
-  Properties::BuiltBlock block = Properties::ReplaceRecordValueByName(editData_.data(), editData_.size(), "XML",
+  Properties::BuiltBlock block = QuilletTest::WithValueOf(editData_.data(), editData_.size(), "XML",
                                                                       std::vector<uint8_t>(xml.begin(), xml.end()));
   if (block.status != Properties::BuildStatus::Ok) throw std::runtime_error("cannot write the XML property");
   editData_ = block.bytes;

@@ -12,6 +12,7 @@
 #include "core/update_checker.h"
 #include "platform/popup_menu.h"
 #include "properties/block/stored_block_builder.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ std::vector<std::uint8_t> EditDataWith(const std::string& xml) {
   static Kestrune::Host::mV host{[](Kestrune::Host::mV*) -> std::uint32_t { return 0x02050000u | 295; }, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   if (CreateObject(&host, nullptr, reinterpret_cast<EDITDATA*>(block.data())) != 0) return {};
-  return Kestrune::Properties::ReplaceRecordValueByName(block.data(), block.size(), "XML",
+  return QuilletTest::WithValueOf(block.data(), block.size(), "XML",
                                                         std::vector<std::uint8_t>(xml.begin(), xml.end()))
       .bytes;
 }

@@ -14,6 +14,7 @@
 #include "support/grid_host.h"
 #include "support/json_tree.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ class ImageListEditingTest : public QuilletTest::FreshProcessTest {
   // The block with "Pics" holding `value` instead of its default.
   void StorePics(const Bytes& value) {
     const PropertyData& data = SDK->properties;
-    BuiltBlock built = BuildStoredBlock({{5, 0, "Name", {'n'}, false}, {23, 1, "Pics", value, false}},
+    BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {23, 1, "Pics", value, false}},
                                         data.propertyListHash, data.typeListHash, 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
     host.Adopt(built.bytes);
@@ -247,7 +248,7 @@ TEST_F(ImageListEditingTest, RecordOfAnotherTypeIsNotEdited) {
   // The descriptor's "Pics" is an image list, but the block's record 1 is a number.
   Use(R"("NumImages":1)");
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = BuildStoredBlock({{5, 0, "Name", {'n'}, false}, {6, 1, "Pics", EncodeInt32Value(1), false}},
+  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {6, 1, "Pics", EncodeInt32Value(1), false}},
                                       data.propertyListHash, data.typeListHash, 0);
   host.Adopt(built.bytes);
   host.onEditImage = [](Host::SingleImageRequest&) {

@@ -17,6 +17,7 @@
 #include "support/fresh_process_test.h"
 #include "support/grid_host.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -394,7 +395,7 @@ TEST_F(PropertyGridTest, SizeWordAndSizeBytesDisagreeing) {
 TEST_F(PropertyGridTest, RecordOfAnotherTypeIsNeitherShownNorWritten) {
   // A block whose record for "Count" (a number) is a text record.
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = BuildStoredBlock({{5, 0, "Name", {'n'}, false}, {5, 1, "Count", {'1', '2', '3', '4'}, false}},
+  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {5, 1, "Count", {'1', '2', '3', '4'}, false}},
                                       data.propertyListHash, data.typeListHash, 0);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   host.Adopt(built.bytes);
@@ -533,7 +534,7 @@ TEST_F(PropertyGridTest, CheckboxesOfAVersionOneBlockAreReadButNeverWritten) {
 TEST_F(PropertyGridTest, CheckboxPastTheStoredRecords) {
   // A block holding only two records: index 9 is past propCount.
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = BuildStoredBlock({{5, 0, "Name", {'n'}, true}, {6, 1, "Count", EncodeInt32Value(1), false}},
+  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, true}, {6, 1, "Count", EncodeInt32Value(1), false}},
                                       data.propertyListHash, data.typeListHash, 0);
   host.Adopt(built.bytes);
   EXPECT_EQ(GetPropCheck(host.mV(), host.edPtr(), kId + 9), 0);
@@ -612,7 +613,7 @@ int KESTRUNE_HOSTCALL Undo(uint16_t* identifier, int kind, Host::HostWord, Host:
 TEST_F(PropertyGridTest, EnumEltsHandsOverFontsAndImagesAndUndoesInReverse) {
   Bytes pics{3, 0, 5, 0, 6, 0, 7, 0};
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = BuildStoredBlock({{17, 0, "Font", {9, 0, 'x'}, false},
+  BuiltBlock built = QuilletTest::BlockOfRecords({{17, 0, "Font", {9, 0, 'x'}, false},
                                        {23, 1, "Pics", pics, false},
                                        {23, 2, "Short", {9, 0, 1, 0}, false}},  // claims nine, holds one
                                       data.propertyListHash, data.typeListHash, 0);
@@ -685,7 +686,7 @@ class PropertySetGridTest : public PropertyGridTest {
     }
     records.push_back({6, 5, "After", EncodeInt32Value(9), false});
     const PropertyData& data = SDK->properties;
-    BuiltBlock built = BuildStoredBlock(records, data.propertyListHash, data.typeListHash, 0);
+    BuiltBlock built = QuilletTest::BlockOfRecords(records, data.propertyListHash, data.typeListHash, 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
     host.Adopt(built.bytes);
   }

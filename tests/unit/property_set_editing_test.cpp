@@ -10,6 +10,7 @@
 #include "properties/block/stored_block_builder.h"
 #include "support/fake_grid.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ class PropertySetEditingTest : public ::testing::Test {
   }
   bool ShownChecked(size_t jsonIndex) const { return View().CheckboxAt(Shown(jsonIndex).position); }
   void SetShownName(const std::string& name) {
-    const BuiltBlock built = ReplaceRecordValueAt(block, ReadU32(block), Shown(kName).position,
+    const BuiltBlock built = QuilletTest::WithValueAt(block, ReadU32(block), Shown(kName).position,
                                                   std::vector<uint8_t>(name.begin(), name.end()));
     ASSERT_EQ(built.status, BuildStatus::Ok);
     block = grid.Adopt(built.bytes);
@@ -274,7 +275,7 @@ TEST_F(PropertySetEditingTest, DeletingCountsTheShownCopy) {
   };
   const Json::Value& properties = CurrentLanguage()["Properties"];
   const PropertyHashes hashes = ComputePropertyHashes(properties);
-  const BuiltBlock built = BuildStoredBlock(records, hashes.propertyListHash, hashes.typeListHash, 0);
+  const BuiltBlock built = QuilletTest::BlockOfRecords(records, hashes.propertyListHash, hashes.typeListHash, 0);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   block = grid.Adopt(built.bytes);
   ASSERT_EQ(ShownName(), "full");

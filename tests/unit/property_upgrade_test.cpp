@@ -294,8 +294,10 @@ TEST_F(PropertyUpgradeTest, UnchangedVersionTwoPropertiesOnlyGetTheirVersionWord
   ASSERT_TRUE(fresh.built);
   Bytes old = fresh.block;
   WriteU32(&old[8], 0x101);  // written by version 1 of the extension, same properties
+  Bytes expected = old;
+  WriteU32(&expected[8], 0x102);
   EXPECT_FALSE(Upgrade(&old).built);
-  EXPECT_EQ(ReadU32(&old[8]), 0x102u);
+  EXPECT_EQ(old, expected);  // the version word and no other byte
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 #include "support/fresh_process_test.h"
 #include "support/json_tree.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ class RuntimePropertyAccessTest : public QuilletTest::FreshProcessTest {
     ASSERT_EQ(built.status, BuildStatus::Ok);
     // The game maker chose "Medium" in the grid.
     BuiltBlock chosen =
-        ReplaceRecordValueByName(built.bytes.data(), built.bytes.size(), "Quality", EncodeListItemValue("Medium"));
+        QuilletTest::WithValueOf(built.bytes.data(), built.bytes.size(), "Quality", EncodeListItemValue("Medium"));
     ASSERT_EQ(chosen.status, BuildStatus::Ok);
     block_ = chosen.bytes;
   }
@@ -109,7 +110,7 @@ TEST_F(RuntimePropertyAccessTest, ReadsTextAndListValuesAndReportsTheRest) {
 TEST_F(RuntimePropertyAccessTest, ListValueWithAnotherMarkerIsReported) {
   for (const Bytes& value : {Bytes{'X', 'a', 'b'}, Bytes{}, Bytes{'S', 1, 0}}) {
     Recorder::Instance().Reset();
-    BuiltBlock odd = ReplaceRecordValueByName(block_.data(), block_.size(), "Quality", value);
+    BuiltBlock odd = QuilletTest::WithValueOf(block_.data(), block_.size(), "Quality", value);
     ASSERT_EQ(odd.status, BuildStatus::Ok);
     EXPECT_EQ(Read(odd.bytes, "Quality"), u"");
     ASSERT_EQ(Boxes().size(), 1u);
@@ -140,7 +141,7 @@ TEST_F(RuntimePropertyAccessTest, SetNameListAnswersTheSelectedEntrysName) {
       records.push_back({TypeEditboxString, 1, "Name", Utf8Bytes(names[copy]), false});
       records.push_back({TypeEditboxNumber, 2, "Value", EncodeInt32Value(copy), false});
     }
-    BuiltBlock block = BuildStoredBlock(records, 0, 0, 0);
+    BuiltBlock block = QuilletTest::BlockOfRecords(records, 0, 0, 0);
     ASSERT_EQ(block.status, BuildStatus::Ok);
     EXPECT_EQ(GetPropertyStrWithin(QuilletTest::ContextOver(setProperties), block.bytes.data(), block.bytes.size(), "Entries", 7),
               U16(names[selected]));

@@ -17,6 +17,7 @@
 #include "support/test_support.h"
 #include "support/fresh_process_test.h"
 #include "support/json_tree.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ Bytes SetValue(uint16_t entryCount, uint16_t last, uint16_t first, uint16_t name
 }
 
 Bytes Build(const std::vector<StoredRecord>& records) {
-  BuiltBlock built = BuildStoredBlock(records, 1, 2, 0x11223344);
+  BuiltBlock built = QuilletTest::BlockOfRecords(records, 1, 2, 0x11223344);
   EXPECT_EQ(built.status, BuildStatus::Ok);
   return built.bytes;
 }
@@ -595,7 +596,7 @@ TEST_F(StoredBlockTest, ReplacingAValueMovesTheFollowingRecordsAndTheSizes) {
   const Bytes block = ThreeRecords();
   ASSERT_EQ(block.size(), 98u);
 
-  BuiltBlock grown = ReplaceRecordValueByName(block.data(), block.size(), "Alpha", Utf8Bytes("<a>text</a>"));
+  BuiltBlock grown = QuilletTest::WithValueOf(block.data(), block.size(), "Alpha", Utf8Bytes("<a>text</a>"));
   ASSERT_EQ(grown.status, BuildStatus::Ok);
   ASSERT_EQ(grown.bytes.size(), 108u);
   StoredBlockView view(grown.bytes.data(), grown.bytes.size());
@@ -614,16 +615,16 @@ TEST_F(StoredBlockTest, ReplacingAValueMovesTheFollowingRecordsAndTheSizes) {
   EXPECT_TRUE(view.CheckboxAt(1));
 
   // Shrinking keeps the maximum-size word at the largest size the block had.
-  BuiltBlock shrunk = ReplaceRecordValueAt(grown.bytes.data(), grown.bytes.size(), 2, {});
+  BuiltBlock shrunk = QuilletTest::WithValueAt(grown.bytes.data(), grown.bytes.size(), 2, {});
   ASSERT_EQ(shrunk.status, BuildStatus::Ok);
   EXPECT_EQ(shrunk.bytes.size(), 105u);
   EXPECT_EQ(ReadU32(&shrunk.bytes[0]), 105u);
   EXPECT_EQ(ReadU32(&shrunk.bytes[4]), 108u);
 
-  EXPECT_EQ(ReplaceRecordValueByName(block.data(), block.size(), "alpha", {}).status, BuildStatus::RecordNotFound);
-  EXPECT_EQ(ReplaceRecordValueAt(block.data(), block.size(), 3, {}).status, BuildStatus::RecordNotFound);
-  EXPECT_EQ(ReplaceRecordValueAt(block.data(), 40, 0, {}).status, BuildStatus::BlockUnreadable);
-  EXPECT_TRUE(ReplaceRecordValueAt(block.data(), 40, 0, {}).bytes.empty());
+  EXPECT_EQ(QuilletTest::WithValueOf(block.data(), block.size(), "alpha", {}).status, BuildStatus::RecordNotFound);
+  EXPECT_EQ(QuilletTest::WithValueAt(block.data(), block.size(), 3, {}).status, BuildStatus::RecordNotFound);
+  EXPECT_EQ(QuilletTest::WithValueAt(block.data(), 40, 0, {}).status, BuildStatus::BlockUnreadable);
+  EXPECT_TRUE(QuilletTest::WithValueAt(block.data(), 40, 0, {}).bytes.empty());
 }
 
 // Every change of a block goes model -> writer, so a model read and written again must give
@@ -672,11 +673,13 @@ TEST(StoredBlockModel, ReadingAndWritingAgainKeepsEveryByte) {
 }
 
 TEST(StoredBlockBuilder, RefusesRecordsTheLayoutCannotHold) {
-  StoredRecord longName{TypeEditboxString, 0, std::string(256, 'n'), {}, false};
-  EXPECT_EQ(BuildStoredBlock({longName}, 0, 0, 0).status, BuildStatus::NameTooLong);
-  std::vector<StoredRecord> many(65536);
-  EXPECT_EQ(BuildStoredBlock(many, 0, 0, 0).status, BuildStatus::TooManyRecords);
-  BuiltBlock empty = BuildStoredBlock({}, 0, 0, 7);
+  StoredBlockModel model;
+  model.records = {StoredRecord{TypeEditboxString, 0, std::string(256, 'n'), {}, false}};
+  EXPECT_EQ(BuildStoredBlock(model).status, BuildStatus::NameTooLong);
+  model.records.assign(65536, StoredRecord{});
+  EXPECT_EQ(BuildStoredBlock(model).status, BuildStatus::TooManyRecords);
+  model.records.clear();
+  BuiltBlock empty = BuildStoredBlock(model);
   ASSERT_EQ(empty.status, BuildStatus::Ok);
   EXPECT_EQ(empty.bytes.size(), 48u);
   StoredBlockView view(empty.bytes.data(), empty.bytes.size());

@@ -10,6 +10,7 @@
 #include "properties/grid/visibility_flags.h"
 #include "support/fake_grid.h"
 #include "support/test_support.h"
+#include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ class VisibilityTest : public ::testing::Test {
   }
   void SetValue(size_t position, const std::string& bytes) {
     const BuiltBlock built =
-        ReplaceRecordValueAt(grid.block(), grid.size(), position, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        QuilletTest::WithValueAt(grid.block(), grid.size(), position, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_EQ(built.status, BuildStatus::Ok);
     // Keep the visibility slot: the replaced copy carries it along.
     block_ = grid.Adopt(built.bytes);

@@ -288,6 +288,7 @@ int KESTRUNE_HOSTCALL CreateObject(mV* mV, LevelObject*, EDITDATA* edPtr) {
     if (!Host::HostVersionSupported(mV) || !SDK) return -1;
     Host::AdoptHostForEditData(mV, edPtr);
     if (!SDK->propertyContext) return -1;
-    return Properties::CreateObjectData(*SDK->propertyContext, mV, Properties::HostBlock::OfEditData(edPtr), GetUserConverter()) == 0 ? 0 : -1;
+    const Properties::HostBlock block = Properties::HostBlock::OfEditData(edPtr);
+    return Properties::CreateObjectData(*SDK->propertyContext, mV, block, GetUserConverter()) == 0 ? 0 : -1;
   });
 }

@@ -109,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(block == grid.block() && host.size == grid.size());
     } else {
       const RecordSearch list = FindRecordByJsonIndex(host.View(), kList, WalkForm::Editing);
-      if (list.found) SelectSetEntry(QuilletTest::Published(), grid.mV(), host, list.record.offset, static_cast<uint16_t>(data[op] - 2));
+      if (list.found)
+        SelectSetEntry(QuilletTest::Published(), grid.mV(), host, list.record.offset,
+                       static_cast<uint16_t>(data[op] - 2));
       changed = 1;  // selecting writes the shown entry
     }
     if (changed == 0) Check(std::vector<uint8_t>(block, block + grid.size()) == before);

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(block.status == BuildStatus::Ok);
   for (const auto& [position, value] : {std::pair<size_t, std::string_view>{0, text}, {1, combo}}) {
     BuiltBlock replaced = QuilletTest::WithValueAt(block.bytes.data(), block.bytes.size(), position,
-                                               std::vector<uint8_t>(value.begin(), value.end()));
+                                                   std::vector<uint8_t>(value.begin(), value.end()));
     if (replaced.status == BuildStatus::Ok) block = std::move(replaced);
   }
   if (size % 2 == 1) block.bytes[kEmptyBlockSize] |= 1u << 2;

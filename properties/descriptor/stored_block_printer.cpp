@@ -37,8 +37,8 @@ std::string ValueText(const RecordView& record, bool& fits) {
     case StoredValueForm::ListItem:
       return "item " + Quoted(value.bytes, value.length);
     case StoredValueForm::PropSet:
-      return "set " + Quoted(value.set.setName, value.set.setNameLength) + ", " +
-             std::to_string(value.set.entryCount) + " entries, shown " + std::to_string(value.set.selectedEntry);
+      return "set " + Quoted(value.set.setName, value.set.setNameLength) + ", " + std::to_string(value.set.entryCount) +
+             " entries, shown " + std::to_string(value.set.selectedEntry);
     case StoredValueForm::Images: {
       std::string text = std::to_string(value.imageCount) + " images";
       for (size_t i = 0; i < value.imageCount; ++i) text += " " + std::to_string(StoredImageAt(value, i));
@@ -148,8 +148,9 @@ class Printer {
       Line("#" + std::to_string(r.jsonIndex) + " " + std::string(reinterpret_cast<const char*>(r.name), r.nameLength) +
            " (" + type + "): " + value + (options_.details ? SetDetails(r) : std::string()) +
            (view.CheckboxAt(p) ? " [x]" : "") + "\n");
-      if (!fits) Problem("record " + std::to_string(p) + ": a value of " + std::to_string(r.valueSize) +
-                         " bytes does not fit its type");
+      if (!fits)
+        Problem("record " + std::to_string(p) + ": a value of " + std::to_string(r.valueSize) +
+                " bytes does not fit its type");
       at += r.recordSize;
     }
   }

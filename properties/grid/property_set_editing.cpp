@@ -236,7 +236,8 @@ void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& 
     if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block.bytes, end.firstEntry());
     // The same size: the block is rewritten in place.
     HandOverBlock(mV, block, built.bytes, HostHeader::KeptAsTheHostWrote);
-    if (end.firstEntry() != nullptr) Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(*data));
+    if (end.firstEntry() != nullptr)
+      Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(*data));
   }
   for (const PropertySetDescriptor& set : data->sets) {
     if (set.startItem != first) continue;

@@ -92,8 +92,8 @@ void FakeHost::Create(const std::string& xml) {
   std::memcpy(editData_.data(), &size, 4);
   if (CreateObject(FakeHostDescriptor(), nullptr, reinterpret_cast<EDITDATA*>(editData_.data())) != 0)
     throw std::runtime_error("CreateObject failed");
-  Properties::BuiltBlock block = QuilletTest::WithValueOf(editData_.data(), editData_.size(), "XML",
-                                                                      std::vector<uint8_t>(xml.begin(), xml.end()));
+  Properties::BuiltBlock block =
+      QuilletTest::WithValueOf(editData_.data(), editData_.size(), "XML", std::vector<uint8_t>(xml.begin(), xml.end()));
   if (block.status != Properties::BuildStatus::Ok) throw std::runtime_error("cannot write the XML property");
   editData_ = block.bytes;
   texts_.clear();

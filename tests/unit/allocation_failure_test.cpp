@@ -117,8 +117,7 @@ std::vector<std::uint8_t> EditDataWith(const std::string& xml) {
   static Kestrune::Host::mV host{[](Kestrune::Host::mV*) -> std::uint32_t { return 0x02050000u | 295; }, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   if (CreateObject(&host, nullptr, reinterpret_cast<EDITDATA*>(block.data())) != 0) return {};
-  return QuilletTest::WithValueOf(block.data(), block.size(), "XML",
-                                                        std::vector<std::uint8_t>(xml.begin(), xml.end()))
+  return QuilletTest::WithValueOf(block.data(), block.size(), "XML", std::vector<std::uint8_t>(xml.begin(), xml.end()))
       .bytes;
 }
 

@@ -504,7 +504,8 @@ TEST_F(EdittimeExports, CreateObjectAdoptsTheHostTellsTheEditorAndFillsTheBlock)
   EXPECT_TRUE(Recorder::Instance().boxes.empty());
 
   // The block holds the defaults exactly as the property data's own creation writes them.
-  EXPECT_EQ(Properties::CreateObjectData(QuilletTest::Published(), &host, Properties::HostBlock::OfEditData(direct.bytes)), 0);
+  const Properties::HostBlock directBlock = Properties::HostBlock::OfEditData(direct.bytes);
+  EXPECT_EQ(Properties::CreateObjectData(QuilletTest::Published(), &host, directBlock), 0);
   EXPECT_EQ(Properties::ReadU32(block.bytes), size);
   EXPECT_EQ(Properties::ReadU32(block.bytes + Properties::Layout::kIdentifierWord), 0x54534554u);
   EXPECT_EQ(std::memcmp(block.bytes, direct.bytes, sizeof block.bytes), 0);

@@ -89,7 +89,7 @@ class ImageListEditingTest : public QuilletTest::FreshProcessTest {
   void StorePics(const Bytes& value) {
     const PropertyData& data = SDK->properties;
     BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {23, 1, "Pics", value, false}},
-                                        data.propertyListHash, data.typeListHash, 0);
+                                                   data.propertyListHash, data.typeListHash, 0);
     ASSERT_EQ(built.status, BuildStatus::Ok);
     host.Adopt(built.bytes);
   }
@@ -248,8 +248,9 @@ TEST_F(ImageListEditingTest, RecordOfAnotherTypeIsNotEdited) {
   // The descriptor's "Pics" is an image list, but the block's record 1 is a number.
   Use(R"("NumImages":1)");
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {6, 1, "Pics", EncodeInt32Value(1), false}},
-                                      data.propertyListHash, data.typeListHash, 0);
+  BuiltBlock built =
+      QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {6, 1, "Pics", EncodeInt32Value(1), false}},
+                                  data.propertyListHash, data.typeListHash, 0);
   host.Adopt(built.bytes);
   host.onEditImage = [](Host::SingleImageRequest&) {
     ADD_FAILURE() << "editor opened for a number record";

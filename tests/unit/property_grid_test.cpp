@@ -395,8 +395,9 @@ TEST_F(PropertyGridTest, SizeWordAndSizeBytesDisagreeing) {
 TEST_F(PropertyGridTest, RecordOfAnotherTypeIsNeitherShownNorWritten) {
   // A block whose record for "Count" (a number) is a text record.
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {5, 1, "Count", {'1', '2', '3', '4'}, false}},
-                                      data.propertyListHash, data.typeListHash, 0);
+  BuiltBlock built =
+      QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, false}, {5, 1, "Count", {'1', '2', '3', '4'}, false}},
+                                  data.propertyListHash, data.typeListHash, 0);
   ASSERT_EQ(built.status, BuildStatus::Ok);
   host.Adopt(built.bytes);
   EXPECT_EQ(Get(kId + 1).code, 0u);
@@ -534,8 +535,9 @@ TEST_F(PropertyGridTest, CheckboxesOfAVersionOneBlockAreReadButNeverWritten) {
 TEST_F(PropertyGridTest, CheckboxPastTheStoredRecords) {
   // A block holding only two records: index 9 is past propCount.
   const PropertyData& data = SDK->properties;
-  BuiltBlock built = QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, true}, {6, 1, "Count", EncodeInt32Value(1), false}},
-                                      data.propertyListHash, data.typeListHash, 0);
+  BuiltBlock built =
+      QuilletTest::BlockOfRecords({{5, 0, "Name", {'n'}, true}, {6, 1, "Count", EncodeInt32Value(1), false}},
+                                  data.propertyListHash, data.typeListHash, 0);
   host.Adopt(built.bytes);
   EXPECT_EQ(GetPropCheck(host.mV(), host.edPtr(), kId + 9), 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fatal error - Quillet: Can't read property checkbox for property ID "
@@ -614,9 +616,9 @@ TEST_F(PropertyGridTest, EnumEltsHandsOverFontsAndImagesAndUndoesInReverse) {
   Bytes pics{3, 0, 5, 0, 6, 0, 7, 0};
   const PropertyData& data = SDK->properties;
   BuiltBlock built = QuilletTest::BlockOfRecords({{17, 0, "Font", {9, 0, 'x'}, false},
-                                       {23, 1, "Pics", pics, false},
-                                       {23, 2, "Short", {9, 0, 1, 0}, false}},  // claims nine, holds one
-                                      data.propertyListHash, data.typeListHash, 0);
+                                                  {23, 1, "Pics", pics, false},
+                                                  {23, 2, "Short", {9, 0, 1, 0}, false}},  // claims nine, holds one
+                                                 data.propertyListHash, data.typeListHash, 0);
   host.Adopt(built.bytes);
   enumCalls.clear();
   failAt = -1;

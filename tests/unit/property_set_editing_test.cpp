@@ -68,7 +68,7 @@ class PropertySetEditingTest : public ::testing::Test {
   bool ShownChecked(size_t jsonIndex) const { return View().CheckboxAt(Shown(jsonIndex).position); }
   void SetShownName(const std::string& name) {
     const BuiltBlock built = QuilletTest::WithValueAt(block, ReadU32(block), Shown(kName).position,
-                                                  std::vector<uint8_t>(name.begin(), name.end()));
+                                                      std::vector<uint8_t>(name.begin(), name.end()));
     ASSERT_EQ(built.status, BuildStatus::Ok);
     block = grid.Adopt(built.bytes);
   }

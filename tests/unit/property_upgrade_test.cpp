@@ -685,7 +685,9 @@ TEST_F(PropertyUpgradeTest, BadDefaultsKeepOneRecordEachAndTheSizeAgrees) {
     Bytes host(size, 0);
     WriteU32(&host[0], size);
     Recorder::Instance().Reset();
-    EXPECT_EQ(CreateObjectData(QuilletTest::Published(), &fake.mV, HostBlock::OfEditData(host.data()), GetUserConverter()), 0);
+    EXPECT_EQ(
+        CreateObjectData(QuilletTest::Published(), &fake.mV, HostBlock::OfEditData(host.data()), GetUserConverter()),
+        0);
     for (const auto& box : Boxes()) EXPECT_NE(box.caption, "EDITDATA size mismatch - Quillet");
     EXPECT_FALSE(Boxes().empty());  // the faulty default was reported
     const std::vector<Record> r = Records(host);

@@ -59,8 +59,7 @@ TEST(StoredBlockPrinter, ShortFormSaysWhatIsWrongWhereItIsMet) {
        "block: 20 bytes, version 0x1, no smart properties\n", 0},
       {"offset past the end", "14000000 14000000 02010000 00000000 ff000000", 0, false,
        "block: 20 bytes, version 0x102, smart properties at 255, outside the block\n", 1},
-      {"header cut short", kGood, 40, false, "block: 40 bytes, version 0x102, no readable smart properties at 20\n",
-       1},
+      {"header cut short", kGood, 40, false, "block: 40 bytes, version 0x102, no readable smart properties at 20\n", 1},
       {"record cut short", kGood, 60, false,
        "block: 60 bytes, version 0x102, smart properties version 2, 1 records\nrecord 0 does not fit the block\n", 1},
   };

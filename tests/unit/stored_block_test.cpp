@@ -731,7 +731,8 @@ TEST_F(StoredBlockTest, SizeMismatchResizesTheHostBlockAndStillFillsIt) {
     WriteU32(&host[0], 70);
     WriteU32(&host[12], 0xABCD);
 
-    EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), &fake.mV, HostBlock::OfEditData(host.data())), refuse ? -1 : 0);
+    EXPECT_EQ(CreateObjectData(QuilletTest::ContextOver(properties), &fake.mV, HostBlock::OfEditData(host.data())),
+              refuse ? -1 : 0);
     ASSERT_EQ(fake.calls, 1);
     EXPECT_EQ(fake.number, 5);
     EXPECT_EQ(fake.editData, host.data());

@@ -5,9 +5,9 @@
 // P[17], the S-boxes follow one another); every key byte and block byte being handled through
 // explicit shifts, so the code is independent of host byte order and alignment.
 //
-// Speed: ECB blocks are independent, so whole groups of four blocks go through the rounds
+// Speed: ECB blocks are independent, so whole groups of eight blocks go through the rounds
 // together; their F-function table look-ups then overlap instead of waiting on one another.
-// Tails of fewer than four blocks take the plain one-block path.
+// Tails of fewer than eight blocks take the plain one-block path.
 #include "blowfish.h"
 
 #include "platform/platform.h"
@@ -172,6 +172,20 @@ const std::uint32_t kInitialS[4][256] = {
     },
 };
 
+// Big-endian words through memcpy, so unaligned buffers are fine; on a little-endian host
+// with a byte-swap built-in that is one load or store and one swap, elsewhere explicit shifts.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::uint32_t LoadBigEndian32(const std::uint8_t* bytes) {
+  std::uint32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return __builtin_bswap32(value);
+}
+
+void StoreBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
+  value = __builtin_bswap32(value);
+  std::memcpy(bytes, &value, sizeof value);
+}
+#else
 std::uint32_t LoadBigEndian32(const std::uint8_t* bytes) {
   return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
          (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
@@ -183,6 +197,7 @@ void StoreBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
   bytes[2] = static_cast<std::uint8_t>(value >> 8);
   bytes[3] = static_cast<std::uint8_t>(value);
 }
+#endif
 
 using SBoxes = const std::uint32_t (*)[256];
 
@@ -221,27 +236,32 @@ inline void CryptOneBlock(const std::uint32_t* p, SBoxes s, std::uint8_t* block)
   StoreBigEndian32(block + 4, right);
 }
 
-constexpr int kLanes = 4;  // blocks that go through the rounds together
+constexpr int kLanes = 8;  // blocks that go through the rounds together
 
-// The same rounds as CryptHalves on kLanes consecutive blocks, interleaved round by round. The
-// lane loops are unrolled (count = kLanes) so each lane's halves stay in registers even at -O2.
+// The same rounds as CryptHalves on kLanes consecutive blocks, interleaved round by round. One
+// round's chain (byte extraction, table load, three combining steps) takes about ten cycles, so
+// eight independent lanes keep the core busy where four left it waiting. The lane loops are
+// unrolled so each lane's halves stay in registers (or a few stack slots); the round loop is
+// not, which measured slightly faster than sixteen rounds of straight-line code.
 template <Direction kDirection>
 inline void CryptBlockGroup(const std::uint32_t* p, SBoxes s, std::uint8_t* blocks) {
   std::uint32_t l[kLanes];
   std::uint32_t r[kLanes];
+#pragma GCC unroll 8
   for (int k = 0; k < kLanes; ++k) {
     l[k] = LoadBigEndian32(blocks + k * Blowfish::kBlockSize) ^ SubKey<kDirection>(p, 0);
     r[k] = LoadBigEndian32(blocks + k * Blowfish::kBlockSize + 4);
   }
   for (int step = 1; step <= Blowfish::kRounds; step += 2) {
     const std::uint32_t oddKey = SubKey<kDirection>(p, step);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) r[k] ^= F(s, l[k]) ^ oddKey;
     const std::uint32_t evenKey = SubKey<kDirection>(p, step + 1);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) l[k] ^= F(s, r[k]) ^ evenKey;
   }
   const std::uint32_t lastKey = SubKey<kDirection>(p, Blowfish::kRounds + 1);
+#pragma GCC unroll 8
   for (int k = 0; k < kLanes; ++k) {
     StoreBigEndian32(blocks + k * Blowfish::kBlockSize, r[k] ^ lastKey);
     StoreBigEndian32(blocks + k * Blowfish::kBlockSize + 4, l[k]);

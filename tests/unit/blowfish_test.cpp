@@ -87,8 +87,8 @@ const EcbVector kEcbVectors[] = {
     {"FEDCBA9876543210", "FFFFFFFFFFFFFFFF", "6B5C5A9C5D9E0A5A"},
 };
 
-// Enciphers and deciphers each vector's block repeated five times, so the vectors go through
-// both the four-block group and the one-block tail.
+// Enciphers and deciphers each vector's block repeated nine times, so the vectors go through
+// both the eight-block group and the one-block tail.
 TEST(BlowfishTest, PublishedEcbVectors) {
   ASSERT_EQ(sizeof kEcbVectors / sizeof kEcbVectors[0], 34u);
   for (const EcbVector& vector : kEcbVectors) {
@@ -96,15 +96,16 @@ TEST(BlowfishTest, PublishedEcbVectors) {
     const Blowfish cipher = KeyedCipher(FromHex(vector.key));
     const Bytes plaintext = FromHex(vector.plaintext);
     const Bytes ciphertext = FromHex(vector.ciphertext);
+    constexpr int kCopies = 9;
     Bytes buffer;
-    for (int i = 0; i < 5; ++i) buffer.insert(buffer.end(), plaintext.begin(), plaintext.end());
+    for (int i = 0; i < kCopies; ++i) buffer.insert(buffer.end(), plaintext.begin(), plaintext.end());
 
     ASSERT_EQ(cipher.EncipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kCopies; ++i) {
       EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), ciphertext) << "block " << i;
     }
     ASSERT_EQ(cipher.DecipherEcb(buffer.data(), buffer.size()), BlowfishStatus::Ok);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kCopies; ++i) {
       EXPECT_EQ(Bytes(buffer.begin() + 8 * i, buffer.begin() + 8 * (i + 1)), plaintext) << "block " << i;
     }
   }
@@ -230,12 +231,12 @@ TEST(BlowfishTest, StatusNamesAndMessages) {
   }
 }
 
-// Whole-buffer ECB equals enciphering each block on its own, for lengths on both sides of the
-// four-block grouping, on a buffer that starts at an odd address; deciphering restores it.
+// Whole-buffer ECB equals enciphering each block on its own, for lengths on both sides of one
+// and two eight-block groups, on a buffer that starts at an odd address; deciphering restores it.
 TEST(BlowfishTest, InPlaceRoundTripMatchesBlockByBlock) {
   std::mt19937 random(2024);
   const Blowfish cipher = KeyedCipher(RandomBytes(random, 13));
-  for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 131u}) {
+  for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 131u}) {
     SCOPED_TRACE(blocks);
     const std::size_t length = blocks * Blowfish::kBlockSize;
     Bytes storage = RandomBytes(random, length + 1);
@@ -283,7 +284,7 @@ TEST(BlowfishTest, MatchesOpenSslOnRandomKeysAndData) {
     ASSERT_EQ(buffer, plaintext);
 
     // And OpenSSL deciphers what we enciphered of a fresh random block group.
-    Bytes ours = RandomBytes(random, 32);
+    Bytes ours = RandomBytes(random, 64);
     const Bytes original = ours;
     ASSERT_EQ(cipher.EncipherEcb(ours.data(), ours.size()), BlowfishStatus::Ok);
     for (std::size_t offset = 0; offset < ours.size(); offset += 8) {

@@ -4,7 +4,9 @@
 //
 // Speed: the output is estimated first so that the string grows once at most (growing a large
 // string step by step costs far more than the printing), then written through a cursor into the
-// string's own bytes rather than by many small appends.
+// string's own bytes rather than by many small appends. Escaping scans for the bytes it replaces
+// sixteen at a time where SSE2 is there (eight at a time elsewhere) and copies the plain runs
+// between them in one go; short names go in as two overlapping fixed-size copies.
 #include "xml_object/xml_printer.h"
 
 #include <tinyxml.h>
@@ -13,6 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Quillet {
 
@@ -41,7 +47,18 @@ class Writer {
   }
   void Put(const char* bytes, std::size_t count) {
     Room(count);
-    std::memcpy(data_ + used_, bytes, count);
+    char* const to = data_ + used_;
+    // Names and short values are most of what is put: 4 to 16 bytes are copied as two
+    // overlapping fixed-size halves, inline, instead of through a library call.
+    if (count >= 8 && count <= 16) {
+      std::memcpy(to, bytes, 8);
+      std::memcpy(to + count - 8, bytes + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+      std::memcpy(to, bytes, 4);
+      std::memcpy(to + count - 4, bytes + count - 4, 4);
+    } else {
+      std::memcpy(to, bytes, count);
+    }
     used_ += count;
   }
   void Put(const std::string& text) { Put(text.data(), text.size()); }
@@ -54,6 +71,10 @@ class Writer {
     std::memset(data_ + used_, c, count);
     used_ += count;
   }
+  // Where the next byte goes; Room(n) first makes n bytes there writable. Bytes written there
+  // count as output once Advance takes them.
+  char* Cursor() { return data_ + used_; }
+  void Advance(std::size_t count) { used_ += count; }
   // The byte at `position`, already written, replaced.
   void Patch(std::size_t position, char c) { data_[position] = c; }
   std::size_t Used() const { return used_; }
@@ -84,17 +105,103 @@ constexpr std::array<unsigned char, 256> kNeedsEscape = [] {
   return table;
 }();
 
+// The plain bytes from `p` up to the first byte that needs escaping (or `end`) copied to the
+// writer; answers where the copy stopped.
+//
+// With SSE2, sixteen bytes at a time: each chunk is stored to the output before it is tested,
+// and the output then advances past its plain bytes only, so a run is copied by the same load
+// that scans it and the bytes past the first one to escape are overwritten later. No load
+// reaches past `end`: the last 1 to 15 bytes are loaded as two overlapping halves. Without
+// SSE2, eight bytes at a time through a word test, then one at a time.
+#if defined(__SSE2__)
+// Bit i set when byte i of `chunk` needs escaping: below 0x20 (the zero byte included), or one
+// of & ' (0x26 0x27, which OR 0x01 turns into 0x27), < > (0x3C 0x3E, which OR 0x02 turns into
+// 0x3E; no other byte becomes 0x27 or 0x3E that way), or ".
+unsigned EscapeMask(__m128i chunk) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+  const __m128i ampersandOrApostrophe = _mm_cmpeq_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x27));
+  const __m128i angleBracket = _mm_cmpeq_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E));
+  const __m128i doubleQuote = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(control, ampersandOrApostrophe), _mm_or_si128(angleBracket, doubleQuote))));
+}
+
+// The first byte of the `count` bytes at `p` (1 to 15) that needs escaping, or `count`, with
+// the plain ones copied to the writer. The bytes are loaded as two overlapping halves of 8 (or
+// 4) bytes, the first half from `p` and the second ending at the last byte, so no load reaches
+// past the text; both halves are stored where they came from, their overlap twice.
+std::size_t CopyPlainTail(Writer& out, const unsigned char* p, std::size_t count) {
+  out.Room(16);
+  char* const cursor = out.Cursor();
+  std::size_t plain = 0;
+  if (count >= 8) {
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + count - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cursor), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cursor + count - 8), high);
+    const unsigned mask = EscapeMask(_mm_unpacklo_epi64(low, high));
+    plain = (mask & 0xFF) ? __builtin_ctz(mask) : (mask ? count - 8 + __builtin_ctz(mask >> 8) : count);
+  } else if (count >= 4) {
+    std::uint32_t lowWord;
+    std::uint32_t highWord;
+    std::memcpy(&lowWord, p, 4);
+    std::memcpy(&highWord, p + count - 4, 4);
+    std::memcpy(cursor, &lowWord, 4);
+    std::memcpy(cursor + count - 4, &highWord, 4);
+    const __m128i halves = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lowWord)),
+                                              _mm_cvtsi32_si128(static_cast<int>(highWord)));
+    const unsigned mask = EscapeMask(halves) & 0xFF;
+    plain = (mask & 0x0F) ? __builtin_ctz(mask) : (mask ? count - 4 + __builtin_ctz(mask >> 4) : count);
+  } else {
+    while (plain != count && !kNeedsEscape[p[plain]]) {
+      cursor[plain] = static_cast<char>(p[plain]);
+      ++plain;
+    }
+  }
+  out.Advance(plain);
+  return plain;
+}
+
+const unsigned char* CopyPlainRun(Writer& out, const unsigned char* p, const unsigned char* end) {
+  constexpr std::size_t kChunk = sizeof(__m128i);
+  for (; static_cast<std::size_t>(end - p) >= kChunk; p += kChunk) {
+    out.Room(kChunk);
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Cursor()), chunk);
+    if (const unsigned mask = EscapeMask(chunk)) {
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
+      out.Advance(plain);
+      return p + plain;
+    }
+    out.Advance(kChunk);
+  }
+  return p == end ? p : p + CopyPlainTail(out, p, static_cast<std::size_t>(end - p));
+}
+#else
 // True when one of the eight bytes of `word` needs escaping (or is the terminating zero). Each
 // test is exact as an "any byte" test: (v - 0x01..) & ~v & 0x80.. is non-zero exactly when some
-// byte of v is zero, and (x - 0x20..) & ~x & 0x80.. exactly when some byte is below 0x20.
+// byte of v is zero, and (x - 0x20..) & ~x & 0x80.. exactly when some byte is below 0x20. OR
+// 0x01 folds & and ' onto 0x27, OR 0x02 folds < and > onto 0x3E (as in the SSE2 mask).
 bool HasByteToEscape(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
-  return (((word - kOnes * 0x20) & ~word & kHighBits) | hasZeroByte(word ^ (kOnes * '&')) |
-          hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>')) | hasZeroByte(word ^ (kOnes * '"')) |
-          hasZeroByte(word ^ (kOnes * '\''))) != 0;
+  return (((word - kOnes * 0x20) & ~word & kHighBits) | hasZeroByte((word | kOnes) ^ (kOnes * 0x27)) |
+          hasZeroByte((word | (kOnes * 0x02)) ^ (kOnes * 0x3E)) | hasZeroByte(word ^ (kOnes * '"'))) != 0;
 }
+
+// Plain bytes eight at a time up to the word that holds a byte to escape, then one at a time.
+const unsigned char* CopyPlainRun(Writer& out, const unsigned char* p, const unsigned char* end) {
+  const unsigned char* const run = p;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (HasByteToEscape(word)) break;
+  }
+  while (p != end && !kNeedsEscape[*p]) ++p;
+  if (p != run) out.Put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  return p;
+}
+#endif
 
 // What the escaping does with the line feeds and tabs of a text.
 enum class Layout {
@@ -110,14 +217,7 @@ bool Escape(Writer& out, const char* text, std::size_t length, Layout layout = L
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* const end = p + length;
   for (;;) {
-    const unsigned char* run = p;
-    // Plain bytes eight at a time, then one at a time up to the byte that needs escaping.
-    for (std::uint64_t word; end - p >= 8; p += 8) {
-      std::memcpy(&word, p, sizeof word);
-      if (HasByteToEscape(word)) break;
-    }
-    while (p != end && !kNeedsEscape[*p]) ++p;
-    if (p != run) out.Put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    p = CopyPlainRun(out, p, end);
     if (p == end) return sawDoubleQuote;
     switch (*p) {
       case 0:

@@ -93,6 +93,72 @@ TEST(Escaping, EveryControlByteBecomesAnUpperCaseHexReference) {
   }
 }
 
+// The escaping rules applied one byte at a time, the plain way: the oracle for the scanning
+// escaper, which tests and copies many bytes at once.
+std::string EscapedByteByByte(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto needsEscape = [](unsigned char byte) {
+    return byte < 0x20 || byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (text.compare(i, 3, "&#x") == 0) {
+      std::size_t end = i + 3;
+      while (end < text.size() && !needsEscape(static_cast<unsigned char>(text[end])) && text[end] != ';') ++end;
+      if (end < text.size() && text[end] == ';') ++end;
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    switch (byte) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (byte < 0x20) {
+          out += std::string("&#x") + kHex[byte >> 4] + kHex[byte & 15] + ";";
+        } else {
+          out += static_cast<char>(byte);
+        }
+    }
+    ++i;
+  }
+  return out;
+}
+
+// Every byte value at every position of plain runs of 1 to 40 bytes: the scanning escaper tests
+// whole chunks and their overlapping tails, so a byte it misses (or flags wrongly: the bytes
+// next to the markup characters share most of their bits) shows at some position or length.
+TEST(Escaping, EveryByteAtEveryPositionMatchesTheByteByByteRules) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t position = 0; position < length; ++position) {
+      for (int byte = 1; byte < 0x100; ++byte) {
+        std::string input(length, 'a');
+        input[position] = static_cast<char>(byte);
+        ASSERT_EQ(Escaped(input.c_str()), EscapedByteByByte(input))
+            << "byte " << byte << " at " << position << " of " << length;
+      }
+    }
+  }
+}
+
+// Runs of markup, references and plain text of every length up to 40 around one another, so that
+// each kind of escape falls on every chunk and tail boundary, several in one chunk.
+TEST(Escaping, MixedRunsOnEveryBoundaryMatchTheByteByByteRules) {
+  const char* const pieces[] = {"<<<", "&#x41;", "&#x4", "\"'", "\n\t", "\xC3\xA9", "&&", ">"};
+  for (const char* piece : pieces) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+      for (std::size_t after = 0; after <= 40; after += 3) {
+        const std::string input = std::string(before, 'p') + piece + std::string(after, 'q') + piece;
+        ASSERT_EQ(Escaped(input.c_str()), EscapedByteByByte(input)) << ::testing::PrintToString(input);
+      }
+    }
+  }
+}
+
 // Whatever a game stores, escaped text holds no markup byte and no control byte, and each "&"
 // starts an entity or a hexadecimal reference: stored text cannot turn into markup in a file.
 TEST(Escaping, HostileTextNeverComesOutAsMarkup) {
@@ -197,6 +263,20 @@ TEST(PrintedForms, AttributeNamesEscapedInBothForms) {
 
 // Any node kind can be given children through the object's add operations; only elements and
 // the document print theirs.
+// Short names and values are copied in overlapping halves: every length from 1 to 40, with no
+// two bytes alike, comes out whole and in order.
+TEST(PrintedForms, NamesAndCommentsOfEveryShortLengthWrittenWhole) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    const std::string name = letters.substr(0, length);
+    TiXmlElement element(name.c_str());
+    element.LinkEndChild(new TiXmlComment(name.c_str()));
+    element.LinkEndChild(new TiXmlUnknown());
+    element.LastChild()->SetValue(name.c_str());
+    EXPECT_EQ(NodeText(&element), "<" + name + "><!--" + name + "--><" + name + "></" + name + ">") << length;
+  }
+}
+
 TEST(PrintedForms, ChildrenOfNonElementNodesAreNotPrinted) {
   TiXmlDocument document;
   TiXmlNode* root = document.LinkEndChild(new TiXmlElement("r"));

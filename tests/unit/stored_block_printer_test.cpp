@@ -48,6 +48,16 @@ PrintedBlock PrintExactly(const Case& c, const PropertyHashes* descriptor = null
   return PrintStoredBlock(exact.data(), exact.size(), options);
 }
 
+template <size_t N>
+void ExpectEachPrints(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PrintedBlock printed = PrintExactly(c);
+    EXPECT_EQ(printed.text, c.expected);
+    EXPECT_EQ(printed.problems, c.problems);
+  }
+}
+
 TEST(StoredBlockPrinter, ShortFormSaysWhatIsWrongWhereItIsMet) {
   const Case cases[] = {
       {"whole", kGood, 0, false,
@@ -63,12 +73,7 @@ TEST(StoredBlockPrinter, ShortFormSaysWhatIsWrongWhereItIsMet) {
       {"record cut short", kGood, 60, false,
        "block: 60 bytes, version 0x102, smart properties version 2, 1 records\nrecord 0 does not fit the block\n", 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PrintedBlock printed = PrintExactly(c);
-    EXPECT_EQ(printed.text, c.expected);
-    EXPECT_EQ(printed.problems, c.problems);
-  }
+  ExpectEachPrints(cases);
 }
 
 TEST(StoredBlockPrinter, DetailsAddTheHeaderWordsAndTheProblemsTheShortFormPassesOver) {
@@ -108,12 +113,7 @@ TEST(StoredBlockPrinter, DetailsAddTheHeaderWordsAndTheProblemsTheShortFormPasse
        "record 0 does not fit the block\n",
        2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PrintedBlock printed = PrintExactly(c);
-    EXPECT_EQ(printed.text, c.expected);
-    EXPECT_EQ(printed.problems, c.problems);
-  }
+  ExpectEachPrints(cases);
 }
 
 TEST(StoredBlockPrinter, DetailsCompareTheHashesWithADescriptor) {

@@ -1,4 +1,5 @@
-// Descriptor JSON reader: pre-pass (byte-order mark, comment removal) and the two-pass parse.
+// Descriptor JSON reader: the byte-order mark, the two-pass parse, and the comment removal
+// that defines the positions of messages.
 //
 // Layout of a parsed tree, one block from the settings' allocate function:
 //   TreeHeader | root and array-element Values | ObjectEntries | string bytes
@@ -7,14 +8,22 @@
 //
 // The first pass checks the whole grammar, writes every message and measures: how many
 // values, entries and string bytes the tree needs and how many children each container has
-// (a temporary table, in document order). The second pass runs the same scanner over the
-// same bytes and writes into the block; it cannot meet a grammar error the first pass did not.
-// Both passes keep their nesting state on the heap (the table, then the parent links of the
-// tree), so nothing recurses.
+// (a temporary table, in document order). It also leaves a mark for every value it meets
+// (where a string or number starts, and a string's length when it has no escape). The second
+// pass replays the marks into the block: containers and literals straight from the marks,
+// strings copied or decoded, numbers read again at their marks; it never reads the grammar
+// again, so it cannot meet an error the first pass did not. Both passes keep their nesting
+// state on the heap (the table, then the parent links of the tree), so nothing recurses.
 //
-// Sections: messages; allocation through the settings; first-pass sink (MeasureSink);
-// second-pass sink (TreeWriter); the scanner shared by both passes; pre-pass (comment removal);
-// tree block (BuildTree, ParseText); public interface and Value accessors.
+// Comments are skipped by the scanner wherever white space may stand, in the caller's text.
+// The positions in messages, though, count in the text with its comments removed (a line
+// comment becomes "\r\n", a block comment its line feeds), and a comment inside a number or
+// word joins its halves there. So a text that fails and holds a slash is read once more from a
+// comment-free copy, and that reading's result and message stand.
+//
+// Sections: messages; allocation through the settings; temporary arrays and marks; first-pass
+// sink (MeasureSink); second-pass sink (TreeWriter); the scanner shared by both passes;
+// comment removal; tree block (BuildTree, ParseText); public interface and Value accessors.
 #include "json_reader.h"
 
 #include <cmath>
@@ -46,11 +55,25 @@ struct PendingContainer {
   bool isObject;
 };
 
+// What the first pass met, in document order, for the second pass to write without reading
+// the grammar again.
+enum class MarkKind : unsigned char { Object, Array, Close, Name, String, Number, True, False, Null };
+struct Mark {
+  static constexpr uint32_t kNotPlain = 0xFFFFFFFFu;
+  size_t at;  // Name, String: its opening quotation mark; Number: its first byte; else unused
+  // Name, String: the byte count when the string has no escape (its bytes are copied as they
+  // stand), else kNotPlain (it is decoded again).
+  uint32_t plainLength;
+  MarkKind kind;
+};
+
 }  // namespace detail
 
 namespace {
 
 using detail::Container;
+using detail::Mark;
+using detail::MarkKind;
 using detail::ObjectEntry;
 using detail::Outcome;
 using detail::PendingContainer;
@@ -195,10 +218,13 @@ class Allocator {
 
   // Answers size bytes, or null when the limit would be passed or the function fails.
   void* Allocate(size_t size, bool zeroFill) {
+    refused_ = true;  // until a block is answered
     if (size > static_cast<size_t>(-1) - used_) return nullptr;
     if (limit_ != 0 && used_ + size > limit_) return nullptr;
     used_ += size;
-    return allocate_(size, zeroFill ? 1 : 0, userData_);
+    void* block = allocate_(size, zeroFill ? 1 : 0, userData_);
+    refused_ = block == nullptr;
+    return block;
   }
   void Release(void* block) {
     if (block != nullptr) release_(block, userData_);
@@ -206,6 +232,8 @@ class Allocator {
 
   ReleaseFunction releaseFunction() const { return release_; }
   void* userData() const { return userData_; }
+  // True when the latest request was refused.
+  bool refused() const { return refused_; }
 
  private:
   size_t limit_ = 0;
@@ -213,34 +241,135 @@ class Allocator {
   void* (*allocate_)(size_t, int, void*) = DefaultAllocate;
   ReleaseFunction release_ = DefaultRelease;
   void* userData_ = nullptr;
+  bool refused_ = false;
 };
 
 // ---------------------------------------------------------------------------------------
-// First pass sink: counts, and records every container's child count in document order.
+// A growing array of the first pass, from the allocator; released with the pass.
+
+template <class T>
+class TempArray {
+ public:
+  explicit TempArray(Allocator& allocator) : allocator_(allocator) {}
+  ~TempArray() { allocator_.Release(items_); }
+  TempArray(const TempArray&) = delete;
+  TempArray& operator=(const TempArray&) = delete;
+
+  // False when a larger block cannot be had.
+  bool Push(const T& item) {
+    if (size_ == capacity_ && !Grow()) return false;
+    new (&items_[size_++]) T(item);
+    return true;
+  }
+  T& operator[](size_t index) { return items_[index]; }
+  const T* data() const { return items_; }
+  size_t size() const { return size_; }
+
+ private:
+  bool Grow() {
+    const size_t newCapacity = capacity_ == 0 ? 64 : capacity_ * 2;
+    size_t bytes = 0;
+    if (newCapacity < capacity_ || !MultiplyAdd(newCapacity, sizeof(T), 0, bytes)) return false;
+    void* block = allocator_.Allocate(bytes, false);
+    if (block == nullptr) return false;
+    T* grown = static_cast<T*>(block);
+    if (size_ != 0) std::memcpy(static_cast<void*>(grown), items_, size_ * sizeof(T));
+    allocator_.Release(items_);
+    items_ = grown;
+    capacity_ = newCapacity;
+    return true;
+  }
+
+  Allocator& allocator_;
+  T* items_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// The marks of the first pass, in blocks of a fixed size that are never moved or copied (and
+// small enough that the C run-time's heap keeps reusing them across parses).
+
+class MarkList {
+ public:
+  static constexpr size_t kPerBlock = 4000;
+  struct Block {
+    Block* next;
+    size_t count;
+    Mark marks[kPerBlock];
+  };
+
+  explicit MarkList(Allocator& allocator) : allocator_(allocator) {}
+  ~MarkList() {
+    while (first_ != nullptr) {
+      Block* next = first_->next;
+      allocator_.Release(first_);
+      first_ = next;
+    }
+  }
+  MarkList(const MarkList&) = delete;
+  MarkList& operator=(const MarkList&) = delete;
+
+  // False when a new block cannot be had.
+  bool Push(MarkKind kind, size_t at) {
+    if (last_ == nullptr || last_->count == kPerBlock) {
+      Block* block = static_cast<Block*>(allocator_.Allocate(sizeof(Block), false));
+      if (block == nullptr) return false;
+      block->next = nullptr;
+      block->count = 0;
+      (last_ == nullptr ? first_ : last_->next) = block;
+      last_ = block;
+    }
+    Mark& mark = last_->marks[last_->count++];
+    mark.at = at;
+    mark.plainLength = Mark::kNotPlain;
+    mark.kind = kind;
+    return true;
+  }
+  // The string of the latest mark has no escape and length bytes.
+  void SetLatestPlainLength(uint32_t length) { last_->marks[last_->count - 1].plainLength = length; }
+  const Block* first() const { return first_; }
+
+ private:
+  Allocator& allocator_;
+  Block* first_ = nullptr;
+  Block* last_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// First pass sink: counts, records every container's child count in document order, and
+// marks where each value starts.
 
 class MeasureSink {
  public:
   static constexpr bool kWantsValues = false;  // numbers need not be computed
 
-  explicit MeasureSink(Allocator& allocator) : allocator_(allocator) {}
-  ~MeasureSink() { allocator_.Release(table_); }
-  MeasureSink(const MeasureSink&) = delete;
-  MeasureSink& operator=(const MeasureSink&) = delete;
+  explicit MeasureSink(Allocator& allocator) : table_(allocator), marks_(allocator) {}
 
-  Container Innermost() const {
-    if (current_ == kNoContainer) return Container::None;
-    return table_[current_].isObject ? Container::Object : Container::Array;
+  Container Innermost() const { return innermost_; }
+
+  Outcome Note(MarkKind kind, size_t at) { return marks_.Push(kind, at) ? Outcome::Ok : Outcome::NoMemory; }
+  // The string just ended had no escape.
+  void NotePlainString() {
+    if (stringLength_ < Mark::kNotPlain) marks_.SetLatestPlainLength(static_cast<uint32_t>(stringLength_));
   }
 
   Outcome OpenContainer(bool isObject) {
     const Outcome counted = CountValue();
     if (counted != Outcome::Ok) return counted;
-    if (size_ == capacity_ && !Grow()) return Outcome::NoMemory;
-    table_[size_] = PendingContainer{current_, 0, isObject};
-    current_ = size_++;
+    if (!table_.Push(PendingContainer{current_, 0, isObject})) return Outcome::NoMemory;
+    current_ = table_.size() - 1;
+    innermost_ = isObject ? Container::Object : Container::Array;
     return Outcome::Ok;
   }
-  void CloseContainer() { current_ = table_[current_].parent; }
+  void CloseContainer() {
+    current_ = table_[current_].parent;
+    if (current_ == kNoContainer) {
+      innermost_ = Container::None;
+    } else {
+      innermost_ = table_[current_].isObject ? Container::Object : Container::Array;
+    }
+  }
 
   Outcome AddInteger(int64_t) { return CountValue(); }
   Outcome AddDouble(double) { return CountValue(); }
@@ -262,8 +391,9 @@ class MeasureSink {
     return Outcome::Ok;
   }
 
-  const PendingContainer* table() const { return table_; }
-  size_t tableSize() const { return size_; }
+  const PendingContainer* table() const { return table_.data(); }
+  size_t tableSize() const { return table_.size(); }
+  const MarkList& marks() const { return marks_; }
   uint64_t valueSlots() const { return valueSlots_; }
   uint64_t entrySlots() const { return entrySlots_; }
   uint64_t stringBytes() const { return stringBytes_; }
@@ -271,36 +401,18 @@ class MeasureSink {
  private:
   // A new value: the root, an array element, or the value of an already counted entry.
   Outcome CountValue() {
-    if (current_ == kNoContainer) return Outcome::Ok;  // the root's slot is always there
+    if (innermost_ != Container::Array) return Outcome::Ok;  // the root's slot is always there
     PendingContainer& container = table_[current_];
-    if (container.isObject) return Outcome::Ok;
     if (container.count == kCountLimit) return Outcome::TooLong;
     ++container.count;
     ++valueSlots_;
     return Outcome::Ok;
   }
 
-  bool Grow() {
-    const size_t newCapacity = capacity_ == 0 ? 64 : capacity_ * 2;
-    size_t bytes = 0;
-    if (newCapacity < capacity_ || !MultiplyAdd(newCapacity, sizeof(PendingContainer), 0, bytes)) {
-      return false;
-    }
-    void* block = allocator_.Allocate(bytes, false);
-    if (block == nullptr) return false;
-    PendingContainer* grown = static_cast<PendingContainer*>(block);
-    for (size_t i = 0; i < size_; ++i) new (&grown[i]) PendingContainer(table_[i]);
-    allocator_.Release(table_);
-    table_ = grown;
-    capacity_ = newCapacity;
-    return true;
-  }
-
-  Allocator& allocator_;
-  PendingContainer* table_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  TempArray<PendingContainer> table_;
+  MarkList marks_;
   size_t current_ = kNoContainer;
+  Container innermost_ = Container::None;  // the kind of table_[current_]
   uint64_t valueSlots_ = 1;  // the root
   uint64_t entrySlots_ = 0;
   uint64_t stringBytes_ = 0;
@@ -337,15 +449,15 @@ class TreeWriter {
     if (nextOrdinal_ == tableSize_) return Outcome::Internal;
     const uint32_t count = table_[nextOrdinal_++].count;
     Value* value = Place(isObject ? Type::Object : Type::Array);
+    // The children's slots are left unwritten here: each is written whole when its value
+    // (and, for an entry, its name) is met.
     if (isObject) {
       if (count > static_cast<size_t>(entriesEnd_ - nextEntry_)) return Outcome::Internal;
       value->payload_.entries = nextEntry_;
-      for (uint32_t i = 0; i < count; ++i) new (&nextEntry_[i]) ObjectEntry{nullptr, 0, Value()};
       nextEntry_ += count;
     } else {
       if (count > static_cast<size_t>(valuesEnd_ - nextValue_)) return Outcome::Internal;
       value->payload_.items = nextValue_;
-      for (uint32_t i = 0; i < count; ++i) new (&nextValue_[i]) Value();
       nextValue_ += count;
     }
     current_ = value;
@@ -397,14 +509,15 @@ class TreeWriter {
   // The slot of the next value: the root, the next array element or the value of the entry
   // whose name was just written. The first pass sized every container's run of slots.
   Value* Place(Type type) {
-    Value* value = nullptr;
+    Value* slot = nullptr;
     if (current_ == nullptr) {
-      value = root_;
+      slot = root_;
     } else if (current_->type_ == Type::Array) {
-      value = &current_->payload_.items[current_->length_++];
+      slot = &current_->payload_.items[current_->length_++];
     } else {
-      value = &current_->payload_.entries[current_->length_++].value;
+      slot = &current_->payload_.entries[current_->length_++].value;
     }
+    Value* value = new (slot) Value();
     value->type_ = type;
     value->parent_ = current_;
     return value;
@@ -436,8 +549,24 @@ namespace {
 bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
+// Bytes the scanner's inner loops stop or skip on, looked up in one table.
+struct ByteClasses {
+  static constexpr unsigned char kWhiteSpace = 1;
+  static constexpr unsigned char kStringStop = 2;  // the quotation mark and the backslash
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    of[static_cast<unsigned char>(' ')] = kWhiteSpace;
+    of[static_cast<unsigned char>('\t')] = kWhiteSpace;
+    of[static_cast<unsigned char>('\r')] = kWhiteSpace;
+    of[static_cast<unsigned char>('\n')] = kWhiteSpace;
+    of[static_cast<unsigned char>('"')] = kStringStop;
+    of[static_cast<unsigned char>('\\')] = kStringStop;
+  }
+};
+constexpr ByteClasses kByteClasses;
+
 bool IsWhiteSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return (kByteClasses.of[static_cast<unsigned char>(c)] & ByteClasses::kWhiteSpace) != 0;
 }
 int HexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -454,15 +583,13 @@ double PowerOfTen(uint64_t n) {
   return std::pow(10.0, static_cast<double>(n));
 }
 
-// Bytes that end a run of plain string bytes: the quotation mark and the backslash.
-struct StringStops {
-  bool stop[256] = {};
-  constexpr StringStops() {
-    stop[static_cast<unsigned char>('"')] = true;
-    stop[static_cast<unsigned char>('\\')] = true;
-  }
-};
-constexpr StringStops kStringStops;
+// A word with 0x80 set in the lowest byte that is zero (bytes above it may also be marked,
+// so only the lowest mark is exact).
+constexpr uint64_t kLowBits = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+uint64_t ZeroByteMarks(uint64_t word) {
+  return (word - kLowBits) & ~word & kHighBits;
+}
 
 // Two's complement reading of 64 bits, without an implementation-defined conversion.
 int64_t ToSigned(uint64_t bits) {
@@ -493,22 +620,76 @@ size_t EncodeUtf8(uint32_t code, char* out) {
   return 4;
 }
 
+// Which comments the scanner meets in its text.
+enum class Comments {
+  Removed,  // a copy made by the pre-pass: a slash is never white space
+  Skipped,  // the caller's text: comments are skipped where white space may stand
+};
+
 template <class Sink>
 class Scanner {
  public:
-  Scanner(const char* text, size_t length, Sink& sink, Message& message)
-      : text_(text), length_(length), sink_(sink), message_(message) {}
+  Scanner(const char* text, size_t length, Comments comments, Sink& sink, Message& message)
+      : text_(text), length_(length), skipsComments_(comments == Comments::Skipped), sink_(sink), message_(message) {}
+
+  // Writes the values the first pass marked, in order: containers and literals straight to the
+  // sink, strings and numbers read again at their marks. The first pass checked the grammar,
+  // so only a fault of the reader itself can fail here.
+  bool Replay(const MarkList& list) {
+    for (const MarkList::Block* block = list.first(); block != nullptr; block = block->next) {
+      if (!Replay(block->marks, block->count)) return false;
+    }
+    return true;
+  }
+  bool Replay(const Mark* marks, size_t count) {
+    for (const Mark* mark = marks; mark != marks + count; ++mark) {
+      bool done = false;
+      switch (mark->kind) {
+        case MarkKind::Object:
+        case MarkKind::Array:
+          done = Check(sink_.OpenContainer(mark->kind == MarkKind::Object));
+          break;
+        case MarkKind::Close:
+          sink_.CloseContainer();
+          done = true;
+          break;
+        case MarkKind::Name:
+        case MarkKind::String:
+          if (mark->plainLength != Mark::kNotPlain) {
+            sink_.BeginString();
+            done = Check(sink_.AppendString(text_ + mark->at + 1, mark->plainLength)) &&
+                   Check(sink_.EndString(mark->kind == MarkKind::Name));
+          } else {
+            pos_ = mark->at;
+            done = ScanString(mark->kind == MarkKind::Name);
+          }
+          break;
+        case MarkKind::Number:
+          pos_ = mark->at;
+          done = ScanNumber();
+          break;
+        case MarkKind::True:
+        case MarkKind::False:
+          done = Check(sink_.AddBoolean(mark->kind == MarkKind::True));
+          break;
+        case MarkKind::Null:
+          done = Check(sink_.AddNull());
+          break;
+      }
+      if (!done) return false;
+    }
+    return true;
+  }
 
   bool Run() {
     Step step = Step::SeekValue;
     for (;;) {
-      while (pos_ < length_ && IsWhiteSpace(At(pos_))) ++pos_;
+      SkipSpace();
       const int c = Peek();
       switch (step) {
         case Step::SeekFirstElement:
           if (c == ']') {
-            ++pos_;
-            sink_.CloseContainer();
+            if (!Close()) return false;
             step = Step::AfterValue;
             break;
           }
@@ -527,8 +708,7 @@ class Scanner {
                 ++pos_;
                 step = Step::SeekValue;
               } else if (c == ']') {
-                ++pos_;
-                sink_.CloseContainer();
+                if (!Close()) return false;
               } else {
                 return Fail(pos_, "Line %d, char %d: Expected , before %c", c);
               }
@@ -538,8 +718,7 @@ class Scanner {
                 ++pos_;
                 step = Step::SeekName;
               } else if (c == '}') {
-                ++pos_;
-                sink_.CloseContainer();
+                if (!Close()) return false;
               } else if (c == '"') {
                 return Fail(pos_, "Line %d, char %d: Expected , before \"", c);
               } else {
@@ -550,8 +729,7 @@ class Scanner {
           break;
         case Step::SeekFirstName:
           if (c == '}') {
-            ++pos_;
-            sink_.CloseContainer();
+            if (!Close()) return false;
             step = Step::AfterValue;
             break;
           }
@@ -582,6 +760,79 @@ class Scanner {
   int At(size_t at) const { return static_cast<unsigned char>(text_[at]); }
   int Peek() const { return pos_ < length_ ? At(pos_) : -1; }
 
+  // Moves past white space and, when comments are skipped, past every complete comment. A
+  // comment that never ends leaves pos_ at its slash, where the grammar then fails.
+  void SkipSpace() {
+    for (;;) {
+      SkipWhiteSpace();
+      if (!skipsComments_ || pos_ >= length_ || text_[pos_] != '/') return;
+      const size_t end = CommentEnd(pos_);
+      if (end == pos_) return;
+      pos_ = end;
+    }
+  }
+
+  // Indented text has long runs of spaces: those are tested eight bytes at a time (the lowest
+  // nonzero byte of a little-endian word is the first in the text). Every byte above the space
+  // ends white space, so most calls stop at their first test.
+  void SkipWhiteSpace() {
+    const char* const text = text_;
+    const size_t length = length_;
+    size_t pos = pos_;
+    while (pos < length) {
+      const unsigned char c = static_cast<unsigned char>(text[pos]);
+      if (c > ' ') break;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      if (c == ' ' && length - pos >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + pos, sizeof word);
+        const uint64_t notSpaces = word ^ (kLowBits * ' ');
+        pos += notSpaces == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(notSpaces)) / 8;
+        continue;
+      }
+#endif
+      if (!IsWhiteSpace(c)) break;
+      ++pos;
+    }
+    pos_ = pos;
+  }
+
+  // Offset just past the comment opening at the slash at, or at itself when no complete
+  // comment opens there. Same rules as the pre-pass: a line comment needs its line feed, and
+  // the star of "/*" may also be the star of the closing "*/".
+  size_t CommentEnd(size_t at) const {
+    if (length_ - at < 2) return at;
+    if (text_[at + 1] == '/') {
+      const void* lineFeed = std::memchr(text_ + at + 2, '\n', length_ - at - 2);
+      return lineFeed == nullptr ? at : static_cast<size_t>(static_cast<const char*>(lineFeed) - text_) + 1;
+    }
+    if (text_[at + 1] != '*') return at;
+    for (size_t k = at + 1; k < length_;) {
+      const void* star = std::memchr(text_ + k, '*', length_ - k);
+      if (star == nullptr) return at;
+      k = static_cast<size_t>(static_cast<const char*>(star) - text_) + 1;
+      if (k < length_ && text_[k] == '/') return k + 1;
+    }
+    return at;
+  }
+
+  // Offset of the first quotation mark or backslash at or after from; length_ when none.
+  // Eight bytes are tested at a time; the lowest marked byte of a little-endian word is the
+  // first in the text.
+  size_t PlainRunEnd(size_t from) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (length_ - from >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text_ + from, sizeof word);
+      const uint64_t marks = ZeroByteMarks(word ^ (kLowBits * '"')) | ZeroByteMarks(word ^ (kLowBits * '\\'));
+      if (marks != 0) return from + static_cast<size_t>(__builtin_ctzll(marks)) / 8;
+      from += 8;
+    }
+#endif
+    while (from < length_ && (kByteClasses.of[At(from)] & ByteClasses::kStringStop) == 0) ++from;
+    return from;
+  }
+
   // Writes "Line %d, char %d: ..." for the byte at offset; byte fills a "%c" if present.
   bool Fail(size_t at, const char* format, int byte) {
     const TextPosition position = Locate(text_, at);
@@ -604,6 +855,14 @@ class Scanner {
   }
   bool Check(Outcome outcome) { return outcome == Outcome::Ok || FailOutcome(outcome); }
 
+  // Moves past the closing bracket or brace at pos_.
+  bool Close() {
+    if (!Check(sink_.Note(MarkKind::Close, pos_))) return false;
+    ++pos_;
+    sink_.CloseContainer();
+    return true;
+  }
+
   // A byte that cannot start a value where one is expected.
   bool FailSeekingValue(int c) {
     if (c < 0 && sink_.Innermost() == Container::Object) {
@@ -615,32 +874,34 @@ class Scanner {
   bool ScanValue(int c, Step& step) {
     switch (c) {
       case '{':
-        ++pos_;
         step = Step::SeekFirstName;
+        if (!Check(sink_.Note(MarkKind::Object, pos_))) return false;
+        ++pos_;
         return Check(sink_.OpenContainer(true));
       case '[':
-        ++pos_;
         step = Step::SeekFirstElement;
+        if (!Check(sink_.Note(MarkKind::Array, pos_))) return false;
+        ++pos_;
         return Check(sink_.OpenContainer(false));
       case '"':
         step = Step::AfterValue;
-        return ScanString(false);
+        return Check(sink_.Note(MarkKind::String, pos_)) && ScanString(false);
       case 't':
         step = Step::AfterValue;
-        return ScanWord("true", 4) && Check(sink_.AddBoolean(true));
+        return ScanWord("true", 4) && Check(sink_.Note(MarkKind::True, pos_)) && Check(sink_.AddBoolean(true));
       case 'f':
         step = Step::AfterValue;
-        return ScanWord("false", 5) && Check(sink_.AddBoolean(false));
+        return ScanWord("false", 5) && Check(sink_.Note(MarkKind::False, pos_)) && Check(sink_.AddBoolean(false));
       case 'n':
         step = Step::AfterValue;
-        return ScanWord("null", 4) && Check(sink_.AddNull());
+        return ScanWord("null", 4) && Check(sink_.Note(MarkKind::Null, pos_)) && Check(sink_.AddNull());
       case ']':
         if (sink_.Innermost() != Container::Array) return Fail(pos_, "Line %d, char %d: Unexpected ]", c);
         return FailSeekingValue(c);
       default:
         if (c == '-' || IsDigit(c)) {
           step = Step::AfterValue;
-          return ScanNumber();
+          return Check(sink_.Note(MarkKind::Number, pos_)) && ScanNumber();
         }
         return FailSeekingValue(c);
     }
@@ -648,7 +909,7 @@ class Scanner {
 
   bool ScanName(int c) {
     if (c != '"') return Fail(pos_, "Line %d, char %d: Unexpected `%c` in object", c);
-    return ScanString(true);
+    return Check(sink_.Note(MarkKind::Name, pos_)) && ScanString(true);
   }
 
   bool ScanWord(const char* word, size_t size) {
@@ -725,8 +986,14 @@ class Scanner {
     if (!Sink::kWantsValues) return Check(sink_.AddDouble(0.0));
 
     // Integer part, plus the fraction digits over ten to their count, times ten to the exponent.
+    // Up to 15 digits every step of the digit-by-digit sum is exact, so the integer read
+    // above gives the same double; longer parts round at each step, as the sum does.
     double number = 0.0;
-    for (size_t i = integerStart; i < integerEnd; ++i) number = number * 10.0 + (At(i) - '0');
+    if (integerEnd - integerStart <= 15) {
+      number = static_cast<double>(magnitude);
+    } else {
+      for (size_t i = integerStart; i < integerEnd; ++i) number = number * 10.0 + (At(i) - '0');
+    }
     if (fractionDigits != 0) number += static_cast<double>(fraction) / PowerOfTen(fractionDigits);
     if (exponent != 0 && number != 0.0) {
       number = negativeExponent ? number / PowerOfTen(exponent) : number * PowerOfTen(exponent);
@@ -778,13 +1045,16 @@ class Scanner {
   bool ScanString(bool isName) {
     ++pos_;
     sink_.BeginString();
-    for (;;) {
+    for (bool plain = true;; plain = false) {
       const size_t runStart = pos_;
-      while (pos_ < length_ && !kStringStops.stop[At(pos_)]) ++pos_;
+      pos_ = PlainRunEnd(pos_);
       if (pos_ > runStart && !Check(sink_.AppendString(text_ + runStart, pos_ - runStart))) return false;
       if (pos_ >= length_) return FailEndOfString();
       if (text_[pos_] == '"') {
         ++pos_;
+        if constexpr (!Sink::kWantsValues) {
+          if (plain) sink_.NotePlainString();
+        }
         return Check(sink_.EndString(isName));
       }
       ++pos_;  // the backslash
@@ -829,13 +1099,15 @@ class Scanner {
 
   const char* text_;
   size_t length_;
+  bool skipsComments_;
   Sink& sink_;
   Message& message_;
   size_t pos_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------
-// Pre-pass: comments removed into a copy, made only once a comment is met.
+// Comment removal into a copy (made only once a comment is met), for the second reading of a
+// failed text.
 
 struct CommentFreeText {
   const char* text;
@@ -941,9 +1213,9 @@ size_t HeaderSize() {
   return size;
 }
 
-const Value* BuildTree(const char* text, size_t length, Allocator& allocator, Message& message) {
+const Value* BuildTree(const char* text, size_t length, Comments comments, Allocator& allocator, Message& message) {
   MeasureSink measure(allocator);
-  Scanner<MeasureSink> firstPass(text, length, measure, message);
+  Scanner<MeasureSink> firstPass(text, length, comments, measure, message);
   if (!firstPass.Run()) return nullptr;
 
   // Header, then values, then entries, then string bytes; every step checked for overflow.
@@ -971,8 +1243,8 @@ const Value* BuildTree(const char* text, size_t length, Allocator& allocator, Me
 
   detail::TreeWriter writer(root, valuesEnd, entries, entriesEnd, block + charsOffset, block + total, measure.table(),
                             measure.tableSize());
-  Scanner<detail::TreeWriter> secondPass(text, length, writer, message);
-  if (!secondPass.Run()) {
+  Scanner<detail::TreeWriter> secondPass(text, length, comments, writer, message);
+  if (!secondPass.Replay(measure.marks())) {
     allocator.Release(block);
     return nullptr;
   }
@@ -1000,14 +1272,24 @@ const Value* ParseText(const Settings* settings, const char* text, size_t length
     return nullptr;
   }
 
-  Allocator allocator(settings);
-  CommentFreeText body{text + start, length - start, nullptr};
-  if (std::memchr(body.text, '/', body.length) != nullptr &&
-      !RemoveComments(text + start, length - start, allocator, body, message)) {
-    return nullptr;
+  const char* body = text + start;
+  const size_t bodyLength = length - start;
+  {
+    // Fast path: the scanner skips comments in the caller's text, with no copy.
+    Allocator allocator(settings);
+    const Value* root = BuildTree(body, bodyLength, Comments::Skipped, allocator, message);
+    // A refused allocation fails the parse as it stands. So does a grammar error in a text
+    // without a slash: it has no comment, so its positions are already those of the text.
+    if (root != nullptr || allocator.refused() || std::memchr(body, '/', bodyLength) == nullptr) return root;
   }
-  const Value* root = BuildTree(body.text, body.length, allocator, message);
-  allocator.Release(body.copy);
+  // Messages count their positions in the text with its comments removed, and that text can
+  // read differently ("1/**/2" is the number 12). A failed text with a slash is read again that
+  // way, with fresh accounting, for the exact result and message.
+  Allocator allocator(settings);
+  CommentFreeText copy{body, bodyLength, nullptr};
+  if (!RemoveComments(body, bodyLength, allocator, copy, message)) return nullptr;
+  const Value* root = BuildTree(copy.text, copy.length, Comments::Removed, allocator, message);
+  allocator.Release(copy.copy);
   return root;
 }
 

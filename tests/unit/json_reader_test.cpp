@@ -131,6 +131,9 @@ const MessageCase kMessageCases[] = {
     // their line feeds, a line comment and its line end become "\r\n".
     {"after a block comment", "/* a\nb */ {\n x}", "Line 3, char 2: Unexpected `x` in object"},
     {"after a line comment", "{ // c\n x}", "Line 2, char 2: Unexpected `x` in object"},
+    {"after a comment on the same line", "{ /* c */ x}", "Line 1, char 3: Unexpected `x` in object"},
+    {"value after a value and a comment", "{\"k\": 1/**/ 2}", "Line 1, char 8: Unexpected `2` in object"},
+    {"long space run before the fault", " [1                 x]", "Line 1, char 20: Expected , before x"},
 };
 
 TEST(JsonReaderMessages, EachFailureNamesItsLineAndCharacter) {
@@ -242,6 +245,65 @@ TEST(JsonReaderPrePass, CommentsAreRemovedOutsideStringsOnly) {
   }
 }
 
+// A compact rendering of a tree (types, names, values in order): two trees read alike when
+// their renderings are equal.
+std::string Render(const Value& value) {
+  switch (value.type()) {
+    case Type::Object: {
+      std::string text = "{";
+      for (size_t i = 0; i < value.length(); ++i) {
+        text += std::string(value.entryName(i), value.entryNameLength(i)) + ":" + Render(value.entryValue(i)) + ";";
+      }
+      return text + "}";
+    }
+    case Type::Array: {
+      std::string text = "[";
+      for (size_t i = 0; i < value.length(); ++i) text += Render(value[i]) + ";";
+      return text + "]";
+    }
+    case Type::Integer:
+      return "i" + std::to_string(value.asInteger());
+    case Type::Double:
+      return "d" + std::to_string(value.asDouble());
+    case Type::String:
+      return "s" + StringOf(value);
+    case Type::Boolean:
+      return value.asBool() ? "true" : "false";
+    case Type::Null:
+      return "null";
+    case Type::None:
+      break;
+  }
+  return "none";
+}
+
+TEST(JsonReaderPrePass, CommentsReadAsTheTextWithoutThem) {
+  // Wherever a comment stands, the text reads as it does with the comment removed; one inside a
+  // number or a word joins its two halves.
+  const struct {
+    const char* what;
+    const char* withComments;
+    const char* without;
+  } cases[] = {
+      {"at every white-space place", " /*a*/[/*b*/1/*c*/,//d\n{/*e*/\"k\"/*f*/:/*g*/true/*h*/}/*i*/]/*j*/",
+       " [1,{\"k\":true}]"},
+      {"inside a number", "{\"k\": 1/**/2}", "{\"k\": 12}"},
+      {"after a minus", "{\"k\": -/**/5}", "{\"k\": -5}"},
+      {"inside a fraction and an exponent", "{\"k\": 1./**/5e/**/2}", "{\"k\": 1.5e2}"},
+      {"inside words", "{\"k\": tr/* */ue, \"n\": nu/**/ll}", "{\"k\": true, \"n\": null}"},
+      {"stars inside a block comment", "{/* a * b **/\"k\": 1}", "{\"k\": 1}"},
+      {"comment openers inside strings", "{\"k\": \"/*//*/\" /* c */}", "{\"k\": \"/*//*/\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedJson commented = ParseJson(c.withComments);
+    const ParsedJson plain = ParseJson(c.without);
+    ASSERT_TRUE(commented.root) << commented.error;
+    ASSERT_TRUE(plain.root) << plain.error;
+    EXPECT_EQ(Render(*commented.root), Render(*plain.root));
+  }
+}
+
 TEST(JsonReaderPrePass, CallersTextIsNeitherChangedNorReleased) {
   // A std::string's buffer: releasing it or writing into it would be caught by the sanitizers
   // or by the comparison below.
@@ -320,6 +382,42 @@ TEST(JsonReaderNumbers, FractionOrExponentMakesADouble) {
   EXPECT_TRUE(std::signbit(negativeZero.root->asDouble()));
 }
 
+TEST(JsonReaderNumbers, LongIntegerPartsRoundDigitByDigit) {
+  // The integer part of a double is the digit-by-digit sum in doubles. Up to 15 digits no step
+  // of that sum rounds; from 17 digits on the steps can round differently from one conversion.
+  const auto digitByDigit = [](const std::string& digits) {
+    double sum = 0.0;
+    for (char digit : digits) sum = sum * 10.0 + (digit - '0');
+    return sum;
+  };
+  ASSERT_NE(digitByDigit("80572271384302296"), static_cast<double>(80572271384302296ull))
+      << "the 17-digit case below must tell the two readings apart";
+  const char* integerParts[] = {"7", "123456789012345", "999999999999999", "1234567890123456",
+                                "80572271384302296", "48715351674068227", "26456607316119211"};
+  for (const char* digits : integerParts) {
+    for (const char* tail : {".5", "e0", ".25e1"}) {
+      const std::string text = std::string(" ") + digits + tail;
+      SCOPED_TRACE(text);
+      const ParsedJson result = ParseJson(text);
+      ASSERT_TRUE(result.root) << result.error;
+      const double integerPart = digitByDigit(digits);
+      const double expected = tail[1] == '5' ? integerPart + 0.5 : tail[1] == '0' ? integerPart : (integerPart + 0.25) * 10.0;
+      EXPECT_EQ(result.root->asDouble(), expected);
+    }
+  }
+  // Short numbers of the descriptor's kind come out as the correctly rounded double.
+  const struct {
+    const char* text;
+    double value;
+  } exact[] = {{" 0.25e-1", 0.025}, {" 5.25e-1", 0.525}, {" 1.1", 1.1}, {" -7.125", -7.125}, {" 100.5", 100.5}};
+  for (const auto& c : exact) {
+    SCOPED_TRACE(c.text);
+    const ParsedJson result = ParseJson(c.text);
+    ASSERT_TRUE(result.root) << result.error;
+    EXPECT_EQ(result.root->asDouble(), c.value);
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Strings
 
@@ -359,6 +457,28 @@ TEST(JsonReaderStrings, EscapesDecodeToUtf8Bytes) {
   }
 }
 
+TEST(JsonReaderStrings, StopBytesAreFoundAtEveryOffset) {
+  // Plain runs are searched several bytes at a time: a quotation mark or backslash at any
+  // place, the end of the text at any place, and bytes that differ from those two only in the
+  // high bit (0xA2, 0xDC) must all be told apart.
+  const std::string filler = "a\xA2\xDC";
+  for (size_t before = 0; before < 20; ++before) {
+    std::string prefix;
+    for (size_t i = 0; i < before; ++i) prefix += filler[i % filler.size()];
+    SCOPED_TRACE(before);
+    const ParsedJson plain = ParseJson(" \"" + prefix + "\"");
+    ASSERT_TRUE(plain.root) << plain.error;
+    EXPECT_EQ(StringOf(*plain.root), prefix);
+    for (const auto& escape : {std::make_pair("\\\"", "\""), std::make_pair("\\\\", "\\"), std::make_pair("\\n", "\n")}) {
+      const ParsedJson result = ParseJson(" \"" + prefix + escape.first + prefix + "\"");
+      ASSERT_TRUE(result.root) << result.error;
+      EXPECT_EQ(StringOf(*result.root), prefix + escape.second + prefix);
+    }
+    const ParsedJson cut = ParseJson(" \"" + prefix);
+    EXPECT_EQ(cut.error, "Unexpected EOF in string (at line 1, char " + std::to_string(2 + before) + ")");
+  }
+}
+
 TEST(JsonReaderStrings, NamesAreDecodedLikeValues) {
   const ParsedJson result = ParseJson("{\"\\u00A9 \\\"x\\\"\": 1, \"a\\u0000b\": 2}");
   ASSERT_TRUE(result.root) << result.error;
@@ -370,6 +490,20 @@ TEST(JsonReaderStrings, NamesAreDecodedLikeValues) {
 
 // ---------------------------------------------------------------------------------------
 // Value model
+
+TEST(JsonReaderValues, WhiteSpaceRunsOfEveryLengthAreSkipped) {
+  // Runs of spaces are skipped several bytes at a time, up to the text's end.
+  for (size_t run = 0; run < 20; ++run) {
+    const std::string spaces(run, ' ');
+    const std::string text = " [" + spaces + "1," + spaces + "\n" + spaces + "\t2\r\n" + spaces + "]" + spaces;
+    SCOPED_TRACE(run);
+    const ParsedJson result = ParseJson(text);
+    ASSERT_TRUE(result.root) << result.error;
+    ASSERT_EQ(result.root->length(), 2u);
+    EXPECT_EQ((*result.root)[1].asInteger(), 2);
+    EXPECT_EQ(ParseJson(text + "x").error, "Line 3, char " + std::to_string(2 * run + 2) + ": Trailing garbage: `x`");
+  }
+}
 
 TEST(JsonReaderValues, TypeCodesAreFixed) {
   EXPECT_EQ(static_cast<int>(Type::None), 0);
@@ -580,7 +714,7 @@ TEST(JsonReaderAllocation, MemoryLimitBoundsEveryRequestOfTheParse) {
 }
 
 TEST(JsonReaderAllocation, EachFailedAllocationFailsCleanly) {
-  // Deep enough to grow the first pass's table, with a comment so the copy is made too.
+  // Deep enough to grow the first pass's table, with a comment to be skipped on the way.
   std::string text = "{\"x\": /* c */ ";
   for (int i = 0; i < 200; ++i) text += "[";
   for (int i = 0; i < 200; ++i) text += "]";
@@ -597,7 +731,7 @@ TEST(JsonReaderAllocation, EachFailedAllocationFailsCleanly) {
     EXPECT_TRUE(ledger.live.empty());
     ASSERT_LT(call, 100u);
   }
-  EXPECT_GE(call, 4u) << "the copy, the table twice and the tree are separate requests";
+  EXPECT_GE(call, 4u) << "the marks, the table grown twice and the tree are separate requests";
 }
 
 // ---------------------------------------------------------------------------------------

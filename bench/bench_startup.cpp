@@ -1,6 +1,8 @@
 // Initialize with the shipped descriptor (reading it from the resource, parsing it, building
-// the tables, properties and menus), next to RapidJSON parsing the same descriptor text.
+// the tables, properties and menus), next to RapidJSON parsing the same descriptor text (the
+// reference) and the framework's own reader parsing it (how much of start-up is the parse).
 #include "core/framework_state.h"
+#include "core/json_reader.h"
 #include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/fake_host.h"
@@ -35,7 +37,27 @@ void BM_RapidJsonParseShippedDescriptor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The framework's own reader on the same bytes: the part of start-up that is the parse.
+void BM_JsonReaderParseShippedDescriptor(benchmark::State& state) {
+  const void* data = nullptr;
+  size_t size = 0;
+  Kestrune::Platform::FindLibraryResource(u"TAVI", 102, data, size);
+  std::string text(static_cast<const char*>(data), size);
+  for (auto _ : state) {
+    char error[256];
+    const Kestrune::Json::Value* root = Kestrune::Json::Parse(nullptr, text.data(), text.size(), error, sizeof error);
+    if (root == nullptr) {
+      state.SkipWithError(error);
+      break;
+    }
+    benchmark::DoNotOptimize(root->length());
+    Kestrune::Json::Release(root);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 BENCHMARK(BM_InitializeShippedDescriptor);
 BENCHMARK(BM_RapidJsonParseShippedDescriptor);
+BENCHMARK(BM_JsonReaderParseShippedDescriptor);
 
 }  // namespace

@@ -170,6 +170,7 @@ void BuildKind(AceKind kind, const Json::Value& entries, AceTable<Routine>& tabl
   table.routines.assign(count + 1, nullptr);
   table.functions.assign(count, MemberCall());
   table.autoProps.assign(count, -1);
+  table.infos.reserve(count);
   for (size_t n = 0; n < count; ++n) {
     table.routines[n] = routine;
     const Json::Value& numAutoProps = entries[n]["NumAutoProps"];

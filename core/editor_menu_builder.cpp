@@ -1,7 +1,9 @@
 #include "core/editor_menu_builder.h"
 
+#include "core/ascii_case.h"
 #include "platform/platform.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,12 +12,10 @@ namespace {
 
 bool IsSeparatorName(const Json::Value& v) {
   if (v.type() != Json::Type::String) return false;
-  std::string s(v.asString(), v.stringLength());
-  if (s == "---") return true;
-  if (s.size() != 9) return false;
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s == "separator";
+  const char* text = v.asString();
+  const size_t length = v.stringLength();
+  if (length == 3) return std::memcmp(text, "---", 3) == 0;
+  return EqualsIgnoringAsciiCase(text, length, "separator", 9);
 }
 
 MenuItem MakeEntry(const Json::Value& item, int firstId) {
@@ -41,6 +41,7 @@ EditorMenu BuildEditorMenu(const Json::Value& description, int firstId) {
   };
   EditorMenu root;
   if (description.type() != Json::Type::Array) return root;
+  root.reserve(description.length());
   std::vector<Frame> stack{{&description, 0, &root}};
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -58,6 +59,7 @@ EditorMenu BuildEditorMenu(const Json::Value& description, int firstId) {
         MenuItem submenu;
         submenu.kind = MenuItem::Kind::Submenu;
         submenu.text = Platform::Utf8ToUtf16(item[size_t{0}].asString(), item[size_t{0}].stringLength());
+        submenu.children.reserve(item.length());
         EditorMenu* target = frame.target;
         target->push_back(std::move(submenu));
         stack.push_back({&item, 0, &target->back().children});

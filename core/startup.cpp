@@ -119,6 +119,9 @@ std::u16string GetSiblingPath(const std::u16string& extension) {
   std::u16string hostFolder = FolderOf(Platform::HostProgramPath());
   if (!hostFolder.empty()) hostFolder.pop_back();
   for (const std::u16string& candidate : {hostFolder + u"/" + fileName, hostFolder + u"/Data/Runtime/" + fileName}) {
+    // The library may lie in the host program's own folder: a path already looked at is not
+    // asked about again.
+    if (candidate == path) continue;
     if (candidate.size() < kMaxPath && Platform::FileExists(candidate)) return candidate;
   }
   return {};

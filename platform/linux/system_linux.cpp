@@ -50,21 +50,29 @@ bool RunsUnderTestOrSimulator() {
   return true;  // the library serves no real host on Linux
 }
 
+// The loaded library and the running program stay where they are for the life of the process,
+// so their paths are resolved once (a path resolution costs a system call per folder).
 std::u16string LibraryPath() {
   if (!detail::LibraryPathOverride().empty()) return detail::LibraryPathOverride();
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LibraryPath), &info) || !info.dli_fname) return {};
-  char resolved[4096];
-  if (realpath(info.dli_fname, resolved)) return Utf8ToUtf16(resolved, std::strlen(resolved));
-  return Utf8ToUtf16(info.dli_fname, std::strlen(info.dli_fname));
+  static const std::u16string resolvedOnce = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LibraryPath), &info) || !info.dli_fname) return std::u16string();
+    char resolved[4096];
+    if (realpath(info.dli_fname, resolved)) return Utf8ToUtf16(resolved, std::strlen(resolved));
+    return Utf8ToUtf16(info.dli_fname, std::strlen(info.dli_fname));
+  }();
+  return resolvedOnce;
 }
 
 std::u16string HostProgramPath() {
   if (!detail::HostProgramPathOverride().empty()) return detail::HostProgramPathOverride();
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return Utf8ToUtf16(buffer, static_cast<size_t>(n));
+  static const std::u16string resolvedOnce = [] {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::u16string();
+    return Utf8ToUtf16(buffer, static_cast<size_t>(n));
+  }();
+  return resolvedOnce;
 }
 
 std::u16string ProcessCommandLine() {

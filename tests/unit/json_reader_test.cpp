@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -385,6 +386,7 @@ TEST(JsonReaderNumbers, FractionOrExponentMakesADouble) {
 TEST(JsonReaderNumbers, LongIntegerPartsRoundDigitByDigit) {
   // The integer part of a double is the digit-by-digit sum in doubles. Up to 15 digits no step
   // of that sum rounds; from 17 digits on the steps can round differently from one conversion.
+  if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "double sums are evaluated in a wider precision here (x87)";
   const auto digitByDigit = [](const std::string& digits) {
     double sum = 0.0;
     for (char digit : digits) sum = sum * 10.0 + (digit - '0');
@@ -405,7 +407,10 @@ TEST(JsonReaderNumbers, LongIntegerPartsRoundDigitByDigit) {
       EXPECT_EQ(result.root->asDouble(), expected);
     }
   }
-  // Short numbers of the descriptor's kind come out as the correctly rounded double.
+}
+
+TEST(JsonReaderNumbers, ShortDoublesAreCorrectlyRounded) {
+  // Numbers of the descriptor's kind come out as the correctly rounded double.
   const struct {
     const char* text;
     double value;

@@ -2,8 +2,8 @@
 // parsing the same generated descriptor-like document of about 4 MB from a caller-owned buffer
 // into a fresh tree, in the same run. Compare the bytes_per_second columns: the "Plain" pair
 // has no comments; the "Commented" pair adds // and /* */ comments (RapidJSON with its comment
-// flag), which costs the reader its comment-removal copy.
-#include "core/json_reader.h"
+// flag); the reader skips comments where it skips white space.
+#include "json_reader_loop.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -63,18 +63,7 @@ const std::string& Document(bool withComments) {
 }
 
 void ParseWithJsonReader(benchmark::State& state, bool withComments) {
-  const std::string& text = Document(withComments);
-  for (auto _ : state) {
-    char error[128];
-    const Kestrune::Json::Value* root = Kestrune::Json::Parse(nullptr, text.data(), text.size(), error, sizeof error);
-    if (root == nullptr) {
-      state.SkipWithError(error);
-      break;
-    }
-    benchmark::DoNotOptimize(root->length());
-    Kestrune::Json::Release(root);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  ParseEachIteration(state, Document(withComments));
 }
 
 void ParseWithRapidJson(benchmark::State& state, bool withComments) {

@@ -2,12 +2,13 @@
 // the tables, properties and menus), next to RapidJSON parsing the same descriptor text (the
 // reference) and the framework's own reader parsing it (how much of start-up is the parse).
 #include "core/framework_state.h"
-#include "core/json_reader.h"
 #include "exports/exports.h"
 #include "platform/platform.h"
 #include "support/fake_host.h"
 #include "support/process_state.h"
 #include "support/test_support.h"
+
+#include "json_reader_loop.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -42,18 +43,7 @@ void BM_JsonReaderParseShippedDescriptor(benchmark::State& state) {
   const void* data = nullptr;
   size_t size = 0;
   Kestrune::Platform::FindLibraryResource(u"TAVI", 102, data, size);
-  std::string text(static_cast<const char*>(data), size);
-  for (auto _ : state) {
-    char error[256];
-    const Kestrune::Json::Value* root = Kestrune::Json::Parse(nullptr, text.data(), text.size(), error, sizeof error);
-    if (root == nullptr) {
-      state.SkipWithError(error);
-      break;
-    }
-    benchmark::DoNotOptimize(root->length());
-    Kestrune::Json::Release(root);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  ParseEachIteration(state, std::string(static_cast<const char*>(data), size));
 }
 
 BENCHMARK(BM_InitializeShippedDescriptor);

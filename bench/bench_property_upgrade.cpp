@@ -1,7 +1,7 @@
 // The property upgrade engine on a descriptor of 1000 properties: upgrading an old block of
 // another layout (every value found by title in the old block) next to building a new object's
 // block (every value from the descriptor), so the ratio is the engine's overhead of reading old
-// data. And the start-up with that descriptor (set and list checks, titles compared pairwise)
+// data. And the start-up with that descriptor (set and list checks, titles looked up by hash)
 // next to parsing the same descriptor text, whose ratio shows what the checks cost.
 #include "core/json_reader.h"
 #include "exports/framework_builder.h"

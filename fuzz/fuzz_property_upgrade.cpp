@@ -15,8 +15,7 @@
 #include "platform/platform.h"
 #include "properties/block/edit_data.h"
 #include "properties/descriptor/property_context.h"
-#include "properties/descriptor/property_list.h"
-#include "properties/descriptor/property_sets.h"
+#include "properties/descriptor/property_data.h"
 #include "properties/descriptor/property_types.h"
 #include "properties/block/stored_block.h"
 #include "properties/upgrade/upgrade_engine.h"
@@ -106,11 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   const Json::Value& properties = (*language)["Properties"];
   PropertyData data;
-  data.sets = ReadPropertySets(*language);
-  BuildPropertyList(data, *language, u"fuzz");
-  const PropertyHashes hashes = ComputePropertyHashes(properties);
-  data.propertyListHash = hashes.propertyListHash;
-  data.typeListHash = hashes.typeListHash;
+  BuildPropertyData(data, *language, u"fuzz");
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
 
   // A new object's block.

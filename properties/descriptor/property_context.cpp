@@ -6,7 +6,10 @@
 namespace Kestrune::Properties {
 
 PropertyContext::PropertyContext(const Json::Value& properties, PropertyData* data, std::u16string languageName)
-    : properties_(&properties), data_(data), languageName_(std::move(languageName)) {
+    : properties_(&properties),
+      data_(data),
+      languageName_(std::move(languageName)),
+      titles_(TitleIndex::OverProperties(properties)) {
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   facts_.reserve(count);
   for (size_t i = 0; i < count; ++i) facts_.push_back(ClassifyTypeText(TypeTextOf(properties[i])));

@@ -1,16 +1,17 @@
 // The property context: what every edit-time and run-time operation below the entry points
 // knows of the descriptor's properties, built once by the start-up and passed down. It holds
 // the chosen language block's "Properties", the property data of the state (list, hashes, sets),
-// each JSON index's type facts (classified once, so nothing below re-reads type texts), and the
-// language name the boxes quote.
+// each JSON index's type facts (classified once, so nothing below re-reads type texts), an index
+// of the titles, and the language name the boxes quote.
 //
-// Owns: the per-index type facts. Relies on: the descriptor tree and the property data it points
+// Owns: the per-index type facts and the title index. Relies on: the descriptor tree and the property data it points
 // to, which the framework state keeps for the life of the process.
 #pragma once
 
 #include "core/json_reader.h"
 #include "core/property_data.h"
 #include "properties/descriptor/property_types.h"
+#include "properties/descriptor/title_index.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,9 @@ class PropertyContext {
   std::string_view TypeText(size_t jsonIndex) const;
   // The "Title" of property `jsonIndex` in UTF-16 (empty when it has none).
   std::u16string Title(size_t jsonIndex) const;
+  // The JSON index of the first property titled `title` (ASCII case ignored; an element without
+  // a string "Title" counts as titled ""); -1 when none is.
+  long FindByTitle(std::string_view title) const { return titles_.First(title); }
 
   // The property data; null when the context has none.
   const PropertyData* Data() const { return data_; }
@@ -64,6 +68,7 @@ class PropertyContext {
   PropertyData* data_;
   std::u16string languageName_;
   std::vector<TypeFacts> facts_;
+  TitleIndex titles_;
 };
 
 }  // namespace Kestrune::Properties

@@ -1,5 +1,5 @@
-// BuildPropertyList: one pass over "Properties" in JSON order with a folder stack. Titles are
-// compared with every earlier element (quadratic; descriptors hold at most 1000 properties).
+// BuildPropertyList: one pass over "Properties" in JSON order with a folder stack. A title is
+// reused when an earlier element (of any kind) has the same title, found through a title index.
 #include "properties/descriptor/property_list.h"
 
 #include "core/ascii_case.h"
@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "properties/block/edit_data.h"
 #include "properties/descriptor/property_types.h"
+#include "properties/descriptor/property_context.h"
 #include "services/messages.h"
 
 #include <cmath>
@@ -35,8 +36,8 @@ bool NoCase(std::string_view a, std::string_view b) {
 
 class ListBuilder {
  public:
-  ListBuilder(PropertyData& data, const Json::Value& properties, const std::u16string& language)
-      : data_(data), properties_(properties), language_(language) {}
+  ListBuilder(PropertyData& data, const PropertyContext& context)
+      : data_(data), context_(context), properties_(context.Properties()), language_(context.LanguageName()) {}
 
   void Run() {
     const size_t count = properties_.type() == Json::Type::Array ? properties_.length() : 0;
@@ -76,7 +77,7 @@ class ListBuilder {
                Wide(type).c_str(), language.c_str());
       return;
     }
-    const TypeFacts facts = ClassifyTypeText(type);
+    const TypeFacts facts = context_.Facts(i);  // the classification of `type`
     if (facts.typeId == TypeCustom) {
       InfoBox(kParser, u"Detected a custom property.");
       // The placeholder's code reads as the reserved "Custom" type whatever the entry's index;
@@ -99,13 +100,11 @@ class ListBuilder {
     }
     const std::string_view title = TextOf(titleValue);
     const std::u16string wideTitle = Wide(title);
-    for (size_t j = 0; j < i; ++j) {
-      const std::string_view earlier = TextOf(properties_[j]["Title"]);
-      if (NoCase(earlier, title)) {
-        ErrorBox(kParser, u"Property title \"%s\" is reused between JSON index %zu and index %zu. (%s)",
-                 wideTitle.c_str(), j, i, language.c_str());
-        return;
-      }
+    const long first = context_.FindByTitle(title);
+    if (first >= 0 && static_cast<size_t>(first) < i) {
+      ErrorBox(kParser, u"Property title \"%s\" is reused between JSON index %zu and index %zu. (%s)",
+               wideTitle.c_str(), static_cast<size_t>(first), i, language.c_str());
+      return;
     }
     if (facts.typeId == TypeStartItem) {
       ErrorBox(kParser,
@@ -269,6 +268,7 @@ class ListBuilder {
   }
 
   PropertyData& data_;
+  const PropertyContext& context_;  // type facts and titles of every element
   const Json::Value& properties_;
   const std::u16string& language_;  // the chosen language block's name, for the boxes
   std::vector<Host::PropertyEntry> entries_;
@@ -277,8 +277,8 @@ class ListBuilder {
 
 }  // namespace
 
-void BuildPropertyList(PropertyData& data, const Json::Value& language, const std::u16string& languageName) {
-  ListBuilder(data, language["Properties"], languageName).Run();
+void BuildPropertyList(PropertyData& data, const PropertyContext& context) {
+  ListBuilder(data, context).Run();
 }
 
 }  // namespace Kestrune::Properties

@@ -11,6 +11,8 @@
 
 namespace Kestrune::Properties {
 
+class PropertyContext;
+
 // options bits of a PropertyEntry.
 enum PropertyOption : uint32_t {
   OptionCheckbox = 0x1,
@@ -30,10 +32,10 @@ enum PropertyOption : uint32_t {
 // code modulo 1000 never names a type the framework stores or edits.
 constexpr uint32_t kCustomPlaceholderTypeCode = 1000 + TypeCustom;
 
-// Fills data.list (ended by an all-zero entry), its owned texts and parameters, from
-// `language`'s "Properties", consulting data.sets (read before) for set name lists. Titles
-// longer than a record can store are reported once here; the records keep their first bytes.
-// `languageName` is the block's name, which the boxes quote.
-void BuildPropertyList(PropertyData& data, const Json::Value& language, const std::u16string& languageName);
+// Fills data.list (ended by an all-zero entry), its owned texts and parameters, from the
+// context's "Properties" (with its type facts and titles), consulting data.sets (read before)
+// for set name lists. Titles longer than a record can store are reported once here; the records
+// keep their first bytes. The boxes quote the context's language name.
+void BuildPropertyList(PropertyData& data, const PropertyContext& context);
 
 }  // namespace Kestrune::Properties

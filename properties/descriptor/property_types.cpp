@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "properties/block/stored_block.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -32,6 +33,21 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// One byte of FNV-1a.
+inline uint32_t FnvStep(uint32_t hash, char byte) {
+  return (hash ^ static_cast<unsigned char>(byte)) * kFnvPrime;
+}
+
+// The decimal text of a type id, as the layout hashes spell it.
+const std::string& TypeIdText(uint16_t typeId) {
+  static const auto texts = [] {
+    std::array<std::string, PropertyTypeCount> table;
+    for (size_t id = 0; id < table.size(); ++id) table[id] = std::to_string(id);
+    return table;
+  }();
+  return texts[typeId];
+}
+
 // The prefix rules by which sizes and hashes have always classified a type text; the kinds of
 // the exact names agree with their rows (the unit tests hold every name to it).
 StorageKind KindByPrefix(std::string_view type, uint16_t typeId) {
@@ -50,18 +66,27 @@ StorageKind KindByPrefix(std::string_view type, uint16_t typeId) {
 }  // namespace
 
 int FindPropertyTypeId(std::string_view type) noexcept {
+  // The names with their lengths, measured once: most rows differ from a text in length.
+  static const auto names = [] {
+    std::array<std::string_view, PropertyTypeCount> table{};
+    for (size_t id = 0; id < table.size(); ++id) table[id] = kPropertyTypes[id].name;
+    return table;
+  }();
   for (int id = 1; id < PropertyTypeCount; ++id)
-    if (EqualsNoCase(type, kPropertyTypes[id].name)) return id;
+    if (EqualsNoCase(type, names[static_cast<size_t>(id)])) return id;
   return -1;
 }
 
 TypeFacts ClassifyTypeText(std::string_view type) noexcept {
   TypeFacts facts;
   const int id = FindPropertyTypeId(type);
-  if (id > 0)
+  if (id > 0) {
+    // An exact name's kind by prefix is its row's (the unit tests hold every name to it).
     facts.typeId = static_cast<uint16_t>(id);
-  else if (StartsWithNoCase(type, "Custom"))
-    facts.typeId = TypeCustom;
+    facts.kind = kPropertyTypes[id].kind;
+    return facts;
+  }
+  if (StartsWithNoCase(type, "Custom")) facts.typeId = TypeCustom;
   facts.kind = KindByPrefix(type, facts.typeId);
   return facts;
 }
@@ -94,28 +119,33 @@ uint32_t Fnv1a32(const void* data, size_t size, uint32_t hash) noexcept {
 }
 
 PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
-  std::string propertyText, typeText;
+  // The hashes are FNV-1a over the texts "title|typeId | " (title in ASCII lower case) and
+  // "typeId|" of every entry in turn; FNV-1a runs byte by byte, so each piece is hashed as it
+  // comes instead of the texts being built first.
+  PropertyHashes hashes;
+  uint32_t& propertyHash = hashes.propertyListHash;
+  uint32_t& typeHash = hashes.typeListHash;
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   for (size_t i = 0; i < count; ++i) {
     const Json::Value& entry = properties[i];
     const std::string_view type = TypeTextOf(entry);
-    if (ClassifyTypeText(type).IsStatic()) continue;
+    const TypeFacts facts = ClassifyTypeText(type);
+    if (facts.IsStatic()) continue;
     // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
-    const int found = FindPropertyTypeId(type);
-    const std::string typeId = std::to_string(found < 0 ? 0 : found);
+    const bool exact = facts.typeId != TypeCustom || EqualsNoCase(type, kPropertyTypes[TypeCustom].name);
+    const uint16_t exactId = exact ? facts.typeId : 0;
+    const std::string& digits = TypeIdText(exactId);
 
     const Json::Value& title = entry["Title"];
-    for (size_t c = 0; c < title.stringLength(); ++c) propertyText += LowerAscii(title.asString()[c]);
-    propertyText += '|';
-    propertyText += typeId;
-    propertyText += " | ";
+    const char* text = title.asString();
+    for (size_t c = 0; c < title.stringLength(); ++c) propertyHash = FnvStep(propertyHash, LowerAscii(text[c]));
+    propertyHash = FnvStep(propertyHash, '|');
+    for (const char digit : digits) propertyHash = FnvStep(propertyHash, digit);
+    for (const char c : std::string_view(" | ")) propertyHash = FnvStep(propertyHash, c);
 
-    typeText += typeId;
-    typeText += '|';
+    for (const char digit : digits) typeHash = FnvStep(typeHash, digit);
+    typeHash = FnvStep(typeHash, '|');
   }
-  PropertyHashes hashes;
-  hashes.propertyListHash = Fnv1a32(propertyText.data(), propertyText.size());
-  hashes.typeListHash = Fnv1a32(typeText.data(), typeText.size());
   return hashes;
 }
 

@@ -8,7 +8,6 @@
 // set is matched by title.
 #include "properties/upgrade/smart_property_reader.h"
 
-#include "core/ascii_case.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/upgrade/json_property_reader.h"
@@ -36,6 +35,7 @@ bool IsIntegerTypeId(uint16_t id) {
 void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& result) {
   context_ = context;
   records_.clear();
+  names_ = TitleIndex();
   result.status = ReaderStatus::Excluded;
   const uint8_t* old = context->oldEditData;
   const size_t size = context->oldSize;
@@ -77,12 +77,12 @@ void SmartPropertyReader::Initialize(ConverterContext* context, ReaderResult& re
         {ReadU16(old + at + Layout::kRecordTypeId), at + headSize, nameLength, valueOffset, at + recordSize - valueOffset});
     at += recordSize;
   }
+  std::vector<std::string_view> names;
+  names.reserve(records_.size());
+  for (const Record& record : records_)
+    names.emplace_back(reinterpret_cast<const char*>(old + record.nameOffset), record.nameLength);
+  names_ = TitleIndex(std::move(names));
   result.SetConverted(nullptr, 0, nullptr, -1);
-}
-
-bool SmartPropertyReader::NameEquals(const Record& record, std::string_view title) const {
-  const char* name = reinterpret_cast<const char*>(context_->oldEditData + record.nameOffset);
-  return EqualsIgnoringAsciiCase(name, record.nameLength, title.data(), title.size());
 }
 
 int SmartPropertyReader::Checkbox(size_t position) const {
@@ -94,20 +94,20 @@ long SmartPropertyReader::Match(size_t index, uint16_t& wanted) const {
   const int id = FindPropertyTypeId(TypeTextOf(entry));
   if (id < 1) return -2;
   wanted = static_cast<uint16_t>(id);
+  const auto compatible = [this, wanted](size_t k) { return AreTypesCompatible(records_[k].typeId, wanted); };
   const std::string_view oldTitle = TextOf(entry["OldTitle"]);
-  const std::string title = IsStaticType(TypeTextOf(entry)) ? std::string() : std::string(TextOf(entry["Title"]));
-  // Titles longer than a record holds were stored cut; match either form.
-  const std::string storedTitle = RecordTitle(entry);
-  const std::string_view candidates[2] = {oldTitle, title};
-  for (size_t c = 0; c < 2; ++c) {
-    if (candidates[c].empty()) continue;
-    for (size_t k = 0; k < records_.size(); ++k) {
-      const Record& record = records_[k];
-      if (!AreTypesCompatible(record.typeId, wanted)) continue;
-      if (NameEquals(record, candidates[c]) || (c == 1 && NameEquals(record, storedTitle))) return static_cast<long>(k);
-    }
+  if (!oldTitle.empty()) {
+    const long found = names_.First(oldTitle, compatible);
+    if (found >= 0) return found;
   }
-  return -1;
+  const std::string title = IsStaticType(TypeTextOf(entry)) ? std::string() : std::string(TextOf(entry["Title"]));
+  if (title.empty()) return -1;
+  // Titles longer than a record holds were stored cut; the first record with either form wins.
+  const long byTitle = names_.First(title, compatible);
+  const std::string storedTitle = RecordTitle(entry);
+  const long byStoredTitle = storedTitle == title ? -1 : names_.First(storedTitle, compatible);
+  if (byTitle < 0) return byStoredTitle;
+  return byStoredTitle < 0 || byTitle < byStoredTitle ? byTitle : byStoredTitle;
 }
 
 void SmartPropertyReader::ReadProperty(size_t index, ReaderResult& result) {

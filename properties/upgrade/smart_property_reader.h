@@ -2,6 +2,7 @@
 // matching each current property to a stored record by "OldTitle", then by "Title".
 #pragma once
 
+#include "properties/descriptor/title_index.h"
 #include "properties/upgrade/property_reader.h"
 
 #include <string_view>
@@ -27,11 +28,11 @@ class SmartPropertyReader final : public PropertyReader {
  private:
   // Position of the record that supplies property `index`, or -1 (with `wanted` its type id).
   long Match(size_t index, uint16_t& wanted) const;
-  bool NameEquals(const Record& record, std::string_view title) const;
   int Checkbox(size_t position) const;
 
   ConverterContext* context_ = nullptr;
   std::vector<Record> records_;
+  TitleIndex names_;  // the records' names, position = record position
   size_t checkboxOffset_ = 0;
   bool versionOne_ = false;
   std::vector<uint8_t> converted_;  // a value rewritten for its new type

@@ -1,10 +1,12 @@
 // Tests of the start-up's property list: the grid entries made from each descriptor entry
 // (ids, type codes, options, create parameters), every descriptor fault with its box kind and
 // exact text, the folder stack, the hashes over the final list, and the property sets read
-// first.
+// first; and the title index the list and the later look-ups find titles through.
 #include "core/framework_state.h"
 #include "platform/platform.h"
 #include "properties/descriptor/property_list.h"
+#include "properties/descriptor/title_index.h"
+#include "support/json_tree.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -457,3 +459,42 @@ TEST_F(PropertyListTest, SetsMayNotOverlapInAnyDirection) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The title index
+// ---------------------------------------------------------------------------------------------
+
+TEST(TitleIndex, FindsTheFirstEqualTitleFoldingAsciiLettersOnly) {
+  const TitleIndex index({"Speed", "speed", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "", "Size", ""});
+  const struct {
+    const char* sought;
+    long first;
+  } cases[] = {
+      {"SPEED", 0}, {"speed", 0}, {"size", 5}, {"", 4},
+      {"\xC3\xA9T\xC3\xA9", 2}, {"\xC3\x89t\xC3\x89", 3},  // only the ASCII letters fold
+      {"Speed ", -1}, {"Spee", -1}, {"sizes", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(index.First(c.sought), c.first) << c.sought;
+  // A position the caller does not take is passed over for the next equal title.
+  EXPECT_EQ(index.First("speed", [](size_t p) { return p != 0; }), 1);
+  EXPECT_EQ(index.First("speed", [](size_t) { return false; }), -1);
+  EXPECT_EQ(TitleIndex().First(""), -1);
+}
+
+TEST(TitleIndex, EveryTitleOfALargeListIsFoundAtItsOwnPosition) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back("Property " + std::to_string(i));
+  const TitleIndex index(std::vector<std::string_view>(texts.begin(), texts.end()));
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(index.First(texts[i]), static_cast<long>(i));
+}
+
+TEST(TitleIndex, DescriptorElementsWithoutAStringTitleCountAsUntitled) {
+  const QuilletTest::JsonTree root =
+      QuilletTest::ParseJsonTree(R"({"Properties":[{"Title":"A"}, "text", {"Title":7}, {"Title":"a"}, {}]})");
+  ASSERT_NE(root, nullptr);
+  const TitleIndex index = TitleIndex::OverProperties((*root)["Properties"]);
+  EXPECT_EQ(index.size(), 5u);
+  EXPECT_EQ(index.First("a"), 0);
+  EXPECT_EQ(index.First(""), 1);
+  EXPECT_EQ(TitleIndex::OverProperties(Json::NoneValue()).size(), 0u);
+}

@@ -1,9 +1,11 @@
 // The show/hide pass over a descriptor of 1000 properties that all carry a "ShowIf" naming
 // earlier properties (checkboxes, texts, combo boxes), next to evaluating the same conditions
-// once each, so the ratio is what the pass adds to the evaluations it cannot avoid.
+// once each against one index of the block's records, so the ratio is what the pass adds to the
+// evaluations it cannot avoid.
 #include "core/framework_state.h"
 #include "core/json_reader.h"
 #include "properties/block/edit_data.h"
+#include "properties/block/stored_block.h"
 #include "properties/block/stored_block_builder.h"
 #include "properties/grid/visibility.h"
 #include "properties/grid/visibility_flags.h"
@@ -79,8 +81,9 @@ Fixture& Shared() {
 void BM_EvaluateConditionsOnce1000(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
+    const RecordIndex records(StoredBlockView(f.block, ReadU32(f.block + Layout::kSizeWord)));
     int shown = 0;
-    for (size_t d = 0; d < kProperties; ++d) shown += EvaluateCondition(QuilletTest::Published(), f.block, d, "ShowIf");
+    for (size_t d = 0; d < kProperties; ++d) shown += EvaluateCondition(QuilletTest::Published(), records, d, "ShowIf");
     if (shown != kProperties) state.SkipWithError("a condition did not hold");
     benchmark::DoNotOptimize(shown);
   }

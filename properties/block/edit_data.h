@@ -69,6 +69,8 @@ void ReportLookupFailure(const PropertyContext& context, const RecordLookup& loo
 // Internal_DataAt with the facts taken from the context and failures reported.
 RecordLookup Internal_DataAt(const PropertyContext& context, const StoredBlockView& view, size_t number,
                              bool isJsonIndex, WalkForm form);
+// The same for JSON index `jsonIndex` in the editing form, found through `records`.
+RecordLookup Internal_DataAt(const PropertyContext& context, const RecordIndex& records, size_t jsonIndex);
 // FindJsonIndexByName that reports "<caller>() error; property name "<title>" does not exist."
 // when no record carries the title.
 NameSearch FindJsonIndexByName(const char16_t* callerName, const StoredBlockView& view, const char* title,

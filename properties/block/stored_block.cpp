@@ -189,6 +189,32 @@ RecordSearch FindRecordByJsonIndex(const StoredBlockView& view, size_t jsonIndex
   return search;
 }
 
+RecordIndex::RecordIndex(const StoredBlockView& view) : view_(view) {
+  Cursor cursor(view_);
+  for (; cursor.valid(); cursor.Advance()) {
+    const RecordView& record = cursor.record();
+    if (IsListTypeId(record.typeId) && record.valueSize > 0 && record.value[0] == kListMarkerSet) {
+      walkPerLookup_ = true;
+      firstPosition_.clear();
+      offsets_.clear();
+      return;
+    }
+    if (record.jsonIndex >= firstPosition_.size()) firstPosition_.resize(size_t{record.jsonIndex} + 1, 0);
+    if (firstPosition_[record.jsonIndex] == 0) firstPosition_[record.jsonIndex] = static_cast<uint32_t>(cursor.position() + 1);
+    offsets_.push_back(record.offset);
+  }
+  reached_ = cursor.position();
+}
+
+RecordSearch RecordIndex::Find(size_t jsonIndex) const {
+  if (walkPerLookup_) return FindRecordByJsonIndex(view_, jsonIndex, WalkForm::Editing);
+  if (jsonIndex >= firstPosition_.size() || firstPosition_[jsonIndex] == 0) return NotFoundAt(reached_);
+  RecordSearch search;
+  search.position = firstPosition_[jsonIndex] - 1;
+  search.found = view_.RecordAt(offsets_[search.position], search.record);
+  return search;
+}
+
 NameSearch FindJsonIndexByName(const StoredBlockView& view, const char* title, size_t titleLength) {
   NameSearch search;
   if (title == nullptr && titleLength != 0) return search;
@@ -205,8 +231,11 @@ NameSearch FindJsonIndexByName(const StoredBlockView& view, const char* title, s
   return search;
 }
 
-RecordLookup Internal_DataAt(const StoredBlockView& view, size_t number, bool isJsonIndex, WalkForm form,
-                             const PropertyFacts& facts) {
+namespace {
+
+// Internal_DataAt through `records` when given, else through a walk of `view`.
+RecordLookup LookUp(const StoredBlockView& view, const RecordIndex* records, size_t number, bool isJsonIndex,
+                    WalkForm form, const PropertyFacts& facts) {
   RecordLookup lookup;
   lookup.number = number;
   lookup.isJsonIndex = isJsonIndex;
@@ -225,13 +254,24 @@ RecordLookup Internal_DataAt(const StoredBlockView& view, size_t number, bool is
     return lookup;
   }
   if (isJsonIndex) {
-    lookup.search = FindRecordByJsonIndex(view, number, form);
+    lookup.search = records != nullptr ? records->Find(number) : FindRecordByJsonIndex(view, number, form);
     lookup.status = lookup.search.found ? LookupStatus::Found : LookupStatus::NotFound;
   } else {
     lookup.search = FindRecordByPosition(view, number);
     lookup.status = lookup.search.found ? LookupStatus::Found : LookupStatus::InvalidNumber;
   }
   return lookup;
+}
+
+}  // namespace
+
+RecordLookup Internal_DataAt(const StoredBlockView& view, size_t number, bool isJsonIndex, WalkForm form,
+                             const PropertyFacts& facts) {
+  return LookUp(view, nullptr, number, isJsonIndex, form, facts);
+}
+
+RecordLookup Internal_DataAt(const RecordIndex& records, size_t jsonIndex, const PropertyFacts& facts) {
+  return LookUp(records.view(), &records, jsonIndex, true, WalkForm::Editing, facts);
 }
 
 }  // namespace Kestrune::Properties

@@ -69,6 +69,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Kestrune::Properties {
 
@@ -253,6 +254,26 @@ RecordSearch FindRecordByPosition(const StoredBlockView& view, size_t position);
 // or when the walk meets a malformed record or set value.
 RecordSearch FindRecordByJsonIndex(const StoredBlockView& view, size_t jsonIndex, WalkForm form);
 
+// The records of one block by JSON index, from one walk: Find answers what FindRecordByJsonIndex
+// answers in the editing form, without walking again, so a pass that looks up every property
+// stays linear. A block that holds a property set's name list is walked per look-up instead,
+// since there the walk takes a different path for each JSON index sought. Relies on the block's
+// bytes staying as they were while the index is used.
+class RecordIndex {
+ public:
+  explicit RecordIndex(const StoredBlockView& view);
+  const StoredBlockView& view() const noexcept { return view_; }
+  // FindRecordByJsonIndex(view(), jsonIndex, WalkForm::Editing).
+  RecordSearch Find(size_t jsonIndex) const;
+
+ private:
+  StoredBlockView view_;
+  bool walkPerLookup_ = false;
+  std::vector<uint32_t> firstPosition_;  // per JSON index: position + 1 of its first record, 0 for none
+  std::vector<size_t> offsets_;          // per position walked: the record's offset
+  size_t reached_ = 0;                   // the position the walk stopped at
+};
+
 // Answer of a title walk.
 struct NameSearch {
   bool found = false;
@@ -292,5 +313,7 @@ struct RecordLookup {
 // NoValueToRead at once for static and checkbox properties. Never reports; see RecordLookup.
 RecordLookup Internal_DataAt(const StoredBlockView& view, size_t number, bool isJsonIndex, WalkForm form,
                              const PropertyFacts& facts);
+// The same for JSON index `jsonIndex` in the editing form, found through `records`.
+RecordLookup Internal_DataAt(const RecordIndex& records, size_t jsonIndex, const PropertyFacts& facts);
 
 }  // namespace Kestrune::Properties

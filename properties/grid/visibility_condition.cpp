@@ -1,7 +1,6 @@
 // EvaluateCondition: puts the current values of the properties a condition names into it and
 // reduces it. Values are put in as operands (ConditionText), never as text to be read again, so
 // a value cannot change the condition's structure or name a further property.
-#include "core/ascii_case.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"
 #include "properties/grid/condition_text.h"
@@ -28,20 +27,12 @@ std::string_view TextOf(const Json::Value& value) {
   return std::string_view(value.asString(), value.stringLength());
 }
 
-// JSON index of the first property titled `name` (ASCII case ignored); -1 when none is.
-long FindPropertyByTitle(const Json::Value& properties, std::string_view name) {
-  for (size_t i = 0; i < properties.length(); ++i) {
-    const std::string_view title = TextOf(properties[i]["Title"]);
-    if (EqualsIgnoringAsciiCase(title.data(), title.size(), name.data(), name.size())) return static_cast<long>(i);
-  }
-  return -1;
-}
-
 // Puts the current value of property `index` (named `name` in the condition) into `text`;
 // false after the box when it cannot.
-bool PutInValue(const PropertyContext& context, const StoredBlockView& view, size_t index, std::string_view name,
-                const std::u16string& key, ConditionText& text) {
-  const RecordLookup lookup = Internal_DataAt(context, view, index, true, WalkForm::Editing);
+bool PutInValue(const PropertyContext& context, const StoredBlockView& view, const RecordIndex* records, size_t index,
+                std::string_view name, const std::u16string& key, ConditionText& text) {
+  const RecordLookup lookup = records != nullptr ? Internal_DataAt(context, *records, index)
+                                                 : Internal_DataAt(context, view, index, true, WalkForm::Editing);
   // The look-up has shown its own message; there is no value to compare.
   if (lookup.status != LookupStatus::Found) return false;
   const RecordView& record = lookup.search.record;
@@ -66,16 +57,16 @@ bool PutInValue(const PropertyContext& context, const StoredBlockView& view, siz
   return false;
 }
 
-}  // namespace
-
-int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block, size_t jsonIndex, const char* key) {
+// EvaluateCondition over `view`, its records found through `records` when given (one index for
+// a whole pass), else by a walk per reference.
+int32_t Evaluate(const PropertyContext& context, const StoredBlockView& view, const RecordIndex* records,
+                 size_t jsonIndex, const char* key) {
   const Json::Value& properties = context.Properties();
   const Json::Value& condition = properties[jsonIndex][key];
   if (condition.type() != Json::Type::String) return 1;
 
   const std::string_view source = TextOf(condition);
   const std::u16string wideKey = Wide(key);
-  const StoredBlockView view(block.bytes, block.size);
 
   // Only the condition's own brackets are references; each is read once.
   ConditionText text;
@@ -93,13 +84,13 @@ int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block
     }
     text.AppendLiteral(source.substr(from, open - from));
     const std::string_view name = source.substr(open + 1, close - open - 1);
-    const long referenced = FindPropertyByTitle(properties, name);
+    const long referenced = context.FindByTitle(name);
     if (referenced < 0) {
       ErrorBox(kBoxTitle, u"Malformed JSON: %s property name \"%s\" does not exist.", wideKey.c_str(),
                Wide(name).c_str());
       return -1;
     }
-    if (!PutInValue(context, view, static_cast<size_t>(referenced), name, wideKey, text)) return -1;
+    if (!PutInValue(context, view, records, static_cast<size_t>(referenced), name, wideKey, text)) return -1;
     from = close + 1;
   }
 
@@ -114,6 +105,17 @@ int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block
   ErrorBox(kBoxTitle, u"%s property \"%s\" was parsed into\n%s\n... which is unparseable.", wideKey.c_str(),
            Wide(TextOf(properties[jsonIndex]["Title"])).c_str(), Wide(text.Render()).c_str());
   return -1;
+}
+
+}  // namespace
+
+int32_t EvaluateCondition(const PropertyContext& context, const HostBlock& block, size_t jsonIndex, const char* key) {
+  return Evaluate(context, StoredBlockView(block.bytes, block.size), nullptr, jsonIndex, key);
+}
+
+int32_t EvaluateCondition(const PropertyContext& context, const RecordIndex& records, size_t jsonIndex,
+                          const char* key) {
+  return Evaluate(context, records.view(), &records, jsonIndex, key);
 }
 
 }  // namespace Kestrune::Properties

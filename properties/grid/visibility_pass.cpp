@@ -7,6 +7,7 @@
 #include "properties/descriptor/property_context.h"
 #include "properties/grid/visibility.h"
 #include "properties/grid/visibility_flags.h"
+#include "properties/block/stored_block.h"
 
 #include <algorithm>
 #include <utility>
@@ -70,10 +71,13 @@ void RefreshVisibility(const PropertyContext& context, Host::mV* mV, const HostB
   const Json::Value& properties = context.Properties();
   const size_t count = std::min(VisibilityFlagCount(block), properties.length());
   const Pass pass{*context.ListData(), mV, block, flags, count};
+  // The pass asks the host to insert and remove grid entries, never to change the block, so one
+  // index of its records serves every condition.
+  const RecordIndex records(StoredBlockView(block, ReadU32(block + Layout::kSizeWord)));
 
   long first = kNoRange, last = kNoRange;
   for (size_t d = 0; d < count; ++d) {
-    const int32_t shown = EvaluateCondition(context, block, d, "ShowIf");
+    const int32_t shown = EvaluateCondition(context, records, d, "ShowIf");
     if (shown < 0) break;  // the rest keep their visibility
     if (shown == 1 && flags[d] == 1) {
       if (first != kNoRange) pass.ShowPropertyRange(first, last, false);

@@ -77,6 +77,12 @@ RecordLookup Internal_DataAt(const PropertyContext& context, const StoredBlockVi
   return lookup;
 }
 
+RecordLookup Internal_DataAt(const PropertyContext& context, const RecordIndex& records, size_t jsonIndex) {
+  const RecordLookup lookup = Internal_DataAt(records, jsonIndex, PropertyFactsFor(context, jsonIndex));
+  ReportLookupFailure(context, lookup);
+  return lookup;
+}
+
 NameSearch FindJsonIndexByName(const char16_t* callerName, const StoredBlockView& view, const char* title,
                                size_t titleLength) {
   const NameSearch search = FindJsonIndexByName(view, title, titleLength);

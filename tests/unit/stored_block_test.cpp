@@ -73,6 +73,21 @@ Bytes ThreeRecords() {
                 {TypeEditboxString, 2, "Gamma", Utf8Bytes("ccc"), false}});
 }
 
+// The record index answers every JSON index as the editing walk does.
+void ExpectIndexAnswersAsTheWalk(const StoredBlockView& view, size_t indices) {
+  const RecordIndex index(view);
+  for (size_t n = 0; n < indices; ++n) {
+    SCOPED_TRACE(testing::Message() << "indexed json " << n);
+    const RecordSearch walked = FindRecordByJsonIndex(view, n, WalkForm::Editing);
+    const RecordSearch found = index.Find(n);
+    EXPECT_EQ(found.found, walked.found);
+    EXPECT_EQ(found.position, walked.position);
+    EXPECT_EQ(found.record.offset, walked.record.offset);
+    EXPECT_EQ(found.hasNameList, walked.hasNameList);
+    EXPECT_EQ(found.nameList.offset, walked.nameList.offset);
+  }
+}
+
 class StoredBlockTest : public QuilletTest::FreshProcessTest {
  protected:
   static std::vector<QuilletTest::RecordedBox>& Boxes() { return Recorder::Instance().boxes; }
@@ -430,6 +445,8 @@ TEST_F(StoredBlockTest, JsonIndexWalkGoesToTheSelectedCopyOfASet) {
         EXPECT_EQ(search.nameList.jsonIndex, 1);
       }
     }
+    const Bytes block = SetBlock(c.selectedEntry);
+    ExpectIndexAnswersAsTheWalk(StoredBlockView(block.data(), block.size()), 6);
   }
   // A set without entries has no copies: the walk moves on past its name list.
   const Bytes empty = SetBlock(0, 0);
@@ -542,6 +559,7 @@ TEST_F(StoredBlockTest, HostileBlocksEndWalksAsNotFound) {
     if (c.available) block.resize(c.available);  // exactly the readable bytes: ASan sees overreads
     StoredBlockView view(block.data(), block.size());
     EXPECT_EQ(view.readable(), c.readable);
+    ExpectIndexAnswersAsTheWalk(view, 8);
     for (size_t n = 0; n < 8; ++n) {
       SCOPED_TRACE(n);
       const bool reachable = n < c.reachable;
@@ -553,6 +571,10 @@ TEST_F(StoredBlockTest, HostileBlocksEndWalksAsNotFound) {
       }
     }
   }
+  // A JSON index stored twice: the first record carrying it answers.
+  Bytes twice = ThreeRecords();
+  WriteU16(&twice[kSecondRecord + Layout::kRecordJsonIndex], 2);
+  ExpectIndexAnswersAsTheWalk(StoredBlockView(twice.data(), twice.size()), 4);
 }
 
 TEST_F(StoredBlockTest, HostileSetValuesEndTheWalk) {

@@ -1,7 +1,8 @@
 // A grid value change that resizes a block of nearly 64 KB (a 65,000-byte text before the
 // changed property, so the whole block moves) next to one copy of a block of the same size:
-// the ratio is what the change costs in block copies (the rebuilt copy, the host's resize, the
-// copy back) plus the record walk and the value conversion.
+// the ratio is what the change costs in block copies (the host's resize, which copies the
+// block once as a reallocation does, and what the change writes itself) plus the record walk
+// and the value conversion.
 #include "exports/exports.h"
 #include "host/host_numbers.h"
 #include "host/prop_value.h"

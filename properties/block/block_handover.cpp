@@ -53,4 +53,64 @@ HandOverStatus HandOverBlock(Host::mV* mV, HostBlock& block, const std::vector<u
   return HandOverStatus::Done;
 }
 
+namespace {
+
+// The header words BuildStoredBlock derives rather than keeps: the zero after propCount,
+// sizeBytes, and the checkbox bits past the last record, which it leaves clear. `view` is the
+// block's view before the change; only its header numbers are read.
+void WriteDerivedWords(uint8_t* block, const StoredBlockView& view, size_t total) {
+  uint8_t* header = block + kSmartHeaderOffset;
+  WriteU16(header + Layout::kPropCountPad, 0);
+  WriteU32(header + Layout::kSizeBytes, static_cast<uint32_t>(total));
+  const size_t used = view.propCount() % 8;
+  if (used != 0) block[view.firstRecordOffset() - 1] &= static_cast<uint8_t>((1u << used) - 1);
+}
+
+}  // namespace
+
+HandOverStatus HandOverValueChange(Host::mV* mV, HostBlock& block, size_t position, const uint8_t* value,
+                                   size_t valueSize) {
+  const size_t available = block.size;
+  const StoredBlockView view = block.View();
+  if (view.version() != BlockVersion::V2) return HandOverStatus::Unreadable;
+  // Every counted record must fit, as for reading the block's model.
+  RecordView changed;
+  bool found = false;
+  size_t at = view.firstRecordOffset();
+  for (size_t p = 0; p < view.propCount(); ++p) {
+    RecordView record;
+    if (!view.RecordAt(at, record)) return HandOverStatus::Unreadable;
+    if (p == position) {
+      changed = record;
+      found = true;
+    }
+    at += record.recordSize;
+  }
+  if (!found) return HandOverStatus::Unreadable;
+
+  // The model reaches the readable end, so the block it writes is `available` bytes long but
+  // for the difference of the changed value.
+  const size_t total = available - changed.valueSize + valueSize;
+  if (!BlockSizeFitsHost(total)) return HandOverStatus::TooLarge;
+  const size_t valueOffset = changed.offset + (changed.recordSize - changed.valueSize);
+  if (total == available) {
+    if (valueSize != 0) std::memcpy(block.bytes + valueOffset, value, valueSize);
+    WriteDerivedWords(block.bytes, view, total);
+    return HandOverStatus::Done;
+  }
+  // What follows the record moves; the host's resize keeps only the smaller size's bytes.
+  const size_t oldEnd = changed.offset + changed.recordSize;
+  const std::vector<uint8_t> following(block.bytes + oldEnd, block.bytes + available);
+  auto* resized = static_cast<uint8_t*>(Host::ResizeEditData(mV, block.bytes, total));
+  if (resized == nullptr) return HandOverStatus::ResizeRefused;
+  const size_t recordSize = changed.recordSize - changed.valueSize + valueSize;
+  WriteU32(resized + changed.offset + Layout::kRecordSize, static_cast<uint32_t>(recordSize));
+  if (valueSize != 0) std::memcpy(resized + valueOffset, value, valueSize);
+  if (!following.empty()) std::memcpy(resized + valueOffset + valueSize, following.data(), following.size());
+  WriteDerivedWords(resized, view, total);
+  block.bytes = resized;
+  block.size = total;
+  return HandOverStatus::Done;
+}
+
 }  // namespace Kestrune::Properties

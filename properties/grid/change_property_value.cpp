@@ -1,7 +1,7 @@
 // The record is found with the set-aware walk and checked against the descriptor's type before
-// anything is written, so a value never lands in a record of another property or type. The
-// whole new block is built from the block's model first and handed over only then, so a refused
-// resize leaves the block as it was.
+// anything is written, so a value never lands in a record of another property or type. Nothing
+// is written before the host has granted a resize, so a refused resize leaves the block as it
+// was.
 #include "properties/grid/change_property_value.h"
 
 #include "properties/block/block_handover.h"
@@ -15,8 +15,6 @@
 #include "properties/grid/property_set_editing.h"
 #include "properties/descriptor/property_types.h"
 #include "properties/block/stored_block.h"
-#include "properties/block/stored_block_builder.h"
-#include "properties/block/stored_block_model.h"
 #include "services/messages.h"
 #include "platform/platform.h"
 
@@ -138,23 +136,20 @@ bool ChangePropertyValue(const PropertyContext& context, Host::mV* mV, HostBlock
                  title.c_str(), type.c_str());
     if (answer != Platform::AnswerYes) return false;
   }
-  StoredBlockModel model;
-  std::vector<uint8_t> built;
+  // The same bytes as the block's model with the new value written whole and handed over, but
+  // only the changed record and what follows it are written.
+  HandOverStatus handed = HandOverStatus::Unreadable;
   try {
-    if (!ReadStoredBlockModel(block.bytes, available, ModelEnd::Readable, model)) {
-      ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
-               title.c_str(), type.c_str());
-      return false;
-    }
-    model.records[lookup.search.position].value.assign(newBytes, newBytes + size);
-    built = BuildStoredBlock(model).bytes;
-    if (built.empty()) throw std::bad_alloc();  // beyond the 32-bit size words
+    handed = HandOverValueChange(mV, block, lookup.search.position, newBytes, size);
   } catch (const std::bad_alloc&) {
     ErrorBox(u"Kestrune property error", u"Out of memory attempting to rewrite properties!");
     return false;
   }
-
-  const HandOverStatus handed = HandOverBlock(mV, block, built, HostHeader::KeptAsTheHostWrote);
+  if (handed == HandOverStatus::Unreadable) {
+    ErrorBox(u"Kestrune property error", u"Couldn't find property %s (JSON type %hs), failed to edit it.",
+             title.c_str(), type.c_str());
+    return false;
+  }
   if (handed == HandOverStatus::ResizeRefused)
     ErrorBox(u"Property Error", u"NULL returned from EDITDATA reallocation. Property changed cancelled.");
   if (handed != HandOverStatus::Done) return false;

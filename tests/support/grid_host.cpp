@@ -67,8 +67,11 @@ Host::HostWord KESTRUNE_HOSTCALL GridHost::Answer(Host::mV* self, int number, vo
   // The resize: a new block of exactly the new size holding the old bytes, its size word set.
   if (host.refuseResize || editData != host.block_.get() || b < 0) return 0;
   const size_t newSize = static_cast<size_t>(b);
-  std::unique_ptr<uint8_t[]> resized(new uint8_t[std::max<size_t>(newSize, 1)]());
-  std::memcpy(resized.get(), host.block_.get(), std::min(newSize, host.size_));
+  // Written once, as a host's reallocation would: the kept bytes copied, only the new ones zeroed.
+  std::unique_ptr<uint8_t[]> resized(new uint8_t[std::max<size_t>(newSize, 1)]);
+  const size_t kept = std::min(newSize, host.size_);
+  std::memcpy(resized.get(), host.block_.get(), kept);
+  if (newSize > kept) std::memset(resized.get() + kept, 0, newSize - kept);
   if (newSize >= 4) Properties::WriteU32(resized.get(), static_cast<uint32_t>(newSize));
   host.block_ = std::move(resized);
   host.size_ = newSize;

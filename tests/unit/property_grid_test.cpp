@@ -13,6 +13,7 @@
 #include "properties/grid/prop_value_classes.h"
 #include "properties/block/stored_block.h"
 #include "properties/block/stored_block_builder.h"
+#include "properties/block/stored_block_model.h"
 #include "services/process_facts.h"
 #include "support/fresh_process_test.h"
 #include "support/grid_host.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,6 +392,43 @@ TEST_F(PropertyGridTest, SizeWordAndSizeBytesDisagreeing) {
   EXPECT_EQ(host.size(), grown.size() + 2);
   EXPECT_EQ(StoredBlockView(host.block(), host.size()).sizeBytes(), host.size());
   EXPECT_EQ(Get(kId + 0).text, "longer");
+}
+
+// A value change writes only the changed record and what follows it; the block must still come
+// out exactly as the whole block written from its model would, the words the writer derives
+// (the zero after propCount, sizeBytes, the checkbox bits past the last record) and the bytes
+// kept after the last record included.
+TEST_F(PropertyGridTest, ValueChangeWritesWhatTheWholeModelWouldWrite) {
+  Bytes untidy = host.bytes();
+  untidy.insert(untidy.end(), {7, 8, 9});  // bytes after the last record
+  WriteU32(untidy.data(), static_cast<uint32_t>(untidy.size()));
+  WriteU32(untidy.data() + kSmartHeaderOffset + Layout::kSizeBytes, static_cast<uint32_t>(untidy.size()));
+  untidy[kSmartHeaderOffset + Layout::kPropCountPad] = 0x55;
+  const StoredBlockView view(untidy.data(), untidy.size());
+  ASSERT_EQ(view.propCount() % 8, 2u);
+  untidy[view.firstRecordOffset() - 1] |= 0xF0;  // spare bits of the last checkbox byte
+
+  const struct {
+    uint32_t id;
+    std::u16string text;
+  } cases[] = {{kId + 0, u"nine"}, {kId + 0, u"a much longer name"}, {kId + 0, u""},
+               {kId + 9, u"b.txt"}, {kId + 9, u"a longer path.txt"}, {kId + 9, u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    host.Adopt(untidy);
+    StoredBlockModel model;
+    ASSERT_TRUE(ReadStoredBlockModel(untidy.data(), untidy.size(), ModelEnd::Readable, model));
+    const std::string text = U8(c.text);
+    model.records[c.id - kId].value.assign(text.begin(), text.end());
+    Bytes expected = BuildStoredBlock(model).bytes;
+    // The host header stays the host's: its resize writes only the size word.
+    std::copy(untidy.begin(), untidy.begin() + Layout::kHostHeaderSize, expected.begin());
+    WriteU32(expected.data(), static_cast<uint32_t>(expected.size()));
+
+    SetText(c.id, c.text);
+    EXPECT_EQ(host.bytes(), expected);
+  }
+  EXPECT_TRUE(rec.boxes.empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 TEST_F(PropertyGridTest, RecordOfAnotherTypeIsNeitherShownNorWritten) {

@@ -104,6 +104,28 @@ bool ReplaceBlock(Host::mV* mV, HostBlock& block, const StoredBlockModel& model)
   return handed == HandOverStatus::Done;
 }
 
+// Takes the run first..last of a set out of the grid and inserts it again, so the grid shows
+// the entry the block selects; `built`, when given, is the block with the new selection, placed
+// in between (the same size: in place); null when the block already holds the selection. Then
+// refreshes the set's buttons and lists.
+void ReshowSetRun(PropertyData& data, Host::mV* mV, HostBlock& block, size_t first, size_t last,
+                  const std::vector<uint8_t>* built) {
+  {
+    TemporaryListEnd end(data, first, last);
+    if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block.bytes, end.firstEntry());
+    if (built != nullptr) HandOverBlock(mV, block, *built, HostHeader::KeptAsTheHostWrote);
+    if (end.firstEntry() != nullptr) Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(data));
+  }
+  for (const PropertySetDescriptor& set : data.sets) {
+    if (set.startItem != first) continue;
+    const std::pair<size_t, Host::HostWord> refreshes[] = {
+        {set.addButton, 0}, {set.deleteButton, 0}, {set.entryList, 1}, {set.entryName, 1}};
+    for (const auto& [index, flag] : refreshes)
+      if (data.EntryOf(index) != nullptr) Host::RefreshProperty(mV, block.bytes, HostIdOf(index), flag);
+    break;
+  }
+}
+
 // The position of the counted record starting at `offset`; false when none starts there.
 bool PositionAt(const StoredBlockView& view, size_t offset, size_t& position) {
   size_t at = view.firstRecordOffset();
@@ -119,13 +141,6 @@ bool PositionAt(const StoredBlockView& view, size_t offset, size_t& position) {
   return false;
 }
 
-// The offset of record `position` in `block` (after a rewrite, for SelectSetEntry).
-size_t RecordOffsetAt(const HostBlock& block, size_t position) {
-  const StoredBlockView view(block.bytes, block.size);
-  const RecordSearch search = FindRecordByPosition(view, position);
-  return search.found ? search.record.offset : 0;
-}
-
 uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& block, const PropertySetDescriptor& set) {
   const size_t size = block.size;
   const StoredBlockView view(block.bytes, size);
@@ -139,11 +154,13 @@ uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& bl
   StoredBlockModel model;
   if (!ReadStoredBlockModel(block.bytes, size, ModelEnd::Readable, model)) return 0;
 
-  // The end of the last copy: the set's last record when the last entry is the selected one.
-  StoredBlockModel probe = model;
-  SetPropSetEntries(probe.records[listPosition], entries, static_cast<uint16_t>(entries - 1));
-  const BuiltBlock probeBlock = BuildStoredBlock(probe);
-  const StoredBlockView probeView(probeBlock.bytes.data(), probeBlock.bytes.size());
+  // The end of the last copy: the set's last record when the last entry is the selected one,
+  // walked on a copy of the block whose name list selects it (the walk reads nothing else that
+  // a rewrite would change).
+  std::vector<uint8_t> probe(block.bytes, block.bytes + size);
+  const size_t selectedAt = static_cast<size_t>(listLookup.search.record.value - block.bytes) + Layout::kSetSelectedEntry;
+  WriteU16(probe.data() + selectedAt, static_cast<uint16_t>(entries - 1));
+  const StoredBlockView probeView(probe.data(), probe.size());
   const RecordSearch last = FindRecordByJsonIndex(probeView, set.endItem, WalkForm::Editing);
   if (!last.found || !last.hasNameList || last.nameList.offset != listLookup.search.record.offset) return 0;
 
@@ -161,7 +178,7 @@ uint32_t AddEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& bl
   SetPropSetEntries(model.records[listPosition], static_cast<uint16_t>(entries + 1), entries);
 
   if (!ReplaceBlock(mV, block, model)) return 0;
-  SelectSetEntry(descriptor, mV, block, RecordOffsetAt(block, listPosition), entries);
+  ReshowSetRun(*descriptor.ListData(), mV, block, list.firstJsonIndex, list.lastJsonIndex, nullptr);
   RefreshVisibility(descriptor, mV, block, -1);
   return 1;
 }
@@ -196,7 +213,7 @@ uint32_t DeleteShownEntry(const PropertyContext& descriptor, Host::mV* mV, HostB
   SetPropSetEntries(model.records[listPosition], entries, show);
 
   if (!ReplaceBlock(mV, block, model)) return 0;
-  SelectSetEntry(descriptor, mV, block, RecordOffsetAt(block, listPosition), show);
+  ReshowSetRun(*descriptor.ListData(), mV, block, list.firstJsonIndex, list.lastJsonIndex, nullptr);
   RefreshVisibility(descriptor, mV, block, -1);
   return 1;
 }
@@ -230,23 +247,7 @@ void SelectSetEntry(const PropertyContext& descriptor, Host::mV* mV, HostBlock& 
   if (!ReadStoredBlockModel(block.bytes, size, ModelEnd::Readable, model)) return;
   SetPropSetEntries(model.records[position], list.entryCount, entry);
   const BuiltBlock built = BuildStoredBlock(model);
-  const size_t first = list.firstJsonIndex, last = list.lastJsonIndex;
-  {
-    TemporaryListEnd end(*data, first, last);
-    if (end.firstEntry() != nullptr) Host::RemoveProperties(mV, block.bytes, end.firstEntry());
-    // The same size: the block is rewritten in place.
-    HandOverBlock(mV, block, built.bytes, HostHeader::KeptAsTheHostWrote);
-    if (end.firstEntry() != nullptr)
-      Host::InsertProperties(mV, block.bytes, end.firstEntry(), end.InsertAfterId(*data));
-  }
-  for (const PropertySetDescriptor& set : data->sets) {
-    if (set.startItem != first) continue;
-    const std::pair<size_t, Host::HostWord> refreshes[] = {
-        {set.addButton, 0}, {set.deleteButton, 0}, {set.entryList, 1}, {set.entryName, 1}};
-    for (const auto& [index, flag] : refreshes)
-      if (data->EntryOf(index) != nullptr) Host::RefreshProperty(mV, block.bytes, HostIdOf(index), flag);
-    break;
-  }
+  ReshowSetRun(*data, mV, block, list.firstJsonIndex, list.lastJsonIndex, &built.bytes);
 }
 
 }  // namespace Kestrune::Properties

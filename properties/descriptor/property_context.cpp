@@ -43,7 +43,7 @@ const std::vector<PropertySetDescriptor>& PropertyContext::Sets() const {
 }
 
 PropertyHashes PropertyContext::Hashes() const {
-  if (data_ == nullptr) return ComputePropertyHashes(*properties_);
+  if (data_ == nullptr) return ComputeHashes();
   PropertyHashes hashes;
   hashes.propertyListHash = data_->propertyListHash;
   hashes.typeListHash = data_->typeListHash;

@@ -56,6 +56,8 @@ class PropertyContext {
   const std::vector<PropertySetDescriptor>& Sets() const;
   // The block hashes: the state's when there is data, else computed from "Properties".
   PropertyHashes Hashes() const;
+  // The block hashes computed from "Properties" (with the facts classified once).
+  PropertyHashes ComputeHashes() const { return ComputePropertyHashes(*properties_, facts_); }
 
   // The JSON index host id `id` names: none for ids below 0x80000, ids at or beyond 0x80000 +
   // Count(), and ids of entries the list left out (or every id without data).

@@ -17,7 +17,7 @@ std::shared_ptr<const PropertyContext> BuildPropertyData(PropertyData& data, con
   // The list consults the sets (a set's name list takes no "Items"), so they are read first.
   data.sets = ReadPropertySets(language);
   BuildPropertyList(data, *context);
-  const PropertyHashes hashes = ComputePropertyHashes(language["Properties"]);
+  const PropertyHashes hashes = context->ComputeHashes();
   data.propertyListHash = hashes.propertyListHash;
   data.typeListHash = hashes.typeListHash;
   return context;

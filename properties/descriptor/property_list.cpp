@@ -154,15 +154,28 @@ class ListBuilder {
   static uint32_t IdOf(size_t jsonIndex) { return Host::kFirstPropertyId + static_cast<uint32_t>(jsonIndex); }
 
   static uint32_t Options(const Json::Value& element, const PropertyTypeInfo& row) {
-    uint32_t options = 0;
-    if (!element["CheckboxDefaultState"].isNone()) options |= OptionCheckbox;
-    const struct {
-      const char* key;
+    // One pass over the element's entries, each key taken from its first entry, as a look-up
+    // by key answers; an element holds a few entries and the flags are many.
+    struct Flag {
+      std::string_view key;
       uint32_t bit;
-    } flags[] = {{"Bold", OptionBold},         {"Removable", OptionRemovable}, {"Renameable", OptionRenameable},
-                 {"Moveable", OptionMoveable}, {"List", OptionList},           {"SingleSelect", OptionSingleSelect}};
-    for (const auto& flag : flags)
-      if (element[flag.key].asBool()) options |= flag.bit;
+      bool seen;
+    };
+    Flag flags[] = {{"Bold", OptionBold, false},         {"Removable", OptionRemovable, false},
+                    {"Renameable", OptionRenameable, false}, {"Moveable", OptionMoveable, false},
+                    {"List", OptionList, false},         {"SingleSelect", OptionSingleSelect, false},
+                    {"CheckboxDefaultState", OptionCheckbox, false}};
+    uint32_t options = 0;
+    for (size_t e = 0; e < element.length() && element.type() == Json::Type::Object; ++e) {
+      const std::string_view name(element.entryName(e), element.entryNameLength(e));
+      for (Flag& flag : flags) {
+        if (flag.seen || flag.key != name) continue;
+        flag.seen = true;
+        // A checkbox is offered for any "CheckboxDefaultState"; the other flags need true.
+        if (flag.bit == OptionCheckbox || element.entryValue(e).asBool()) options |= flag.bit;
+        break;
+      }
+    }
     if (row.createParam == CreateParam::TextLimit) {
       if (element["Password"].asBool()) options |= OptionPassword;
       const std::string_view textCase = TextOf(element["Case"]);

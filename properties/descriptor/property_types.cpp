@@ -4,10 +4,12 @@
 
 #include "core/json_reader.h"
 #include "properties/block/stored_block.h"
+#include "properties/descriptor/title_index.h"
 
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace Kestrune::Properties {
 
@@ -66,14 +68,16 @@ StorageKind KindByPrefix(std::string_view type, uint16_t typeId) {
 }  // namespace
 
 int FindPropertyTypeId(std::string_view type) noexcept {
-  // The names with their lengths, measured once: most rows differ from a text in length.
-  static const auto names = [] {
-    std::array<std::string_view, PropertyTypeCount> table{};
-    for (size_t id = 0; id < table.size(); ++id) table[id] = kPropertyTypes[id].name;
+  // Every descriptor entry's type is looked up, several times over a start-up or an upgrade:
+  // the names' hashes are compared first, without allocating.
+  static const auto hashes = [] {
+    std::array<uint32_t, PropertyTypeCount> table{};
+    for (size_t id = 0; id < table.size(); ++id) table[id] = FoldedTitleHash(kPropertyTypes[id].name);
     return table;
   }();
+  const uint32_t hash = FoldedTitleHash(type);
   for (int id = 1; id < PropertyTypeCount; ++id)
-    if (EqualsNoCase(type, names[static_cast<size_t>(id)])) return id;
+    if (hashes[static_cast<size_t>(id)] == hash && EqualsNoCase(type, kPropertyTypes[id].name)) return id;
   return -1;
 }
 
@@ -118,7 +122,11 @@ uint32_t Fnv1a32(const void* data, size_t size, uint32_t hash) noexcept {
   return hash;
 }
 
-PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
+namespace {
+
+// The layout hashes with each entry's facts from `factsOf(i)`.
+template <typename FactsOf>
+PropertyHashes HashLayout(const Json::Value& properties, FactsOf factsOf) {
   // The hashes are FNV-1a over the texts "title|typeId | " (title in ASCII lower case) and
   // "typeId|" of every entry in turn; FNV-1a runs byte by byte, so each piece is hashed as it
   // comes instead of the texts being built first.
@@ -128,13 +136,11 @@ PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   for (size_t i = 0; i < count; ++i) {
     const Json::Value& entry = properties[i];
-    const std::string_view type = TypeTextOf(entry);
-    const TypeFacts facts = ClassifyTypeText(type);
+    const TypeFacts facts = factsOf(i);
     if (facts.IsStatic()) continue;
     // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
-    const bool exact = facts.typeId != TypeCustom || EqualsNoCase(type, kPropertyTypes[TypeCustom].name);
-    const uint16_t exactId = exact ? facts.typeId : 0;
-    const std::string& digits = TypeIdText(exactId);
+    const bool exact = facts.typeId != TypeCustom || EqualsNoCase(TypeTextOf(entry), kPropertyTypes[TypeCustom].name);
+    const std::string& digits = TypeIdText(exact ? facts.typeId : 0);
 
     const Json::Value& title = entry["Title"];
     const char* text = title.asString();
@@ -147,6 +153,18 @@ PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
     typeHash = FnvStep(typeHash, '|');
   }
   return hashes;
+}
+
+}  // namespace
+
+PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
+  return HashLayout(properties, [&](size_t i) { return ClassifyTypeText(TypeTextOf(properties[i])); });
+}
+
+PropertyHashes ComputePropertyHashes(const Json::Value& properties, const std::vector<TypeFacts>& facts) {
+  return HashLayout(properties, [&](size_t i) {
+    return i < facts.size() ? facts[i] : ClassifyTypeText(TypeTextOf(properties[i]));
+  });
 }
 
 int32_t JsonInt32OrZero(const Json::Value& value) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace Kestrune {
 namespace Json {
@@ -195,6 +196,8 @@ struct PropertyHashes {
   uint32_t typeListHash = kFnvOffsetBasis;
 };
 PropertyHashes ComputePropertyHashes(const Json::Value& properties);
+// The same with the type facts already classified: facts[i] those of properties[i]'s "Type".
+PropertyHashes ComputePropertyHashes(const Json::Value& properties, const std::vector<TypeFacts>& facts);
 
 // A descriptor number as a 32-bit integer: an integer held to the 32-bit range, a real number
 // truncated toward zero (held to the range; NaN gives 0), anything else 0.

@@ -4,8 +4,8 @@
 #include "properties/descriptor/title_index.h"
 
 #include "core/ascii_case.h"
-#include "properties/descriptor/property_types.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Kestrune::Properties {
@@ -19,7 +19,7 @@ TitleIndex::TitleIndex(std::vector<std::string_view> titles) : titles_(std::move
   next_.assign(count, 0);
   hashes_.resize(count);
   for (size_t position = count; position-- > 0;) {
-    const uint32_t hash = Hash(titles_[position]);
+    const uint32_t hash = FoldedTitleHash(titles_[position]);
     hashes_[position] = hash;
     uint32_t& head = heads_[hash & (buckets - 1)];
     next_[position] = head;
@@ -38,14 +38,37 @@ TitleIndex TitleIndex::OverProperties(const Json::Value& properties) {
   return TitleIndex(std::move(titles));
 }
 
-uint32_t TitleIndex::Hash(std::string_view title) {
-  // FNV-1a over the folded bytes, so titles that differ only in ASCII case share a chain.
-  uint32_t hash = kFnvOffsetBasis;
-  for (const char c : title) {
-    const unsigned char folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    hash = (hash ^ folded) * kFnvPrime;
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+
+// Eight bytes with the ASCII capitals among them made small: each byte below 0x80 that lies in
+// 'A'..'Z' gains 0x20, computed for all eight at once.
+uint64_t FoldEight(uint64_t word) {
+  const uint64_t low = word & (0x7F * kEachByte);
+  const uint64_t atLeastA = low + (0x80 - 'A') * kEachByte;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEachByte;
+  const uint64_t capitals = atLeastA & ~pastZ & ~word & (0x80 * kEachByte);
+  return word | (capitals >> 2);
+}
+
+}  // namespace
+
+uint32_t FoldedTitleHash(std::string_view title) noexcept {
+  // Eight folded bytes at a time, mixed by one multiplication; only chain lengths depend on it.
+  uint64_t hash = title.size();
+  size_t at = 0;
+  for (; at + 8 <= title.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, title.data() + at, 8);
+    hash = (hash ^ FoldEight(word)) * 0x9E3779B97F4A7C15u;
   }
-  return hash;
+  if (at < title.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, title.data() + at, title.size() - at);
+    hash = (hash ^ FoldEight(word)) * 0x9E3779B97F4A7C15u;
+  }
+  return static_cast<uint32_t>(hash ^ (hash >> 29) ^ (hash >> 47));
 }
 
 bool TitleIndex::Equal(size_t position, std::string_view title) const {

@@ -15,6 +15,9 @@
 
 namespace Kestrune::Properties {
 
+// The hash titles are indexed by: equal for titles that differ only in ASCII case.
+uint32_t FoldedTitleHash(std::string_view title) noexcept;
+
 class TitleIndex {
  public:
   TitleIndex() = default;
@@ -35,7 +38,6 @@ class TitleIndex {
   }
 
  private:
-  static uint32_t Hash(std::string_view title);
   bool Equal(size_t position, std::string_view title) const;
 
   std::vector<std::string_view> titles_;
@@ -47,7 +49,7 @@ class TitleIndex {
 template <typename Accept>
 long TitleIndex::First(std::string_view title, Accept accept) const {
   if (heads_.empty()) return -1;
-  const uint32_t hash = Hash(title);
+  const uint32_t hash = FoldedTitleHash(title);
   for (uint32_t link = heads_[hash & (heads_.size() - 1)]; link != 0; link = next_[link - 1]) {
     const size_t position = link - 1;
     if (hashes_[position] == hash && Equal(position, title) && accept(position)) return static_cast<long>(position);

@@ -73,7 +73,7 @@ void RefreshVisibility(const PropertyContext& context, Host::mV* mV, const HostB
   const Pass pass{*context.ListData(), mV, block, flags, count};
   // The pass asks the host to insert and remove grid entries, never to change the block, so one
   // index of its records serves every condition.
-  const RecordIndex records(StoredBlockView(block, ReadU32(block + Layout::kSizeWord)));
+  const RecordIndex records(block.View());
 
   long first = kNoRange, last = kNoRange;
   for (size_t d = 0; d < count; ++d) {

@@ -81,7 +81,7 @@ Fixture& Shared() {
 void BM_EvaluateConditionsOnce1000(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
-    const RecordIndex records(StoredBlockView(f.block, ReadU32(f.block + Layout::kSizeWord)));
+    const RecordIndex records(f.block.View());
     int shown = 0;
     for (size_t d = 0; d < kProperties; ++d) shown += EvaluateCondition(QuilletTest::Published(), records, d, "ShowIf");
     if (shown != kProperties) state.SkipWithError("a condition did not hold");

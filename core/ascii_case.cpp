@@ -4,12 +4,8 @@ namespace Kestrune {
 
 bool EqualsIgnoringAsciiCase(const char* a, size_t aLength, const char* b, size_t bLength) {
   if (aLength != bLength) return false;
-  for (size_t i = 0; i < aLength; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < aLength; ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 

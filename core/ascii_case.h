@@ -6,6 +6,11 @@
 
 namespace Kestrune {
 
+// `c` with an ASCII capital made small; every other byte as it is.
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool EqualsIgnoringAsciiCase(const char* a, size_t aLength, const char* b, size_t bLength);
 
 }  // namespace Kestrune

@@ -46,5 +46,9 @@ constexpr int kExpressionMenuFirstId = 27000;
 // ---------------------------------------------------------------------------------------------
 constexpr uint32_t kFirstPropertyId = 0x80000;
 constexpr uint32_t kFolderEndId = 0x7FFFF;
+// An entry's type code is kPropertyTypeCodeBase plus the type id its records store; a folder end
+// carries the bare code kFolderEndTypeCode.
+constexpr uint32_t kPropertyTypeCodeBase = 1000;
+constexpr uint32_t kFolderEndTypeCode = 3;
 
 }  // namespace Kestrune::Host

@@ -3,6 +3,7 @@
 // rather than followed.
 #include "hostsim/editor/property_grid.h"
 
+#include "host/host_numbers.h"
 #include "hostsim/script/text_encoding.h"
 #include "properties/descriptor/property_types.h"
 
@@ -13,9 +14,6 @@ namespace HostSim {
 namespace {
 
 constexpr size_t kMaxTitleUnits = 4096;
-constexpr uint32_t kTypeCodeBase = 1000;
-constexpr uint32_t kFolderEndCode = 3;
-constexpr uint32_t kFolderTypeId = 2;
 
 bool IsEnd(const PropertyEntry& e) {
   return e.id == 0 && !e.title && !e.info && e.typeCode == 0 && e.options == 0 && !e.createParam;
@@ -44,17 +42,17 @@ bool ReadText(const char16_t* text, std::string& out) {
 }  // namespace
 
 bool IsFolderStart(uint32_t typeCode) {
-  return typeCode == kTypeCodeBase + kFolderTypeId;
+  return typeCode == Kestrune::Host::kPropertyTypeCodeBase + Kestrune::Properties::TypeFolder;
 }
 bool IsFolderEnd(uint32_t typeCode) {
-  return typeCode == kFolderEndCode;
+  return typeCode == Kestrune::Host::kFolderEndTypeCode;
 }
 
 std::string GridTypeName(uint32_t typeCode) {
   if (IsFolderEnd(typeCode)) return "folder end";
   // Codes below 1000 other than the folder end are custom entries: never read as a real type.
-  if (typeCode < kTypeCodeBase) return "custom";
-  const uint32_t id = typeCode - kTypeCodeBase;
+  if (typeCode < Kestrune::Host::kPropertyTypeCodeBase) return "custom";
+  const uint32_t id = typeCode - Kestrune::Host::kPropertyTypeCodeBase;
   if (id == 0 || id >= Kestrune::Properties::PropertyTypeCount) return "type code " + std::to_string(typeCode);
   return Kestrune::Properties::kPropertyTypes[id].name;
 }

@@ -86,7 +86,7 @@ class ListBuilder {
       return;
     }
     if (type == "FolderEnd") {
-      entries_.push_back({Host::kFolderEndId, nullptr, nullptr, 3, 0, nullptr});
+      entries_.push_back({Host::kFolderEndId, nullptr, nullptr, Host::kFolderEndTypeCode, 0, nullptr});
       if (folders_.empty())
         ErrorBox(kParser, u"Too many FolderEnd properties! Extra one found at index %i.", static_cast<int>(i));
       else
@@ -124,7 +124,7 @@ class ListBuilder {
     Host::PropertyEntry entry{IdOf(i),
                               Keep(wideTitle),
                               Keep(Wide(TextOf(element["Info"]))),
-                              static_cast<uint32_t>(1000 + facts.typeId),
+                              Host::kPropertyTypeCodeBase + facts.typeId,
                               Options(element, row),
                               nullptr};
     Finish(entry, element, row, i, wideTitle);

@@ -4,6 +4,7 @@
 
 #include "core/json_reader.h"
 #include "core/property_data.h"
+#include "host/host_numbers.h"
 #include "properties/descriptor/property_types.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ enum PropertyOption : uint32_t {
 
 // typeCode of a custom entry's placeholder: 1000 + the reserved type id "Custom", so that the
 // code modulo 1000 never names a type the framework stores or edits.
-constexpr uint32_t kCustomPlaceholderTypeCode = 1000 + TypeCustom;
+constexpr uint32_t kCustomPlaceholderTypeCode = Host::kPropertyTypeCodeBase + TypeCustom;
 
 // Fills data.list (ended by an all-zero entry), its owned texts and parameters, from the
 // context's "Properties" (with its type facts and titles), consulting data.sets (read before)

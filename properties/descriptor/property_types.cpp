@@ -2,6 +2,7 @@
 // answering the none value (an empty string) for missing keys and indices.
 #include "properties/descriptor/property_types.h"
 
+#include "core/ascii_case.h"
 #include "core/json_reader.h"
 #include "properties/block/stored_block.h"
 #include "properties/descriptor/title_index.h"
@@ -20,15 +21,8 @@ static_assert(kPropertyTypes[TypeComboBoxIcons].kind == StorageKind::List && IsL
 
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
+  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

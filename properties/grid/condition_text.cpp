@@ -3,16 +3,14 @@
 // recursion, so a long text value cannot exhaust the editor's stack.
 #include "properties/grid/condition_text.h"
 
+#include "core/ascii_case.h"
+
 namespace Kestrune::Properties {
 namespace {
 
 constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 constexpr size_t kNone = SIZE_MAX;
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool HoldsLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;

@@ -24,9 +24,25 @@ stage() {  # stage NAME COMMAND...
   else summary+=("$name: FAILED ($((SECONDS - start)) s)"); status=1; fi
 }
 
+# Configuring runs mostly on one core and the presets are independent: all of them are configured
+# at once, before the first build. A failed configuration shows its log.
+configure_all() {
+  local logs; logs="$(mktemp -d)"
+  local pids=() preset ok=0
+  for preset in native linux32 win64 win32 fuzz bench; do
+    cmake --preset "$preset" >"$logs/$preset.log" 2>&1 &
+    pids+=($!)
+  done
+  for preset in native linux32 win64 win32 fuzz bench; do
+    if ! wait "${pids[0]}"; then echo "--- configuring $preset failed:"; cat "$logs/$preset.log"; ok=1; fi
+    pids=("${pids[@]:1}")
+  done
+  rm -rf "$logs"
+  return $ok
+}
+
 suite() {  # suite PRESET [CTEST OPTIONS]
   local preset="$1"; shift
-  cmake --preset "$preset" >/dev/null &&
   cmake --build --preset "$preset" -j "$jobs" &&
   ctest --preset "$preset" -j "$test_jobs" "$@"
 }
@@ -51,7 +67,7 @@ fuzz_one() {  # fuzz_one TARGET STATUS_FILE
 
 # The targets are independent and each uses one core: as many run at once as there are cores.
 fuzz() {
-  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzz_targets -j "$jobs" || return 1
+  cmake --build --preset fuzz --target fuzz_targets -j "$jobs" || return 1
   local results; results="$(mktemp -d)"
   local running=0
   for target in build/fuzz/fuzz/fuzz_*; do
@@ -72,16 +88,17 @@ fuzz() {
 }
 
 stage "layer check (includes point down)" python3 tools/check_layers.py
+stage "configure every preset" configure_all
 stage "native tests (ASan+UBSan)" suite native
 stage "linux32 tests (qemu-i386)" suite linux32
 # Wine occasionally fails to start a program right after its server (re)starts; a test that
 # fails twice in a row is a failure.
 stage "win64 tests (wine64)" suite win64 --repeat until-pass:2
-stage "win32 product Quillet.mfx" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j '"$jobs"
+stage "win32 product Quillet.mfx" cmake --build --preset win32 -j "$jobs"
 stage "release archive and help file (win32)" ctest --preset win32
 stage "fuzz targets" fuzz
 # Only the benchmarks: the tool and the simulator are built and tested by the suites above.
-stage "benchmarks build" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench --target benchmarks -j '"$jobs"
+stage "benchmarks build" cmake --build --preset bench --target benchmarks -j "$jobs"
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"

@@ -87,8 +87,8 @@ const EcbVector kEcbVectors[] = {
     {"FEDCBA9876543210", "FFFFFFFFFFFFFFFF", "6B5C5A9C5D9E0A5A"},
 };
 
-// Enciphers and deciphers each vector's block repeated nine times, so the vectors go through
-// both the eight-block group and the one-block tail.
+// Enciphers and deciphers each vector's block repeated 25 times, so the vectors go through the
+// grouped path (twelve blocks at a time) and the one-block tail.
 TEST(BlowfishTest, PublishedEcbVectors) {
   ASSERT_EQ(sizeof kEcbVectors / sizeof kEcbVectors[0], 34u);
   for (const EcbVector& vector : kEcbVectors) {
@@ -96,7 +96,7 @@ TEST(BlowfishTest, PublishedEcbVectors) {
     const Blowfish cipher = KeyedCipher(FromHex(vector.key));
     const Bytes plaintext = FromHex(vector.plaintext);
     const Bytes ciphertext = FromHex(vector.ciphertext);
-    constexpr int kCopies = 9;
+    constexpr int kCopies = 25;
     Bytes buffer;
     for (int i = 0; i < kCopies; ++i) buffer.insert(buffer.end(), plaintext.begin(), plaintext.end());
 
@@ -232,11 +232,12 @@ TEST(BlowfishTest, StatusNamesAndMessages) {
 }
 
 // Whole-buffer ECB equals enciphering each block on its own, for lengths on both sides of one
-// and two eight-block groups, on a buffer that starts at an odd address; deciphering restores it.
+// and two groups of blocks in flight (twelve; eight and sixteen stay for other group sizes), on
+// a buffer that starts at an odd address; deciphering restores it.
 TEST(BlowfishTest, InPlaceRoundTripMatchesBlockByBlock) {
   std::mt19937 random(2024);
   const Blowfish cipher = KeyedCipher(RandomBytes(random, 13));
-  for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 131u}) {
+  for (std::size_t blocks : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 11u, 12u, 13u, 15u, 16u, 17u, 23u, 24u, 25u, 131u}) {
     SCOPED_TRACE(blocks);
     const std::size_t length = blocks * Blowfish::kBlockSize;
     Bytes storage = RandomBytes(random, length + 1);

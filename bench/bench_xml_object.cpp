@@ -7,7 +7,8 @@
 //     against TinyXML's own stream printing of the same document (operator<< into a string
 //     stream);
 //   - "Start Parsing" over a document of 100 000 nodes with one event per node and attribute
-//     (the event reads the node's value), against TinyXML's own traversal (Accept with a visitor per node);
+//     (the event reads the value of the node under the cursor), against TinyXML's own traversal
+//     of the same tree (Accept with a visitor that reads each node's value or attribute's name);
 //   - "GetTotalNodes(" and "XmlNodeIndex(" on deep and wide trees of growing size, whose fitted
 //     complexity shows linear scaling.
 // The object is created through the library's entry points by the header-only test host.
@@ -142,13 +143,30 @@ std::u16string WalkDocument() {
   return QuilletTest::U16(text);
 }
 
+// The walk and its reference go over one and the same tree: the document of an object of its
+// own, parsed once per process by the object. A walk of 100 000 nodes is bound by where they lie
+// in memory, and two trees parsed apart lie differently from process to process (separate runs
+// of the same pair varied by a factor of three, on both sides); over one tree the layout is the
+// same for both sides, whatever it is.
+FakeHost& WalkHost() {
+  static FakeHost* host = [] {
+    auto* created = new FakeHost(" ");
+    created->object().Parse(WalkDocument().c_str());
+    return created;
+  }();
+  return *host;
+}
+
+// Each side does the same per event: it reads the value of one node (ours: of the node the
+// cursor stands on, as an event that reads "XmlNodeValue(" starts; TinyXML's visitor: of the
+// node it is given, or the name of the attribute). Converting that value for the host is the
+// text expression's cost, measured against a direct call in the dispatch benchmark.
 void BM_StartParsing_Object(benchmark::State& state) {
-  FakeHost& host = Host();
+  FakeHost& host = WalkHost();
   Extension& x = host.object();
-  x.Parse(WalkDocument().c_str());
   int64_t events = 0;
   host.onEvent = [&](int) {
-    benchmark::DoNotOptimize(x.XmlNodeValue());
+    benchmark::DoNotOptimize(x.currentNode->Value());
     ++events;
   };
   for (auto _ : state) x.StartParsing();
@@ -160,28 +178,28 @@ BENCHMARK(BM_StartParsing_Object)->Unit(benchmark::kMillisecond);
 
 class CountingVisitor : public TiXmlVisitor {
  public:
-  int64_t nodes = 0;
+  int64_t events = 0;
   bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* first) override {
-    ++nodes;
+    ++events;
     benchmark::DoNotOptimize(element.Value());
-    for (const TiXmlAttribute* a = first; a; a = a->Next()) benchmark::DoNotOptimize(a->Name());
+    for (const TiXmlAttribute* a = first; a; a = a->Next()) {
+      ++events;
+      benchmark::DoNotOptimize(a->Name());
+    }
     return true;
   }
   bool Visit(const TiXmlText& text) override {
-    ++nodes;
+    ++events;
     benchmark::DoNotOptimize(text.Value());
     return true;
   }
 };
 
 void BM_StartParsing_TinyXmlAccept(benchmark::State& state) {
-  TiXmlDocument document;
-  const std::string text = QuilletTest::U8(WalkDocument().c_str());
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  Extension& x = WalkHost().object();
   CountingVisitor visitor;
-  for (auto _ : state) document.Accept(&visitor);
-  state.counters["nodes"] = static_cast<double>(visitor.nodes) / static_cast<double>(state.iterations());
-  Quillet::ReleaseTreeIteratively(&document);
+  for (auto _ : state) x.document->Accept(&visitor);
+  state.counters["events_per_walk"] = static_cast<double>(visitor.events) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartParsing_TinyXmlAccept)->Unit(benchmark::kMillisecond);
 

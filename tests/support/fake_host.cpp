@@ -211,27 +211,37 @@ HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
       if (buffer.size() < static_cast<size_t>(b)) buffer.resize(static_cast<size_t>(b));
       return reinterpret_cast<HostWord>(buffer.data());
     }
-    case Host::RoutineGenerateEvent: {
-      // Events may run further calls; this call's parameters wait aside meanwhile. They are
-      // moved, not copied: an event costs this host no allocation (a walk raises one per node,
-      // and its benchmark measures the walk), and the records that the object's
-      // current-parameter pointer points into keep their address.
-      std::vector<Param> saved = std::move(callParams_);
-      std::vector<uint8_t> savedRecords = std::move(records_);
-      callParams_.clear();
-      records_.clear();
-      const size_t savedNext = nextParam_;
-      const int16_t savedNumber = rundata()->rHo.eventNumber;
-      if (onEvent) onEvent(static_cast<int>(a));
-      callParams_ = std::move(saved);
-      nextParam_ = savedNext;
-      records_ = std::move(savedRecords);
-      rundata()->rHo.eventNumber = savedNumber;
+    case Host::RoutineGenerateEvent:
+      RunEvents(static_cast<int>(a));
       return 0;
-    }
     default:
       return 0;
   }
+}
+
+// Events may run further calls; the parameters of the call in progress wait aside meanwhile.
+// They are moved, not copied: an event costs this host no allocation (a walk raises one per node,
+// and its benchmark measures the walk), and the records that the object's current-parameter
+// pointer points into keep their address. An operation called directly has none to set aside.
+void FakeHost::RunEvents(int condition) {
+  if (!onEvent) return;
+  const size_t savedNext = nextParam_;
+  const int16_t savedNumber = rundata()->rHo.eventNumber;
+  if (callParams_.empty() && records_.empty()) {
+    onEvent(condition);
+    callParams_.clear();
+    records_.clear();
+  } else {
+    std::vector<Param> saved = std::move(callParams_);
+    std::vector<uint8_t> savedRecords = std::move(records_);
+    callParams_.clear();
+    records_.clear();
+    onEvent(condition);
+    callParams_ = std::move(saved);
+    records_ = std::move(savedRecords);
+  }
+  nextParam_ = savedNext;
+  rundata()->rHo.eventNumber = savedNumber;
 }
 
 }  // namespace QuilletTest

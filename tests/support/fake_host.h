@@ -12,6 +12,7 @@
 #include "exports/exports.h"
 #include "xml_object/extension.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -91,6 +92,8 @@ class FakeHost {
   }
   Kestrune::Host::HostWord Answer(int number, Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
   void PrepareCall(int id, const std::vector<Param>& params);
+  // The host's event routine: runs `onEvent` for `condition` before the raising call returns.
+  void RunEvents(int condition);
   Kestrune::Host::HostWord ValueOf(const Param& p);
 
   std::vector<uint8_t> rundata_;
@@ -108,7 +111,8 @@ class FakeHost {
   std::deque<std::u16string> texts_;  // parameter texts kept alive during a call
   // Text space handed out for results: a ring of buffers reused like a host's text space (each
   // valid for the next 63 results), so that benchmarks do not measure the test host's allocations.
-  std::vector<std::vector<uint8_t>> textSpace_ = std::vector<std::vector<uint8_t>>(64);
+  // A fixed count, so that picking the next buffer is a mask, not a division.
+  std::array<std::vector<uint8_t>, 64> textSpace_;
   size_t nextTextSpace_ = 0;
 };
 

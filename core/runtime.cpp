@@ -39,10 +39,6 @@ uint8_t* Runtime::ObjectSelection::GetOIListByIndex(size_t index) const {
   return rhPtr->objectInfoList + index * ObjectInfoEntrySize();
 }
 
-Host::HostWord Runtime::CallHost(int routine, Host::HostWord a, Host::HostWord b) {
-  return rdPtr->rHo.rhPtr->routines[routine](&rdPtr->rHo, a, b);
-}
-
 char16_t* Runtime::CopyString(const char16_t* text) {
   if (!text) text = u"";
   size_t length = Platform::Utf16Length(text);

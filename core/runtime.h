@@ -49,7 +49,10 @@ class Runtime {
   ObjectSelection objectSelection;
 
  private:
-  Host::HostWord CallHost(int routine, Host::HostWord a, Host::HostWord b);
+  // In the header: every raised trigger goes through it.
+  Host::HostWord CallHost(int routine, Host::HostWord a, Host::HostWord b) {
+    return rdPtr->rHo.rhPtr->routines[routine](&rdPtr->rHo, a, b);
+  }
 };
 
 // Size of one object-info-list entry: 146 bytes when host request 112 answers non-zero, else 142;

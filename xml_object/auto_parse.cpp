@@ -50,12 +50,14 @@
 #include <vector>
 
 struct AutoParseWalk {
-  enum class State { Fresh, Reported, Descended };
+  // One per depth. The walk reports a level's node as soon as the level holds it, so a level
+  // below the deepest is always one whose node is being reported (its subtree is being walked).
   struct Level {
-    TiXmlNode* node;       // the node reported at this depth; meaningless once `gone`
-    TiXmlNode* successor;  // once `gone`: where this level goes on (null: the level ends)
-    bool gone;
-    State state;
+    explicit Level(TiXmlNode* reported) : node(reported) {}
+    // The node reported at this depth; once `gone`, where this level goes on (null: the level
+    // ends), kept alive by the notifications.
+    TiXmlNode* node;
+    bool gone = false;
   };
   std::vector<Level> levels;
   AutoParseWalk* outer = nullptr;
@@ -72,9 +74,9 @@ struct AutoParseWalk {
 
   // Level `index` loses its node (or, with `successor` null, ends): deeper levels go with it.
   void MarkGone(size_t index, TiXmlNode* successor) {
-    levels.resize(index + 1);
+    levels.resize(index + 1, Level(nullptr));
     levels[index].gone = true;
-    levels[index].successor = successor;
+    levels[index].node = successor;
     if (attributeOwner && attributeLevel >= index) attributeOwner = nullptr;
   }
 };
@@ -99,10 +101,11 @@ void Extension::BeforeNodeDeleted(TiXmlNode* node) {
   for (AutoParseWalk* walk = activeWalk; walk; walk = walk->outer) {
     if (index >= walk->levels.size()) continue;
     AutoParseWalk::Level& level = walk->levels[index];
-    if (!level.gone && level.node == node)
+    if (level.node != node) continue;
+    if (level.gone)
+      level.node = node->NextSibling();  // the noted successor goes too: note the one after it
+    else
       walk->MarkGone(index, node->NextSibling());
-    else if (level.gone && level.successor == node)
-      level.successor = node->NextSibling();
   }
 }
 
@@ -138,81 +141,92 @@ void Extension::BeforeAttributeRemoved(TiXmlElement* element, TiXmlAttribute* at
   }
 }
 
+// Reports the attributes of `element`, reported at level `index`, each with "On Attribute".
+// Ends early once the element is gone.
+void Extension::ReportAttributes(AutoParseWalk& walk, size_t index, TiXmlElement* element) {
+  autoAttributeIndex = 0;
+  walk.attributeOwner = element;
+  walk.attributeLevel = index;
+  walk.attribute = element->FirstAttribute();
+  walk.attributeGone = false;
+  walk.attributesRemoved = false;
+  while (walk.attribute) {
+    RaiseTrigger(KindAttribute, ConditionOnAttribute);
+    if (!walk.Alive(index)) break;
+    TiXmlAttribute* next = walk.attributeGone ? walk.attributeSuccessor : walk.attribute->Next();
+    if (!next) break;
+    // The index goes up by one per attribute; after a removal it is the next attribute's
+    // position, so that "XmlAttribName(" still finds it there.
+    if (walk.attributesRemoved)
+      autoAttributeIndex = AttributePosition(element, next);
+    else
+      ++autoAttributeIndex;
+    walk.attribute = next;
+    walk.attributeGone = false;
+    walk.attributeSuccessor = nullptr;
+    walk.attributesRemoved = false;
+  }
+  walk.attributeOwner = nullptr;
+  walk.attribute = nullptr;
+}
+
 void Extension::StartParsing() {
   autoParseRunning = true;
   autoNodeCount = 0;
 
+  TiXmlNode* first = document->FirstChild();
+  if (!first) return;
   AutoParseWalk walk;
   const Quillet::WalkChainLink<AutoParseWalk> registration(activeWalk, walk);
-  if (TiXmlNode* first = document->FirstChild())
-    walk.levels.push_back({first, nullptr, false, AutoParseWalk::State::Fresh});
+  walk.levels.reserve(16);
+  walk.levels.emplace_back(first);
 
-  while (!walk.levels.empty()) {
+  for (;;) {
+    // Report the node of the deepest level. The triggers run the game's events, which may
+    // delete it: `walk.Alive` says whether it is still there (the tree itself is re-read only
+    // through pointers the notifications keep valid).
     const size_t index = walk.levels.size() - 1;
-    AutoParseWalk::Level& level = walk.levels[index];
-
-    if (!level.gone && level.state == AutoParseWalk::State::Fresh) {
-      TiXmlNode* node = level.node;
-      level.state = AutoParseWalk::State::Reported;
-      ++autoNodeCount;
-      currentNode = node;
-      switch (node->Type()) {
-        case TiXmlNode::TINYXML_ELEMENT: {
-          RaiseTrigger(KindElement, ConditionOnElement);
-          if (!walk.Alive(index)) continue;
-          TiXmlElement* element = node->ToElement();
-          autoAttributeIndex = 0;
-          walk.attributeOwner = element;
-          walk.attributeLevel = index;
-          walk.attribute = element->FirstAttribute();
-          walk.attributeGone = false;
-          walk.attributesRemoved = false;
-          while (walk.attribute) {
-            RaiseTrigger(KindAttribute, ConditionOnAttribute);
-            if (!walk.Alive(index)) break;
-            TiXmlAttribute* next = walk.attributeGone ? walk.attributeSuccessor : walk.attribute->Next();
-            if (!next) break;
-            // The index goes up by one per attribute; after a removal it is the next
-            // attribute's position, so that "XmlAttribName(" still finds it there.
-            if (walk.attributesRemoved)
-              autoAttributeIndex = AttributePosition(element, next);
-            else
-              ++autoAttributeIndex;
-            walk.attribute = next;
-            walk.attributeGone = false;
-            walk.attributeSuccessor = nullptr;
-            walk.attributesRemoved = false;
-          }
-          walk.attributeOwner = nullptr;
-          walk.attribute = nullptr;
-          if (!walk.Alive(index)) continue;
-          if (TiXmlNode* child = node->FirstChild()) {
-            walk.levels[index].state = AutoParseWalk::State::Descended;
-            walk.levels.push_back({child, nullptr, false, AutoParseWalk::State::Fresh});
-          }
+    TiXmlNode* node = walk.levels[index].node;
+    ++autoNodeCount;
+    currentNode = node;
+    switch (node->Type()) {
+      case TiXmlNode::TINYXML_ELEMENT: {
+        RaiseTrigger(KindElement, ConditionOnElement);
+        if (!walk.Alive(index)) break;
+        // The type says what the node is; no virtual cast needed.
+        ReportAttributes(walk, index, static_cast<TiXmlElement*>(node));
+        if (!walk.Alive(index)) break;
+        if (TiXmlNode* child = node->FirstChild()) {
+          walk.levels.emplace_back(child);
           continue;
         }
-        case TiXmlNode::TINYXML_COMMENT:
-          RaiseTrigger(KindComment, ConditionOnComment);
-          continue;
-        case TiXmlNode::TINYXML_UNKNOWN:
-          RaiseTrigger(KindUnknown, ConditionOnUnknown);
-          continue;
-        case TiXmlNode::TINYXML_TEXT:
-          RaiseTrigger(KindText, ConditionOnText);
-          continue;
-        default:
-          continue;  // a declaration is counted but raises nothing
+        break;
       }
+      case TiXmlNode::TINYXML_COMMENT:
+        RaiseTrigger(KindComment, ConditionOnComment);
+        break;
+      case TiXmlNode::TINYXML_UNKNOWN:
+        RaiseTrigger(KindUnknown, ConditionOnUnknown);
+        break;
+      case TiXmlNode::TINYXML_TEXT:
+        RaiseTrigger(KindText, ConditionOnText);
+        break;
+      default:
+        break;  // a declaration is counted but raises nothing
     }
 
-    // The node of this level has been reported completely (a leaf, a finished subtree, or a
-    // node the events deleted): stop here if asked to, else go on with its next sibling.
-    if (!autoParseRunning) break;
-    TiXmlNode* next = level.gone ? level.successor : level.node->NextSibling();
-    if (next) {
-      level = {next, nullptr, false, AutoParseWalk::State::Fresh};
-    } else {
+    // The deepest level's node has been reported completely (a leaf, a finished subtree, or a
+    // node the events deleted): stop here if asked to, else go on with its next sibling; a
+    // level without one ends, and its parent's node is complete in turn.
+    for (;;) {
+      if (walk.levels.empty() || !autoParseRunning) return;
+      AutoParseWalk::Level& level = walk.levels.back();
+      TiXmlNode* next = level.gone ? level.node : level.node->NextSibling();
+      if (next) {
+        level.node = next;
+        level.gone = false;
+        break;
+      }
       walk.levels.pop_back();
     }
   }

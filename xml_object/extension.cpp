@@ -76,12 +76,6 @@ short Extension::Handle() {
   return 0;
 }
 
-void Extension::RaiseTrigger(int kind, int condition) {
-  triggerKind = kind;
-  Runtime.GenerateEvent(condition);
-  triggerKind = 0;
-}
-
 std::string Extension::ToUtf8(const char16_t* text) {
   if (!text) return {};
   return Platform::Utf16ToUtf8(text, Platform::Utf16Length(text));

@@ -26,6 +26,7 @@
 #include "xml_object/document_order_cache.h"
 #include "xml_object/xml_errors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +50,12 @@ class Extension : public Kestrune::ExtensionBase {
   // Per frame: raises "On Error" while the document holds an error; always answers 0.
   short Handle();
   // Raises triggered condition `condition`, reporting `kind` to the conditions during the call.
-  void RaiseTrigger(int kind, int condition);
+  // In the header: the walk raises one per node and attribute.
+  void RaiseTrigger(int kind, int condition) {
+    triggerKind = kind;
+    Runtime.GenerateEvent(condition);
+    triggerKind = 0;
+  }
   // UTF-16 host text to UTF-8 (null gives ""); ill-formed input is replaced, never rejected.
   static std::string ToUtf8(const char16_t* text);
   // UTF-8 text to a host-owned UTF-16 copy (null gives the empty text).
@@ -224,6 +230,8 @@ class Extension : public Kestrune::ExtensionBase {
   // walk it runs inside. Every operation that frees nodes or attributes tells the walks first,
   // while everything is still alive, so that a walk never steps onto freed memory.
   struct AutoParseWalk* activeWalk = nullptr;
+  // Raises "On Attribute" for each attribute of `element`, which `walk` reports at `index`.
+  void ReportAttributes(AutoParseWalk& walk, size_t index, class TiXmlElement* element);
   // The walks in progress learn that `node` and its whole subtree are about to be freed.
   void BeforeNodeDeleted(TiXmlNode* node);
   // The walks in progress learn that every child of `node` (with subtrees) is about to be freed.

@@ -59,6 +59,8 @@ FakeHost::FakeHost() {
   routines_[5] = &RoutineN<5>;
   routines_[6] = &RoutineN<6>;
   routines_[7] = &RoutineN<7>;
+  // Events come straight to their runner: a walk raises one per node and attribute.
+  routines_[Host::RoutineGenerateEvent] = &EventRoutine;
   runHeader_->routines = routines_;
   runHeader_->application = &application_;
   runHeader_->descriptor = FakeHostDescriptor();
@@ -184,9 +186,19 @@ short FakeHost::Frame() {
   return HandleRunObject(rundata());
 }
 
-HostWord FakeHost::Routine(int number, Host::ObjectHeader* object, HostWord a, HostWord b) {
+FakeHost* FakeHost::HostOf(const Host::ObjectHeader* object) {
   for (FakeHost* host : LivingHosts())
-    if (&host->rundata()->rHo == object) return host->Answer(number, a, b);
+    if (&host->rundata()->rHo == object) return host;
+  return nullptr;
+}
+
+HostWord FakeHost::Routine(int number, Host::ObjectHeader* object, HostWord a, HostWord b) {
+  FakeHost* host = HostOf(object);
+  return host ? host->Answer(number, a, b) : 0;
+}
+
+HostWord FakeHost::EventRoutine(Host::ObjectHeader* object, HostWord condition, HostWord) {
+  if (FakeHost* host = HostOf(object)) host->RunEvents(static_cast<int>(condition));
   return 0;
 }
 
@@ -211,9 +223,6 @@ HostWord FakeHost::Answer(int number, HostWord a, HostWord b) {
       if (buffer.size() < static_cast<size_t>(b)) buffer.resize(static_cast<size_t>(b));
       return reinterpret_cast<HostWord>(buffer.data());
     }
-    case Host::RoutineGenerateEvent:
-      RunEvents(static_cast<int>(a));
-      return 0;
     default:
       return 0;
   }

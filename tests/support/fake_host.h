@@ -90,6 +90,12 @@ class FakeHost {
                                                              Kestrune::Host::HostWord a, Kestrune::Host::HostWord b) {
     return Routine(N, o, a, b);
   }
+  // The event routine, apart from the others.
+  static Kestrune::Host::HostWord KESTRUNE_HOSTCALL EventRoutine(Kestrune::Host::ObjectHeader* object,
+                                                                 Kestrune::Host::HostWord condition,
+                                                                 Kestrune::Host::HostWord);
+  // The living host whose object header is `object`; null when none is.
+  static FakeHost* HostOf(const Kestrune::Host::ObjectHeader* object);
   Kestrune::Host::HostWord Answer(int number, Kestrune::Host::HostWord a, Kestrune::Host::HostWord b);
   void PrepareCall(int id, const std::vector<Param>& params);
   // The host's event routine: runs `onEvent` for `condition` before the raising call returns.

@@ -32,6 +32,10 @@
 #include <initializer_list>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kestrune {
 namespace Json {
 namespace detail {
@@ -782,6 +786,11 @@ class Scanner {
     while (pos < length) {
       const unsigned char c = static_cast<unsigned char>(text[pos]);
       if (c > ' ') break;
+      // One space between a separator and the next token is the most common run of all.
+      if (c == ' ' && length - pos >= 2 && static_cast<unsigned char>(text[pos + 1]) > ' ') {
+        ++pos;
+        break;
+      }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
       if (c == ' ' && length - pos >= 8) {
         uint64_t word = 0;
@@ -817,9 +826,21 @@ class Scanner {
   }
 
   // Offset of the first quotation mark or backslash at or after from; length_ when none.
-  // Eight bytes are tested at a time; the lowest marked byte of a little-endian word is the
-  // first in the text.
+  // Sixteen bytes are tested at a time with SSE2, then eight (the lowest marked byte of a
+  // little-endian word is the first in the text), then one, so no read passes length_.
   size_t PlainRunEnd(size_t from) const {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has the vector unit; bit i of the mask is byte i.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (length_ - from >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + from));
+      const int mask =
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+      if (mask != 0) return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      from += 16;
+    }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     while (length_ - from >= 8) {
       uint64_t word = 0;
@@ -1330,9 +1351,15 @@ size_t Value::length() const noexcept {
 const Value& Value::operator[](const char* key) const noexcept {
   if (type_ != Type::Object || key == nullptr) return noneValue;
   const size_t keyLength = std::strlen(key);
+  // Keys are short and those of one object mostly differ in their length or first byte, so
+  // they are compared here byte by byte rather than through a call. Names and keys are
+  // zero-terminated: name[0] is readable even for an empty name.
   for (uint32_t i = 0; i < length_; ++i) {
     const ObjectEntry& entry = payload_.entries[i];
-    if (entry.nameLength == keyLength && std::memcmp(entry.name, key, keyLength) == 0) return entry.value;
+    if (entry.nameLength != keyLength || entry.name[0] != key[0]) continue;
+    size_t same = 1;
+    while (same < keyLength && entry.name[same] == key[same]) ++same;
+    if (same >= keyLength) return entry.value;
   }
   return noneValue;
 }

@@ -6,13 +6,25 @@
 namespace Kestrune::Properties {
 
 PropertyContext::PropertyContext(const Json::Value& properties, PropertyData* data, std::u16string languageName)
-    : properties_(&properties),
-      data_(data),
-      languageName_(std::move(languageName)),
-      titles_(TitleIndex::OverProperties(properties)) {
+    : properties_(&properties), data_(data), languageName_(std::move(languageName)) {
+  // One walk classifies the types, gathers the titles (an element without a string "Title" as
+  // untitled, as TitleIndex::OverProperties does) and hashes the layout.
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   facts_.reserve(count);
-  for (size_t i = 0; i < count; ++i) facts_.push_back(ClassifyTypeText(TypeTextOf(properties[i])));
+  std::vector<std::string_view> titles;
+  titles.reserve(count);
+  LayoutHasher hasher;
+  for (size_t i = 0; i < count; ++i) {
+    const Json::Value& element = properties[i];
+    const std::string_view type = TypeTextOf(element);
+    const TypeFacts facts = ClassifyTypeText(type);
+    const Json::Value& title = element["Title"];
+    titles.emplace_back(title.asString(), title.stringLength());
+    facts_.push_back(facts);
+    hasher.Add(titles.back(), type, facts);
+  }
+  titles_ = TitleIndex(std::move(titles));
+  computedHashes_ = hasher.hashes();
 }
 
 bool PropertyContext::Valid() const {

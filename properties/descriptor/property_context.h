@@ -44,6 +44,9 @@ class PropertyContext {
   // The JSON index of the first property titled `title` (ASCII case ignored; an element without
   // a string "Title" counts as titled ""); -1 when none is.
   long FindByTitle(std::string_view title) const { return titles_.First(title); }
+  // FindByTitle of the title of property `jsonIndex` (itself when no earlier one shares it);
+  // -1 beyond the array.
+  long FirstWithTitleOf(size_t jsonIndex) const { return titles_.FirstSameAs(jsonIndex); }
 
   // The property data; null when the context has none.
   const PropertyData* Data() const { return data_; }
@@ -57,7 +60,7 @@ class PropertyContext {
   // The block hashes: the state's when there is data, else computed from "Properties".
   PropertyHashes Hashes() const;
   // The block hashes computed from "Properties" (with the facts classified once).
-  PropertyHashes ComputeHashes() const { return ComputePropertyHashes(*properties_, facts_); }
+  PropertyHashes ComputeHashes() const { return computedHashes_; }
 
   // The JSON index host id `id` names: none for ids below 0x80000, ids at or beyond 0x80000 +
   // Count(), and ids of entries the list left out (or every id without data).
@@ -71,6 +74,7 @@ class PropertyContext {
   std::u16string languageName_;
   std::vector<TypeFacts> facts_;
   TitleIndex titles_;
+  PropertyHashes computedHashes_;  // from "Properties", hashed in the walk that classifies
 };
 
 }  // namespace Kestrune::Properties

@@ -55,9 +55,14 @@ class ListBuilder {
   }
 
  private:
-  const char16_t* Keep(std::u16string text) {
+  const std::u16string& Keep(std::u16string text) {
     data_.texts.push_back(std::move(text));
-    return data_.texts.back().c_str();
+    return data_.texts.back();
+  }
+  // An entry's "Info" text; most entries have none, and those share one empty text.
+  const char16_t* KeepInfo(const Json::Value& info) {
+    if (info.stringLength() == 0) return u"";
+    return Keep(Wide(TextOf(info))).c_str();
   }
 
   void Element(size_t i) {
@@ -99,8 +104,8 @@ class ListBuilder {
       return;
     }
     const std::string_view title = TextOf(titleValue);
-    const std::u16string wideTitle = Wide(title);
-    const long first = context_.FindByTitle(title);
+    std::u16string wideTitle = Wide(title);
+    const long first = context_.FirstWithTitleOf(i);
     if (first >= 0 && static_cast<size_t>(first) < i) {
       ErrorBox(kParser, u"Property title \"%s\" is reused between JSON index %zu and index %zu. (%s)",
                wideTitle.c_str(), static_cast<size_t>(first), i, language.c_str());
@@ -121,13 +126,14 @@ class ListBuilder {
                  u"its first bytes are stored.",
                  wideTitle.c_str(), title.size(), kMaxStoredTitleBytes);
 
+    const std::u16string& keptTitle = Keep(std::move(wideTitle));
     Host::PropertyEntry entry{IdOf(i),
-                              Keep(wideTitle),
-                              Keep(Wide(TextOf(element["Info"]))),
+                              keptTitle.c_str(),
+                              KeepInfo(element["Info"]),
                               Host::kPropertyTypeCodeBase + facts.typeId,
                               Options(element, row),
                               nullptr};
-    Finish(entry, element, row, i, wideTitle);
+    Finish(entry, element, row, i, keptTitle);
     entries_.push_back(entry);
   }
 
@@ -169,7 +175,8 @@ class ListBuilder {
     for (size_t e = 0; e < element.length() && element.type() == Json::Type::Object; ++e) {
       const std::string_view name(element.entryName(e), element.entryNameLength(e));
       for (Flag& flag : flags) {
-        if (flag.seen || flag.key != name) continue;
+        // The first byte first: most names share a flag's length but not its text.
+        if (flag.seen || flag.key.size() != name.size() || flag.key[0] != name[0] || flag.key != name) continue;
         flag.seen = true;
         // A checkbox is offered for any "CheckboxDefaultState"; the other flags need true.
         if (flag.bit == OptionCheckbox || element.entryValue(e).asBool()) options |= flag.bit;
@@ -194,7 +201,7 @@ class ListBuilder {
       case CreateParam::Caption: {
         const Json::Value& caption = element["DefaultState"];
         if (caption.type() == Json::Type::String && caption.stringLength() > 0) {
-          entry.createParam = Keep(Wide(TextOf(caption)));
+          entry.createParam = Keep(Wide(TextOf(caption))).c_str();
           entry.options |= OptionCreateParam;
         }
         break;
@@ -251,7 +258,7 @@ class ListBuilder {
     std::vector<const char16_t*> table;
     table.push_back(nullptr);
     for (size_t k = 0; items.type() == Json::Type::Array && k < items.length(); ++k)
-      table.push_back(Keep(Wide(TextOf(items[k]))));
+      table.push_back(Keep(Wide(TextOf(items[k]))).c_str());
     table.push_back(nullptr);
     data_.itemTables.push_back(std::move(table));
     entry.createParam = data_.itemTables.back().data();

@@ -116,37 +116,42 @@ uint32_t Fnv1a32(const void* data, size_t size, uint32_t hash) noexcept {
   return hash;
 }
 
+void LayoutHasher::Add(std::string_view title, std::string_view type, TypeFacts facts) noexcept {
+  // The hashes are FNV-1a over the texts "title|typeId | " (title in ASCII lower case) and
+  // "typeId|" of every entry in turn; FNV-1a runs byte by byte, so each piece is hashed as it
+  // comes instead of the texts being built first.
+  if (facts.IsStatic()) return;
+  // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
+  const bool exact = facts.typeId != TypeCustom || EqualsNoCase(type, kPropertyTypes[TypeCustom].name);
+  const std::string& digits = TypeIdText(exact ? facts.typeId : 0);
+  uint32_t propertyHash = hashes_.propertyListHash;
+  uint32_t typeHash = hashes_.typeListHash;
+  for (const char c : title) propertyHash = FnvStep(propertyHash, LowerAscii(c));
+  propertyHash = FnvStep(propertyHash, '|');
+  for (const char digit : digits) propertyHash = FnvStep(propertyHash, digit);
+  for (const char c : std::string_view(" | ")) propertyHash = FnvStep(propertyHash, c);
+  for (const char digit : digits) typeHash = FnvStep(typeHash, digit);
+  hashes_.propertyListHash = propertyHash;
+  hashes_.typeListHash = FnvStep(typeHash, '|');
+}
+
 namespace {
 
 // The layout hashes with each entry's facts from `factsOf(i)`.
 template <typename FactsOf>
 PropertyHashes HashLayout(const Json::Value& properties, FactsOf factsOf) {
-  // The hashes are FNV-1a over the texts "title|typeId | " (title in ASCII lower case) and
-  // "typeId|" of every entry in turn; FNV-1a runs byte by byte, so each piece is hashed as it
-  // comes instead of the texts being built first.
-  PropertyHashes hashes;
-  uint32_t& propertyHash = hashes.propertyListHash;
-  uint32_t& typeHash = hashes.typeListHash;
+  LayoutHasher hasher;
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   for (size_t i = 0; i < count; ++i) {
     const Json::Value& entry = properties[i];
     const TypeFacts facts = factsOf(i);
     if (facts.IsStatic()) continue;
-    // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
-    const bool exact = facts.typeId != TypeCustom || EqualsNoCase(TypeTextOf(entry), kPropertyTypes[TypeCustom].name);
-    const std::string& digits = TypeIdText(exact ? facts.typeId : 0);
-
     const Json::Value& title = entry["Title"];
-    const char* text = title.asString();
-    for (size_t c = 0; c < title.stringLength(); ++c) propertyHash = FnvStep(propertyHash, LowerAscii(text[c]));
-    propertyHash = FnvStep(propertyHash, '|');
-    for (const char digit : digits) propertyHash = FnvStep(propertyHash, digit);
-    for (const char c : std::string_view(" | ")) propertyHash = FnvStep(propertyHash, c);
-
-    for (const char digit : digits) typeHash = FnvStep(typeHash, digit);
-    typeHash = FnvStep(typeHash, '|');
+    // Only a custom type's text is read again: its exact name decides its id in the hash.
+    hasher.Add(std::string_view(title.asString(), title.stringLength()),
+               facts.typeId == TypeCustom ? TypeTextOf(entry) : std::string_view(), facts);
   }
-  return hashes;
+  return hasher.hashes();
 }
 
 }  // namespace

@@ -196,6 +196,19 @@ struct PropertyHashes {
   uint32_t typeListHash = kFnvOffsetBasis;
 };
 PropertyHashes ComputePropertyHashes(const Json::Value& properties);
+
+// The same hashes built one entry at a time, in JSON order, for a caller that already walks the
+// entries (so the hashing overlaps its other work instead of walking them again).
+class LayoutHasher {
+ public:
+  // Adds the entry titled `title` (its bytes; empty when it has no string "Title") whose "Type"
+  // text `type` has `facts` (the text is read only when the facts say custom).
+  void Add(std::string_view title, std::string_view type, TypeFacts facts) noexcept;
+  const PropertyHashes& hashes() const noexcept { return hashes_; }
+
+ private:
+  PropertyHashes hashes_;
+};
 // The same with the type facts already classified: facts[i] those of properties[i]'s "Type".
 PropertyHashes ComputePropertyHashes(const Json::Value& properties, const std::vector<TypeFacts>& facts);
 

@@ -71,6 +71,18 @@ uint32_t FoldedTitleHash(std::string_view title) noexcept {
   return static_cast<uint32_t>(hash ^ (hash >> 29) ^ (hash >> 47));
 }
 
+long TitleIndex::FirstSameAs(size_t position) const {
+  if (position >= titles_.size()) return -1;
+  const uint32_t hash = hashes_[position];
+  const std::string_view title = titles_[position];
+  // The chain is ascending, so the walk ends at `position` at the latest.
+  for (uint32_t link = heads_[hash & (heads_.size() - 1)]; link != 0; link = next_[link - 1]) {
+    const size_t other = link - 1;
+    if (other == position || (hashes_[other] == hash && Equal(other, title))) return static_cast<long>(other);
+  }
+  return static_cast<long>(position);
+}
+
 bool TitleIndex::Equal(size_t position, std::string_view title) const {
   const std::string_view own = titles_[position];
   return EqualsIgnoringAsciiCase(own.data(), own.size(), title.data(), title.size());

@@ -36,6 +36,9 @@ class TitleIndex {
   long First(std::string_view title) const {
     return First(title, [](size_t) { return true; });
   }
+  // The smallest position whose title equals that at `position` (itself when no earlier one
+  // does), from the hash kept for it; -1 when `position` is out of range.
+  long FirstSameAs(size_t position) const;
 
  private:
   bool Equal(size_t position, std::string_view title) const;

@@ -479,13 +479,21 @@ TEST(TitleIndex, FindsTheFirstEqualTitleFoldingAsciiLettersOnly) {
   EXPECT_EQ(index.First("speed", [](size_t p) { return p != 0; }), 1);
   EXPECT_EQ(index.First("speed", [](size_t) { return false; }), -1);
   EXPECT_EQ(TitleIndex().First(""), -1);
+  // By position: the first title equal to the one held there.
+  const long firstSameAs[] = {0, 0, 2, 3, 4, 5, 4};
+  for (size_t p = 0; p < 7; ++p) EXPECT_EQ(index.FirstSameAs(p), firstSameAs[p]) << p;
+  EXPECT_EQ(index.FirstSameAs(7), -1);
+  EXPECT_EQ(TitleIndex().FirstSameAs(0), -1);
 }
 
 TEST(TitleIndex, EveryTitleOfALargeListIsFoundAtItsOwnPosition) {
   std::vector<std::string> texts;
   for (int i = 0; i < 3000; ++i) texts.push_back("Property " + std::to_string(i));
   const TitleIndex index(std::vector<std::string_view>(texts.begin(), texts.end()));
-  for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(index.First(texts[i]), static_cast<long>(i));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(index.First(texts[i]), static_cast<long>(i));
+    ASSERT_EQ(index.FirstSameAs(i), static_cast<long>(i));
+  }
 }
 
 TEST(TitleIndex, DescriptorElementsWithoutAStringTitleCountAsUntitled) {

@@ -1,9 +1,9 @@
 #include "core/editor_menu_builder.h"
 
 #include "core/ascii_case.h"
-#include "platform/platform.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,7 +23,7 @@ MenuItem MakeEntry(const Json::Value& item, int firstId) {
   entry.kind = MenuItem::Kind::Entry;
   entry.id = firstId + static_cast<int>(item[size_t{0}].asInteger());
   const Json::Value& text = item[1];
-  entry.text = Platform::Utf8ToUtf16(text.asString(), text.stringLength());
+  entry.text = std::string_view(text.asString(), text.stringLength());
   const Json::Value& greyed = item[2];
   entry.greyed = greyed.type() == Json::Type::Boolean && greyed.asBool();
   return entry;
@@ -58,7 +58,7 @@ EditorMenu BuildEditorMenu(const Json::Value& description, int firstId) {
       if (item[size_t{0}].type() == Json::Type::String && item[1].type() == Json::Type::Array) {
         MenuItem submenu;
         submenu.kind = MenuItem::Kind::Submenu;
-        submenu.text = Platform::Utf8ToUtf16(item[size_t{0}].asString(), item[size_t{0}].stringLength());
+        submenu.text = std::string_view(item[size_t{0}].asString(), item[size_t{0}].stringLength());
         submenu.children.reserve(item.length());
         EditorMenu* target = frame.target;
         target->push_back(std::move(submenu));

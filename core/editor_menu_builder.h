@@ -9,7 +9,7 @@ namespace Kestrune {
 // Items: "Separator" (any case) or "---" is a separator; other strings are ignored; an array
 // [title, [..], ...] is a submenu whose items are the array's own elements (the title string
 // among them); any other array [number, text, greyed] is an entry with identifier firstId +
-// number. Texts are converted from UTF-8.
+// number. Texts are views of the tree's UTF-8 bytes: the menu must not outlive `description`.
 EditorMenu BuildEditorMenu(const Json::Value& description, int firstId);
 
 }  // namespace Kestrune

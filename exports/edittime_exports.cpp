@@ -37,8 +37,9 @@ constexpr size_t kMenuTextLimit = 79;
 // characters including the terminator.
 constexpr int kInfoBufferSize = 260;
 
-// The menu text cut to kMenuTextLimit characters; a cut never splits a surrogate pair.
-std::u16string MenuText(const std::u16string& text) {
+// The menu text in UTF-16, cut to kMenuTextLimit characters; a cut never splits a surrogate pair.
+std::u16string MenuText(std::string_view utf8) {
+  std::u16string text = Platform::Utf8ToUtf16(utf8.data(), utf8.size());
   if (text.size() <= kMenuTextLimit) return text;
   size_t length = kMenuTextLimit;
   if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Kestrune;
@@ -124,10 +125,10 @@ std::string DescribeAndRelease(void* menu) {
   return text;
 }
 
-MenuItem Entry(int id, std::u16string text, bool greyed = false) {
+MenuItem Entry(int id, std::string_view text, bool greyed = false) {
   MenuItem item;
   item.id = id;
-  item.text = std::move(text);
+  item.text = text;
   item.greyed = greyed;
   return item;
 }
@@ -162,13 +163,13 @@ class EdittimeExports : public QuilletTest::FreshProcessTest {
     state->propertyContext =
         std::make_shared<const Properties::PropertyContext>(language["Properties"], &state->properties, u"Test Language");
     state->actionMenu = BuildEditorMenu(language["ActionMenu"], Host::kActionMenuFirstId);
-    state->conditionMenu = {Entry(26000, u"Load Successful?"), Entry(0, u"identifier 0 shows as a separator")};
+    state->conditionMenu = {Entry(26000, "Load Successful?"), Entry(0, "identifier 0 shows as a separator")};
     MenuItem node;
     node.kind = MenuItem::Kind::Submenu;
-    node.text = u"Node";
-    node.children = {Entry(26001, u"Has Child", true)};
+    node.text = "Node";
+    node.children = {Entry(26001, "Has Child", true)};
     state->conditionMenu.push_back(node);
-    state->expressionMenu = {Entry(27027, u"Get Attribute Total")};
+    state->expressionMenu = {Entry(27027, "Get Attribute Total")};
     state->actions.infos = {MakeInfo(0, 0, {45}), MakeInfo(1, 0, {45, 22})};
     state->conditions.infos = {MakeInfo(0, 0x220, {})};
     state->expressions.infos = {MakeInfo(0, 1, {}), MakeInfo(1, 0, {1})};
@@ -250,14 +251,16 @@ TEST_F(EdittimeExports, ConditionAndExpressionMenusCopyTheirOwnMenus) {
 }
 
 TEST_F(EdittimeExports, MenuTextsAreCutTo79Characters) {
-  const std::u16string long100(100, u'a');
-  std::u16string pairAtTheCut(78, u'b');
-  pairAtTheCut += u"\U0001F600tail";  // the pair would take characters 79 and 80
+  // The menus hold views of UTF-8 texts; these outlive the menu built from them.
+  const std::string long100(100, 'a');
+  const std::string x79(79, 'x');
+  // The pair would take characters 79 and 80.
+  const std::string pairAtTheCut = std::string(78, 'b') + "\xF0\x9F\x98\x80tail";
   MenuItem sub;
   sub.kind = MenuItem::Kind::Submenu;
   sub.text = long100;
   sub.children = {Entry(27001, long100)};
-  state->expressionMenu = {Entry(27000, std::u16string(79, u'x')), Entry(27002, pairAtTheCut), sub};
+  state->expressionMenu = {Entry(27000, x79), Entry(27002, pairAtTheCut), sub};
 
   void* menu = GetExpressionMenu(&host, nullptr, nullptr);
   ASSERT_NE(menu, nullptr);

@@ -189,9 +189,9 @@ void Flatten(const EditorMenu& menu, std::vector<std::string>& out) {
     if (item.kind == MenuItem::Kind::Separator)
       out.push_back("-");
     else if (item.kind == MenuItem::Kind::Entry)
-      out.push_back(std::to_string(item.id) + ":" + QuilletTest::U8(item.text));
+      out.push_back(std::to_string(item.id) + ":" + std::string(item.text));
     else {
-      out.push_back("[" + QuilletTest::U8(item.text));
+      out.push_back("[" + std::string(item.text));
       Flatten(item.children, out);
       out.push_back("]");
     }

@@ -423,6 +423,22 @@ class MeasureSink {
   uint64_t stringLength_ = 0;
 };
 
+// Copies count bytes. Most strings of a descriptor are names and titles of a few bytes, which
+// two overlapping fixed-size copies move without a call; both stay inside the count bytes.
+void CopyShort(char* to, const char* from, size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else if (count < 4) {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -489,7 +505,7 @@ class TreeWriter {
   void BeginString() { stringStart_ = nextChar_; }
   Outcome AppendString(const char* bytes, size_t count) {
     if (count > static_cast<size_t>(charsEnd_ - nextChar_)) return Outcome::Internal;
-    std::memcpy(nextChar_, bytes, count);
+    CopyShort(nextChar_, bytes, count);
     nextChar_ += count;
     return Outcome::Ok;
   }

@@ -467,7 +467,7 @@ TEST(JsonReaderStrings, StopBytesAreFoundAtEveryOffset) {
   // place, the end of the text at any place, and bytes that differ from those two only in the
   // high bit (0xA2, 0xDC) must all be told apart.
   const std::string filler = "a\xA2\xDC";
-  for (size_t before = 0; before < 20; ++before) {
+  for (size_t before = 0; before < 40; ++before) {
     std::string prefix;
     for (size_t i = 0; i < before; ++i) prefix += filler[i % filler.size()];
     SCOPED_TRACE(before);
@@ -551,6 +551,7 @@ TEST(JsonReaderValues, KeyLookUpTakesTheFirstExactMatch) {
   EXPECT_EQ(o["kk"].asInteger(), 4);
   EXPECT_EQ(o[""].asInteger(), 5);
   EXPECT_EQ(&o["missing"], &NoneValue());
+  EXPECT_EQ(&o["kj"], &NoneValue()) << "a name of the same length and first byte is compared to its end";
   EXPECT_EQ(&o[static_cast<const char*>(nullptr)], &NoneValue());
   // Entries by position, in document order, duplicates included.
   const char* names[] = {"k", "K", "k", "kk", ""};

@@ -26,6 +26,8 @@
 // comment removal; tree block (BuildTree, ParseText); public interface and Value accessors.
 #include "json_reader.h"
 
+#include "core/short_copy.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -422,22 +424,6 @@ class MeasureSink {
   uint64_t stringBytes_ = 0;
   uint64_t stringLength_ = 0;
 };
-
-// Copies count bytes. Most strings of a descriptor are names and titles of a few bytes, which
-// two overlapping fixed-size copies move without a call; both stay inside the count bytes.
-void CopyShort(char* to, const char* from, size_t count) {
-  if (count >= 8 && count <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else if (count < 4) {
-    for (size_t i = 0; i < count; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, count);
-  }
-}
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 // between them in one go; short names go in as two overlapping fixed-size copies.
 #include "xml_object/xml_printer.h"
 
+#include "core/short_copy.h"
+
 #include <tinyxml.h>
 
 #include <array>
@@ -47,18 +49,7 @@ class Writer {
   }
   void Put(const char* bytes, std::size_t count) {
     Room(count);
-    char* const to = data_ + used_;
-    // Names and short values are most of what is put: 4 to 16 bytes are copied as two
-    // overlapping fixed-size halves, inline, instead of through a library call.
-    if (count >= 8 && count <= 16) {
-      std::memcpy(to, bytes, 8);
-      std::memcpy(to + count - 8, bytes + count - 8, 8);
-    } else if (count >= 4 && count < 8) {
-      std::memcpy(to, bytes, 4);
-      std::memcpy(to + count - 4, bytes + count - 4, 4);
-    } else {
-      std::memcpy(to, bytes, count);
-    }
+    Kestrune::CopyShort(data_ + used_, bytes, count);
     used_ += count;
   }
   void Put(const std::string& text) { Put(text.data(), text.size()); }

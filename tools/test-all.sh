@@ -16,6 +16,19 @@ status=0
 summary=()
 run_start=$SECONDS
 
+# The compilers touch hundreds of megabytes per source, and on a virtual machine every 4 KB page
+# they fault in is costly: with transparent huge pages for every process, builds take about a
+# quarter less CPU time. Where the run may change the kernel's setting (as root), it does so for
+# its own length and puts the old value back when it ends; elsewhere it leaves it alone.
+thp=/sys/kernel/mm/transparent_hugepage/enabled
+if [ -w "$thp" ] && ! grep -q '\[always\]' "$thp"; then
+  thp_before="$(sed 's/.*\[\(.*\)\].*/\1/' "$thp")"
+  if echo always >"$thp" 2>/dev/null; then
+    trap 'echo "$thp_before" >"$thp"' EXIT
+    echo "transparent huge pages: always for this run (was: $thp_before)"
+  fi
+fi
+
 stage() {  # stage NAME COMMAND...
   local name="$1"; shift
   local start=$SECONDS

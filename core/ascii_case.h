@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace Kestrune {
 
@@ -12,5 +13,9 @@ constexpr char LowerAscii(char c) {
 }
 
 bool EqualsIgnoringAsciiCase(const char* a, size_t aLength, const char* b, size_t bLength);
+
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
+}
 
 }  // namespace Kestrune

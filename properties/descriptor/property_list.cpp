@@ -30,10 +30,6 @@ std::u16string Wide(std::string_view text) {
   return Platform::Utf8ToUtf16(text.data(), text.size());
 }
 
-bool NoCase(std::string_view a, std::string_view b) {
-  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
-}
-
 class ListBuilder {
  public:
   ListBuilder(PropertyData& data, const PropertyContext& context)
@@ -186,8 +182,8 @@ class ListBuilder {
     if (row.createParam == CreateParam::TextLimit) {
       if (element["Password"].asBool()) options |= OptionPassword;
       const std::string_view textCase = TextOf(element["Case"]);
-      if (NoCase(textCase, "Lower")) options |= OptionLowerCase;
-      if (NoCase(textCase, "Upper")) options |= OptionUpperCase;
+      if (EqualsIgnoringAsciiCase(textCase, "Lower")) options |= OptionLowerCase;
+      if (EqualsIgnoringAsciiCase(textCase, "Upper")) options |= OptionUpperCase;
     }
     return options;
   }

@@ -21,12 +21,8 @@ static_assert(kPropertyTypes[TypeComboBoxIcons].kind == StorageKind::List && IsL
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // One byte of FNV-1a.
@@ -47,13 +43,13 @@ const std::string& TypeIdText(uint16_t typeId) {
 // The prefix rules by which sizes and hashes have always classified a type text; the kinds of
 // the exact names agree with their rows (the unit tests hold every name to it).
 StorageKind KindByPrefix(std::string_view type, uint16_t typeId) {
-  if (EqualsNoCase(type, "Text") || EqualsNoCase(type, "Edit button") || EqualsNoCase(type, "Group") ||
+  if (EqualsIgnoringAsciiCase(type, "Text") || EqualsIgnoringAsciiCase(type, "Edit button") || EqualsIgnoringAsciiCase(type, "Group") ||
       StartsWithNoCase(type, "Folder"))
     return StorageKind::Static;
-  if (EqualsNoCase(type, "Checkbox")) return StorageKind::Checkbox;
-  if (StartsWithNoCase(type, "Editbox String") || EqualsNoCase(type, "Editbox File") ||
-      EqualsNoCase(type, "Editbox Image File") || EqualsNoCase(type, "URL button") ||
-      EqualsNoCase(type, "Editbox Folder"))
+  if (EqualsIgnoringAsciiCase(type, "Checkbox")) return StorageKind::Checkbox;
+  if (StartsWithNoCase(type, "Editbox String") || EqualsIgnoringAsciiCase(type, "Editbox File") ||
+      EqualsIgnoringAsciiCase(type, "Editbox Image File") || EqualsIgnoringAsciiCase(type, "URL button") ||
+      EqualsIgnoringAsciiCase(type, "Editbox Folder"))
     return StorageKind::Text;
   if (StartsWithNoCase(type, "Combo Box")) return StorageKind::List;
   return kPropertyTypes[typeId].kind;
@@ -71,7 +67,7 @@ int FindPropertyTypeId(std::string_view type) noexcept {
   }();
   const uint32_t hash = FoldedTitleHash(type);
   for (int id = 1; id < PropertyTypeCount; ++id)
-    if (hashes[static_cast<size_t>(id)] == hash && EqualsNoCase(type, kPropertyTypes[id].name)) return id;
+    if (hashes[static_cast<size_t>(id)] == hash && EqualsIgnoringAsciiCase(type, kPropertyTypes[id].name)) return id;
   return -1;
 }
 
@@ -122,7 +118,7 @@ void LayoutHasher::Add(std::string_view title, std::string_view type, TypeFacts 
   // comes instead of the texts being built first.
   if (facts.IsStatic()) return;
   // The hash names a type by its exact name only ("CustomX" counts as 0, "Custom" as 18).
-  const bool exact = facts.typeId != TypeCustom || EqualsNoCase(type, kPropertyTypes[TypeCustom].name);
+  const bool exact = facts.typeId != TypeCustom || EqualsIgnoringAsciiCase(type, kPropertyTypes[TypeCustom].name);
   const std::string& digits = TypeIdText(exact ? facts.typeId : 0);
   uint32_t propertyHash = hashes_.propertyListHash;
   uint32_t typeHash = hashes_.typeListHash;
@@ -135,35 +131,18 @@ void LayoutHasher::Add(std::string_view title, std::string_view type, TypeFacts 
   hashes_.typeListHash = FnvStep(typeHash, '|');
 }
 
-namespace {
-
-// The layout hashes with each entry's facts from `factsOf(i)`.
-template <typename FactsOf>
-PropertyHashes HashLayout(const Json::Value& properties, FactsOf factsOf) {
+PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
   LayoutHasher hasher;
   const size_t count = properties.type() == Json::Type::Array ? properties.length() : 0;
   for (size_t i = 0; i < count; ++i) {
     const Json::Value& entry = properties[i];
-    const TypeFacts facts = factsOf(i);
+    const std::string_view type = TypeTextOf(entry);
+    const TypeFacts facts = ClassifyTypeText(type);
     if (facts.IsStatic()) continue;
     const Json::Value& title = entry["Title"];
-    // Only a custom type's text is read again: its exact name decides its id in the hash.
-    hasher.Add(std::string_view(title.asString(), title.stringLength()),
-               facts.typeId == TypeCustom ? TypeTextOf(entry) : std::string_view(), facts);
+    hasher.Add(std::string_view(title.asString(), title.stringLength()), type, facts);
   }
   return hasher.hashes();
-}
-
-}  // namespace
-
-PropertyHashes ComputePropertyHashes(const Json::Value& properties) {
-  return HashLayout(properties, [&](size_t i) { return ClassifyTypeText(TypeTextOf(properties[i])); });
-}
-
-PropertyHashes ComputePropertyHashes(const Json::Value& properties, const std::vector<TypeFacts>& facts) {
-  return HashLayout(properties, [&](size_t i) {
-    return i < facts.size() ? facts[i] : ClassifyTypeText(TypeTextOf(properties[i]));
-  });
 }
 
 int32_t JsonInt32OrZero(const Json::Value& value) {

@@ -209,8 +209,6 @@ class LayoutHasher {
  private:
   PropertyHashes hashes_;
 };
-// The same with the type facts already classified: facts[i] those of properties[i]'s "Type".
-PropertyHashes ComputePropertyHashes(const Json::Value& properties, const std::vector<TypeFacts>& facts);
 
 // A descriptor number as a 32-bit integer: an integer held to the 32-bit range, a real number
 // truncated toward zero (held to the range; NaN gives 0), anything else 0.

@@ -84,8 +84,7 @@ long TitleIndex::FirstSameAs(size_t position) const {
 }
 
 bool TitleIndex::Equal(size_t position, std::string_view title) const {
-  const std::string_view own = titles_[position];
-  return EqualsIgnoringAsciiCase(own.data(), own.size(), title.data(), title.size());
+  return EqualsIgnoringAsciiCase(titles_[position], title);
 }
 
 }  // namespace Kestrune::Properties

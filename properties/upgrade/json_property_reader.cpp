@@ -26,10 +26,6 @@ std::string_view TextOf(const Json::Value& value) {
   return std::string_view(value.asString(), value.stringLength());
 }
 
-bool NoCase(std::string_view a, std::string_view b) {
-  return EqualsIgnoringAsciiCase(a.data(), a.size(), b.data(), b.size());
-}
-
 }  // namespace
 
 std::string RecordTitle(const Json::Value& entry) {
@@ -142,8 +138,8 @@ void JSONPropertyReader::ReadProperty(size_t index, ReaderResult& result) {
       return;
     }
     const std::string_view textCase = TextOf(entry["Case"]);
-    if (row.defaultForm == DefaultForm::Text && (NoCase(textCase, "Lower") || NoCase(textCase, "Upper"))) {
-      const bool upper = NoCase(textCase, "Upper");
+    if (row.defaultForm == DefaultForm::Text && (EqualsIgnoringAsciiCase(textCase, "Lower") || EqualsIgnoringAsciiCase(textCase, "Upper"))) {
+      const bool upper = EqualsIgnoringAsciiCase(textCase, "Upper");
       for (char& c : text) {
         if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

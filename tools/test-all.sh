@@ -18,13 +18,17 @@ run_start=$SECONDS
 
 # The compilers touch hundreds of megabytes per source, and on a virtual machine every 4 KB page
 # they fault in is costly: with transparent huge pages for every process, builds take about a
-# quarter less CPU time. Where the run may change the kernel's setting (as root), it does so for
-# its own length and puts the old value back when it ends; elsewhere it leaves it alone.
+# quarter less CPU time. That is a setting of the whole machine, so it is changed only when asked:
+# with QUILLET_HUGE_PAGES=1, and where the run may write it (as root), the run sets it to "always"
+# for its own length and puts the old value back when it ends or is interrupted. A run killed
+# outright cannot put it back, which is why it is never the default.
 thp=/sys/kernel/mm/transparent_hugepage/enabled
-if [ -w "$thp" ] && ! grep -q '\[always\]' "$thp"; then
+if [ "${QUILLET_HUGE_PAGES:-0}" = 1 ] && [ -w "$thp" ] && ! grep -q '\[always\]' "$thp"; then
   thp_before="$(sed 's/.*\[\(.*\)\].*/\1/' "$thp")"
   if echo always >"$thp" 2>/dev/null; then
     trap 'echo "$thp_before" >"$thp"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM HUP
     echo "transparent huge pages: always for this run (was: $thp_before)"
   fi
 fi

@@ -33,6 +33,10 @@ class HelpError(Exception):
     pass
 
 
+# A parameter placeholder of a descriptor title: "%o" (the object) or "%0".."%9".
+PLACEHOLDER = re.compile(r"%[o0-9]")
+
+
 # ---------------------------------------------------------------------------------------------
 # The descriptor
 # ---------------------------------------------------------------------------------------------
@@ -297,14 +301,22 @@ class Drawer:
             drawn.append(text)
         return drawn
 
+    def filled_title(self, entry, arguments):
+        """The entry's title as the event editor shows it: each %N replaced by the drawn value
+        of parameter N. A value missing for a placeholder is an error, never a page with "%0"."""
+        text = entry.title.replace("%o", OBJECT_NAME + ":")
+        for index, argument in enumerate(arguments):
+            text = text.replace("%%%d" % index, argument)
+        left = PLACEHOLDER.search(text)
+        if left:
+            raise HelpError("%s: %s %d is drawn with %d value(s), which leaves %s in %r" %
+                            (self.where, entry.kind, entry.number, len(arguments), left.group(0), entry.title))
+        return text
+
     def action(self, tokens):
         entry = self.named(("action",), tokens[1])
         self.used.add(entry.key)
-        arguments = self.values(tokens, 2)
-        text = entry.title
-        for index, argument in enumerate(arguments):
-            text = text.replace("%%%d" % index, argument)
-        return "%s: %s" % (OBJECT_NAME, text)
+        return "%s: %s" % (OBJECT_NAME, self.filled_title(entry, self.values(tokens, 2)))
 
     def condition(self, tokens, position):
         negated = tokens[position].kind == "name" and tokens[position].value == "not"
@@ -312,7 +324,7 @@ class Drawer:
             position += 1
         entry = self.named(("condition",), tokens[position])
         self.used.add(entry.key)
-        text = entry.title.replace("%o", OBJECT_NAME + ":")
+        text = self.filled_title(entry, self.values(tokens, position + 1))
         return ("NOT " if negated else "") + text, entry
 
 
@@ -618,6 +630,11 @@ def main():
             pages[kind + "s.html"] = kind_page(kind, block, entries)
         for entry in entries.values():
             pages[entry.page] = entry_page(entry, entries)
+        for name, text in pages.items():
+            left = PLACEHOLDER.search(text)
+            if left:
+                raise HelpError("%s: a placeholder %s is left in the page: %r" %
+                                (name, left.group(0), text[max(0, left.start() - 40):left.end() + 20]))
         with open(os.path.join(root, "docs", "help", "style.css"), encoding="utf-8") as f:
             pages["style.css"] = f.read()
         for name, text in pages.items():

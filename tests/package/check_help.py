@@ -138,6 +138,13 @@ def main():
             if "Example" not in text or "Shows:" not in text:
                 faults.append("%s has no example" % page)
 
+    # No page shows a title's placeholder ("%o", "%0".."%9") unfilled: every example fills in the
+    # parameters of its actions and conditions.
+    for page, links in pages.items():
+        left = re.search(r"%[o0-9]", html.unescape("".join(links.text)))
+        if left:
+            faults.append("%s shows the placeholder %s unfilled" % (page, left.group(0)))
+
     # The table of contents reaches every page of an entry and only pages that exist.
     contents = parse(files.get(topics, b"")).sitemap if topics in files else []
     if not contents:

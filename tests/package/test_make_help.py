@@ -74,6 +74,11 @@ def unknown_action(root):
          lambda text: text.replace('do "Parse"', 'do "Parse Text"', 1))
 
 
+def condition_without_its_parameter(root):
+    edit(os.path.join(root, "tests", "scenarios", "help_xpath_first.qscript"),
+         lambda text: text.replace('if "Expression Is True?" "@price > 5"', 'if "Expression Is True?"', 1))
+
+
 class MakeHelpTest(unittest.TestCase):
     def run_generator(self, change):
         work = tempfile.mkdtemp(prefix="make-help-")
@@ -95,6 +100,8 @@ class MakeHelpTest(unittest.TestCase):
              "names expression 21, which the script does not use"),
             ("a statement an event cannot show", undrawable_statement, "cannot draw 'dump'"),
             ("an action the descriptor does not have", unknown_action, "no action named 'Parse Text'"),
+            ("a condition drawn without the value its title shows", condition_without_its_parameter,
+             "condition 9 is drawn with 0 value(s), which leaves %0"),
         ]
         for name, change, message in cases:
             with self.subTest(name):
@@ -110,6 +117,13 @@ class MakeHelpTest(unittest.TestCase):
         self.assertIn("Read the XML file &lt;Path of the file&gt;", page)
         self.assertIn("Quillet: Read the XML file &quot;save.xml&quot;", page)  # the example too
         self.assertNotIn("Load File %0", page)
+
+    def test_conditions_in_examples_show_their_parameters(self):
+        done, out = self.run_generator(None)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(out, "condition_09.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("If Quillet: Expression &quot;@price &gt; 5&quot; Is True:", page)
 
     def test_every_example_shows_the_output_the_suite_checks(self):
         done, out = self.run_generator(None)

@@ -13,7 +13,11 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 for script in "$root"/docs/examples/*.qscript; do
   echo "=== $(basename "$script")"
-  "$root/build/bench/quillet-host" --library "$root/build/bench/Quillet.so" "$script"
+  # A first line "# args: ..." gives quillet-host further arguments, as in the test suite.
+  args=()
+  first="$(head -n 1 "$script")"
+  if [[ "$first" == "# args: "* ]]; then read -r -a args <<<"${first#\# args: }"; fi
+  "$root/build/bench/quillet-host" --library "$root/build/bench/Quillet.so" "${args[@]}" "$script"
 done
 echo "=== built $root/build/win32/Quillet.mfx"
 echo "=== release archive: $(ls "$root"/build/win32/release/Quillet-*.zip)"

@@ -52,14 +52,24 @@ using QuilletTest::Recorder;
 
 namespace {
 
+// Sending to a checker that has already closed its end must fail with an error, not end the
+// test process with a broken-pipe signal.
+#if defined(_WIN32)
+constexpr int kSendFlags = 0;
+#else
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#endif
+
 // A one-connection-at-a-time HTTP stand-in on 127.0.0.1 and a free port.
 class LoopbackServer {
  public:
   // Answer: sends the answer and closes. Silent: never answers, holds the connection until the
-  // server stops. CloseAtOnce: closes without answering.
-  enum class Mode { Answer, Silent, CloseAtOnce };
+  // server stops. CloseAtOnce: closes without answering. Trickle: sends the answer one byte at a
+  // time, one every `delayMs`, then closes.
+  enum class Mode { Answer, Silent, CloseAtOnce, Trickle };
 
-  // `delayMs`: how long an Answer server waits after the request before it answers.
+  // `delayMs`: how long an Answer server waits after the request before it answers, or a
+  // Trickle server between two bytes.
   LoopbackServer(Mode mode, std::string answer, int delayMs = 0)
       : mode_(mode), answer_(std::move(answer)), delayMs_(delayMs) {
 #if defined(_WIN32)
@@ -141,9 +151,14 @@ class LoopbackServer {
           size_t sent = 0;
           while (sent < answer_.size()) {
             const int chunk = static_cast<int>(std::min<size_t>(answer_.size() - sent, 65536));
-            const int n = static_cast<int>(send(client, answer_.data() + sent, chunk, 0));
+            const int n = static_cast<int>(send(client, answer_.data() + sent, chunk, kSendFlags));
             if (n <= 0) break;  // the checker stopped reading (the cap)
             sent += static_cast<size_t>(n);
+          }
+        } else if (mode_ == Mode::Trickle) {
+          for (size_t at = 0; at < answer_.size() && !stop_; ++at) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+            if (send(client, answer_.data() + at, 1, kSendFlags) <= 0) break;  // the checker gave up
           }
         } else if (mode_ == Mode::Silent) {
           while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -252,6 +267,27 @@ TEST_F(UpdateCheckTest, SlowServersAreHeard) {
     EXPECT_EQ(outcome.state, UpdateState::MajorUpdate) << outcome.log;
     EXPECT_EQ(outcome.message, "v3");
   }
+}
+
+// The answer limit covers the whole answer, not each receive: a server whose every byte comes
+// well within the limit but whose whole answer takes longer is cut off at the limit, and its
+// answer is not heard.
+TEST_F(UpdateCheckTest, ATricklingAnswerEndsAtTheWholeAnswersLimit) {
+  const std::string answer = kOk + "Major Update:\nv3";
+  const int byteEveryMs = 50;  // the answer takes about 3 s in all
+  const uint32_t limitMs = 1000;
+  LoopbackServer server(LoopbackServer::Mode::Trickle, answer, byteEveryMs);
+  const auto start = std::chrono::steady_clock::now();
+  const CheckOutcome outcome = RunUpdateCheck(Against(server.Address(), true, "", limitMs));
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(outcome.state, UpdateState::Error) << outcome.log;
+  EXPECT_EQ(outcome.message, "");
+  const std::string end = "Error with recv().";
+  ASSERT_GE(outcome.log.size(), end.size()) << outcome.log;
+  EXPECT_EQ(outcome.log.substr(outcome.log.size() - end.size()), end);
+  EXPECT_GE(tookMs, static_cast<long long>(limitMs));
+  EXPECT_LT(tookMs, static_cast<long long>(answer.size()) * byteEveryMs - 500) << "the whole answer was awaited";
 }
 
 TEST_F(UpdateCheckTest, RefusedConnectionAndUnresolvableNameReportTheirOwnCodes) {

@@ -224,6 +224,21 @@ TEST_F(XPathTest, FunctionsConversionsAndNumbers) {
       {"", "substring('12345', 1, 0 div 0)", "string:"},
       {"", "substring('12345', -42, 1 div 0)", "string:12345"},
       {"", "substring('12345', -1 div 0, 1 div 0)", "string:"},
+      // Fractional arguments: both the start and the length are rounded (halves up, toward
+      // positive infinity) before the window [start, start + length) is taken. A length whose
+      // fraction is under one half is where an unrounded length shows an extra character.
+      {"", "substring('12345', 2, 2.4)", "string:23"},
+      {"", "substring('12345', 0.5, 1.4)", "string:1"},
+      {"", "substring('12345', 2, 1.5)", "string:23"},
+      {"", "substring('12345', 2.5)", "string:345"},
+      {"", "substring('12345', 2.49, 1.49)", "string:2"},
+      {"", "substring('12345', -1.5, 4)", "string:12"},
+      {"", "substring('12345', -0.5, 2)", "string:1"},
+      {"", "substring('12345', -2, 3.4)", "string:"},
+      {"", "substring('12345', 1 div 0, 3)", "string:"},
+      {"", "substring('12345', 2, -1 div 0)", "string:"},
+      {"", "substring('12345', 2.7, 1 div 0)", "string:345"},
+      {"", "substring('12345', 0 div 0, 1 div 0)", "string:"},
       {"", "substring('h\xC3\xA9llo', 2, 3)", "string:\xC3\xA9ll"},
       {"", "string-length('h\xC3\xA9llo')", "number:5"},
       {"", "translate('bar','abc','ABC')", "string:BAr"},

@@ -1,7 +1,8 @@
 // Benchmarks of large and deep documents, each beside its reference measured in the same run:
 //   - "Load File" of the deepest document the nesting limit allows (chains of elements as deep as
 //     the limit, about 1 MB) against "Load File" of a flat document of the same bytes and
-//     element count;
+//     element count; and at each depth from 50 to 500 against TinyXML's own LoadFile of the same
+//     file (goal: at most 1.25 times it);
 //   - "Node from index" over every node of a document of about 345 000 nodes (the index cache
 //     dropped by a fresh load before each pass, so each pass builds it once), against loading
 //     that document plus one "Start Parsing" walk; and the same loop over 20 000 nodes through
@@ -112,18 +113,38 @@ void BM_LoadFile_FlatSameSize(benchmark::State& state) {
 BENCHMARK(BM_LoadFile_FlatSameSize)->Unit(benchmark::kMillisecond);
 
 // The measurement behind the limit: chains of the given nesting depth (the root included) in
-// about 1 MB, against the flat reference above. Chains deeper than the limit are refused, so
-// the rows stop at the limit.
-void BM_LoadFile_ChainsOfDepth(benchmark::State& state) {
-  const size_t depth = static_cast<size_t>(state.range(0));
+// about 1 MB, against the flat reference above and against TinyXML's own load of the same file
+// below (its parser's time grows with the depth too). Chains deeper than the limit are refused,
+// so the rows stop at the limit.
+std::string ChainsOfDepthPath(size_t depth) {
   const size_t length = depth - 1;
   const size_t chains = kChainLength * kChains / length;
-  const std::string path =
-      WriteTemporary("chains.xml", "<r>" + Repeat(Repeat("<d>", length) + Repeat("</d>", length), chains) + "</r>");
+  return WriteTemporary("chains" + std::to_string(depth) + ".xml",
+                        "<r>" + Repeat(Repeat("<d>", length) + Repeat("</d>", length), chains) + "</r>");
+}
+
+void BM_LoadFile_ChainsOfDepth(benchmark::State& state) {
+  const std::string path = ChainsOfDepthPath(static_cast<size_t>(state.range(0)));
   LoadFileBenchmark(state, path);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadFile_ChainsOfDepth)->DenseRange(50, 500, 50)->Unit(benchmark::kMillisecond);
+
+// The reference: TinyXML's own TiXmlDocument::LoadFile of the same file, into a document emptied
+// before each load as the object empties its own.
+void BM_TinyXmlLoadFile_ChainsOfDepth(benchmark::State& state) {
+  const std::string path = ChainsOfDepthPath(static_cast<size_t>(state.range(0)));
+  TiXmlDocument document;
+  for (auto _ : state) {
+    Quillet::ReleaseTreeIteratively(&document);
+    document.LoadFile(path.c_str(), TIXML_ENCODING_UNKNOWN);
+    benchmark::DoNotOptimize(document.FirstChild());
+  }
+  if (document.Error()) state.SkipWithError("TinyXML did not load the document");
+  Quillet::ReleaseTreeIteratively(&document);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_TinyXmlLoadFile_ChainsOfDepth)->DenseRange(50, 500, 50)->Unit(benchmark::kMillisecond);
 
 // A save-game-like document: records of an element with attributes, a comment, a named text, a
 // stats element and an inventory of two items: 8 nodes each, about `nodes` in all.

@@ -2,11 +2,21 @@
 // run, each expression compiled once and evaluated per iteration by both; and a selection
 // followed by a walk over its nodes against a hand-written TinyXML loop that finds the same nodes.
 // Read the results as ratios: Ours/X time over Libxml2/X time (goal 1.0 or better), and
-// Ours/SelectAndWalk over HandWrittenLoop (goal 2 or better).
+// OursSelectAndWalk over HandWrittenLoop (goal 1.5 or better).
+//
+// And the object's query cache on a small game-state document, as a game's conditions use it
+// every frame: "Expression Is True?" with texts it has seen (a few dozen in turn) against the
+// same texts compiled beforehand and evaluated at the same node (goal at most 1.1), and with
+// more texts in turn than the cache holds (each compiled again) against compiling each text at
+// each use without a cache.
 //
 // The document: <save><items> 25 000 <item id=".." price="..">name</item> </items><quests>
 // 50 000 <quest state=".."/> </quests></save>: 100 003 nodes (elements and text).
+#include "tests/support/fake_host.h"
+#include "tests/support/test_support.h"
+
 #include "xml_object/xml_tree_release.h"
+#include "xpath/query_cache.h"
 #include "xpath/xpath.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,5 +142,82 @@ void HandWrittenLoop(benchmark::State& state) {
 
 BENCHMARK(OursSelectAndWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HandWrittenLoop)->Unit(benchmark::kMicrosecond);
+
+// A game's state: 24 items, a hero and a few flags; about 80 nodes.
+std::string GameStateText() {
+  std::string text = "<game><hero hp=\"30\" level=\"4\"/><items>";
+  for (int i = 0; i < 24; ++i)
+    text += "<item id=\"item" + std::to_string(i) + "\" price=\"" + std::to_string(i % 7) + "\">n</item>";
+  return text + "</items><flags door=\"open\" boss=\"alive\"/></game>";
+}
+
+// Distinct condition texts of one shape, as a game builds them from ids.
+std::vector<std::u16string> ConditionTexts(size_t count) {
+  std::vector<std::u16string> texts;
+  for (size_t i = 0; i < count; ++i)
+    texts.push_back(QuilletTest::U16("/game/items/item[@id='item" + std::to_string(i % 24) + "']/@price > " +
+                                     std::to_string(i / 24)));
+  return texts;
+}
+
+QuilletTest::FakeHost& GameHost() {
+  static QuilletTest::FakeHost* host = new QuilletTest::FakeHost(GameStateText());
+  return *host;
+}
+
+const size_t kTextsInTurn = 32;
+const size_t kMoreTextsThanKept = 2 * Quillet::XPath::QueryCache::kMostQueries;
+
+void ConditionThroughObject(benchmark::State& state, size_t count) {
+  Extension& x = GameHost().object();
+  const std::vector<std::u16string> texts = ConditionTexts(count);
+  size_t next = 0, trueCount = 0;
+  for (auto _ : state) {
+    trueCount += x.ExpressionIsTrue(texts[next].c_str());
+    if (++next == count) next = 0;
+  }
+  benchmark::DoNotOptimize(trueCount);
+  if (x.GetErrorID() != 0) state.SkipWithError("a condition failed");
+}
+
+void BM_SameTextsAgain_Object(benchmark::State& state) {
+  ConditionThroughObject(state, kTextsInTurn);
+}
+BENCHMARK(BM_SameTextsAgain_Object);
+
+// The reference: the same texts compiled beforehand, evaluated at the object's cursor.
+void BM_SameTextsAgain_CompiledQueries(benchmark::State& state) {
+  Extension& x = GameHost().object();
+  std::vector<Quillet::XPath::Query> queries;
+  for (const std::u16string& text : ConditionTexts(kTextsInTurn)) queries.emplace_back(QuilletTest::U8(text));
+  TiXmlNode* context = x.currentNode ? x.currentNode : x.document;
+  size_t next = 0, trueCount = 0;
+  for (auto _ : state) {
+    trueCount += Quillet::XPath::ToBoolean(queries[next].Evaluate({context, nullptr}).value);
+    if (++next == queries.size()) next = 0;
+  }
+  benchmark::DoNotOptimize(trueCount);
+}
+BENCHMARK(BM_SameTextsAgain_CompiledQueries);
+
+void BM_MoreTextsThanKept_Object(benchmark::State& state) {
+  ConditionThroughObject(state, kMoreTextsThanKept);
+}
+BENCHMARK(BM_MoreTextsThanKept_Object);
+
+// The reference: each text compiled at each use, without a cache.
+void BM_MoreTextsThanKept_CompiledAtEachUse(benchmark::State& state) {
+  Extension& x = GameHost().object();
+  std::vector<std::string> texts;
+  for (const std::u16string& text : ConditionTexts(kMoreTextsThanKept)) texts.push_back(QuilletTest::U8(text));
+  TiXmlNode* context = x.currentNode ? x.currentNode : x.document;
+  size_t next = 0, trueCount = 0;
+  for (auto _ : state) {
+    trueCount += Quillet::XPath::ToBoolean(Quillet::XPath::Evaluate(texts[next], {context, nullptr}).value);
+    if (++next == texts.size()) next = 0;
+  }
+  benchmark::DoNotOptimize(trueCount);
+}
+BENCHMARK(BM_MoreTextsThanKept_CompiledAtEachUse);
 
 }  // namespace

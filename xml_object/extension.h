@@ -25,6 +25,7 @@
 #include "host/host_interface.h"
 #include "xml_object/document_order_cache.h"
 #include "xml_object/xml_errors.h"
+#include "xpath/query_cache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +34,6 @@
 
 class TiXmlDocument;
 class TiXmlNode;
-
-namespace Quillet::XPath {
-struct Outcome;
-}
 
 class Extension : public Kestrune::ExtensionBase {
  public:
@@ -258,6 +255,12 @@ class Extension : public Kestrune::ExtensionBase {
   // The innermost "For Each Selected Node" in progress, null when none runs; each links to the
   // one it runs inside.
   struct SelectionWalk* activeSelectionWalk = nullptr;
+  // Every query text the operations take, compiled once while it stays among the recent ones
+  // (a condition tested every frame); independent of the tree, so no edit drops it.
+  Quillet::XPath::QueryCache queries;
+  // The UTF-8 form of the text being evaluated, kept between calls so that converting a text
+  // tested every frame allocates nothing.
+  std::string queryText;
   // Evaluates `expression` at the cursor; a fault is recorded (error 21, or 3 when memory ran
   // out) and answers false.
   bool RunQuery(const char16_t* expression, Quillet::XPath::Outcome& outcome);

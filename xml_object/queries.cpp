@@ -3,7 +3,7 @@
 // a query's string, number and node count and of the selection's size and index.
 //
 // Every query is evaluated at the cursor (at the document when the cursor is on no node) by the
-// evaluator of xpath/. A fault is the object's error 21 with the evaluator's message and the
+// evaluator of xpath/, compiled through the object's query cache. A fault is the object's error 21 with the evaluator's message and the
 // column where the expression goes wrong; an action or expression that needs a node and finds
 // none records error 22.
 //
@@ -25,8 +25,10 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 struct SelectionWalk {
@@ -55,9 +57,18 @@ TiXmlNode* CursorNodeOf(NodeRef match) {
 }  // namespace
 
 bool Extension::RunQuery(const char16_t* expression, Outcome& outcome) {
-  const std::string text = ToUtf8(expression);
+  // Query texts are mostly ASCII, narrowed in one pass; any other text is converted in full.
+  size_t length = 0;
+  char16_t allUnits = 0;
+  for (; expression && expression[length]; ++length) allUnits |= expression[length];
+  if (allUnits < 0x80) {
+    queryText.resize(length);
+    std::copy(expression, expression + length, queryText.begin());
+  } else {
+    queryText = ToUtf8(expression);
+  }
   TiXmlNode* context = currentNode ? currentNode : document;
-  outcome = Quillet::XPath::Evaluate(text, {context, nullptr});
+  outcome = queries.Find(queryText).Evaluate({context, nullptr});
   if (outcome.status == Status::Ok) return true;
   if (outcome.status == Status::OutOfMemory) {
     RecordOutOfMemory();

@@ -296,10 +296,15 @@ bool Evaluator::EvalPath(const Expr& expr, const Context& context, Value& out) {
 
 bool Evaluator::EvalStep(const NodeSet& input, const Step& step, NodeSet& output) {
   const bool reverse = IsReverseAxis(step.axis);
+  // A first predicate that reads no position is tested as the axis offers its nodes.
+  AttributeEquals first;
+  size_t predicatesLeft = 0;
+  if (step.constantPosition == 0 && !step.predicates.empty() && IsAttributeEqualsLiteral(*step.predicates[0], first))
+    predicatesLeft = 1;
   std::vector<NodeRef> found;
   for (NodeRef from : input.nodes) {
     found.clear();
-    if (!CollectAxis(from, step.axis, step.test, static_cast<size_t>(step.constantPosition), found)) return false;
+    if (!CollectAxis(from, step.axis, step.test, static_cast<size_t>(step.constantPosition), first, found)) return false;
     if (step.constantPosition > 0) {
       if (found.size() >= static_cast<size_t>(step.constantPosition)) {
         const NodeRef kept = found[static_cast<size_t>(step.constantPosition) - 1];
@@ -308,9 +313,9 @@ bool Evaluator::EvalStep(const NodeSet& input, const Step& step, NodeSet& output
         found.clear();
       }
     } else {
-      for (const auto& predicate : step.predicates) {
+      for (size_t i = predicatesLeft; i < step.predicates.size(); ++i) {
         if (found.empty()) break;
-        if (!FilterByPredicate(found, *predicate)) return false;
+        if (!FilterByPredicate(found, *step.predicates[i])) return false;
       }
     }
     if (reverse)
@@ -345,13 +350,18 @@ bool Evaluator::EvalStep(const NodeSet& input, const Step& step, NodeSet& output
   return true;
 }
 
-bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_t limit, std::vector<NodeRef>& out) {
+bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_t limit, const AttributeEquals& also,
+                            std::vector<NodeRef>& out) {
   uint64_t visited = 0;
   size_t matched = 0;
-  // Adds a node that passes the test; answers false once the limit is reached.
+  // Adds a node that passes the tests; answers false once the limit is reached.
   auto offer = [&](NodeRef node) {
     ++visited;
     if (!MatchesTest(node, test, axis)) return true;
+    if (also.name) {
+      ++visited;  // the predicate's test, as FilterByPredicate counts it
+      if (!Passes(node, also)) return true;
+    }
     out.push_back(node);
     return limit == 0 || ++matched < limit;
   };
@@ -372,8 +382,7 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
       if (from.attribute) break;
       for (const TiXmlNode* next = FirstChildOnAxes(node); next; next = NextInSubtree(next, node)) {
         if (!offer({next, nullptr})) break;
-        if ((visited & 0xFFFF) == 0 && !Spend(visited)) return false;
-        if ((visited & 0xFFFF) == 0) visited = 0;
+        if (visited >= 0x10000 && !SpendNow(visited)) return false;
       }
       break;
     case Axis::Attribute:
@@ -411,8 +420,7 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
       if (!node->Parent() && !from.attribute) next = nullptr;  // nothing follows the root
       for (; next; next = NextInSubtree(next, nullptr)) {
         if (!offer({next, nullptr})) break;
-        if ((visited & 0xFFFF) == 0 && !Spend(visited)) return false;
-        if ((visited & 0xFFFF) == 0) visited = 0;
+        if (visited >= 0x10000 && !SpendNow(visited)) return false;
       }
       break;
     }
@@ -437,8 +445,7 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
           }
           at = parent;
         }
-        if ((visited & 0xFFFF) == 0 && !Spend(visited)) return false;
-        if ((visited & 0xFFFF) == 0) visited = 0;
+        if (visited >= 0x10000 && !SpendNow(visited)) return false;
       }
       break;
     }
@@ -446,7 +453,7 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
   return Spend(visited);
 }
 
-bool Evaluator::IsAttributeEqualsLiteral(const Expr& predicate, const std::string*& name, const std::string*& literal) {
+bool Evaluator::IsAttributeEqualsLiteral(const Expr& predicate, AttributeEquals& test) {
   if (predicate.kind != ExprKind::Chain || predicate.ops.size() != 1 || predicate.ops[0] != Op::Equal) return false;
   const Expr* path = predicate.operands[0].get();
   const Expr* text = predicate.operands[1].get();
@@ -456,32 +463,28 @@ bool Evaluator::IsAttributeEqualsLiteral(const Expr& predicate, const std::strin
     return false;
   const Step& step = path->steps[0];
   if (step.axis != Axis::Attribute || step.test.kind != TestKind::Name || !step.predicates.empty()) return false;
-  name = &step.test.name;
-  literal = &text->literal;
+  test.name = &step.test.name;
+  test.literal = &text->literal;
   return true;
+}
+
+bool Evaluator::Passes(NodeRef node, const AttributeEquals& test) {
+  if (node.attribute || node.node->Type() != TiXmlNode::TINYXML_ELEMENT) return false;
+  // The first attribute of that name decides (TinyXML keeps one per name).
+  for (const TiXmlAttribute* a = node.node->ToElement()->FirstAttribute(); a; a = a->Next())
+    if (a->NameTStr() == *test.name && IsAttribute(a)) return a->ValueStr() == *test.literal;
+  return false;
 }
 
 bool Evaluator::FilterByPredicate(std::vector<NodeRef>& nodes, const Expr& predicate) {
   const size_t size = nodes.size();
   if (!Spend(size)) return false;
   size_t kept = 0;
-  const std::string* name = nullptr;
-  const std::string* literal = nullptr;
-  if (IsAttributeEqualsLiteral(predicate, name, literal)) {
+  AttributeEquals test;
+  if (IsAttributeEqualsLiteral(predicate, test)) {
     // Some attribute named `name` has the value `literal`: no node-set needed.
-    for (size_t i = 0; i < size; ++i) {
-      const NodeRef node = nodes[i];
-      bool match = false;
-      if (!node.attribute && node.node->Type() == TiXmlNode::TINYXML_ELEMENT) {
-        for (const TiXmlAttribute* a = node.node->ToElement()->FirstAttribute(); a; a = a->Next()) {
-          if (a->NameTStr() == *name && IsAttribute(a)) {
-            match = a->ValueStr() == *literal;
-            break;
-          }
-        }
-      }
-      if (match) nodes[kept++] = node;
-    }
+    for (size_t i = 0; i < size; ++i)
+      if (Passes(nodes[i], test)) nodes[kept++] = nodes[i];
     nodes.resize(kept);
     return true;
   }

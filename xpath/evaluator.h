@@ -44,11 +44,20 @@ class Evaluator {
     bool flat = true;    // and no node lies inside another
   };
   bool EvalStep(const NodeSet& input, const Step& step, NodeSet& output);
-  bool CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_t limit, std::vector<NodeRef>& out);
+  // A predicate `@name = 'text'`, which reads no position: tested on each node as an axis
+  // offers it, in the same pass, rather than over the collected nodes afterwards (a second pass
+  // over a large node-set reads every node from memory again).
+  struct AttributeEquals {
+    const std::string* name = nullptr;  // null: no such test
+    const std::string* literal = nullptr;
+  };
+  bool CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_t limit, const AttributeEquals& also,
+                   std::vector<NodeRef>& out);
   bool FilterByPredicate(std::vector<NodeRef>& nodes, const Expr& predicate);
-  // A predicate `@name = 'text'` answered without building node-sets; false when `predicate` has
-  // another shape.
-  static bool IsAttributeEqualsLiteral(const Expr& predicate, const std::string*& name, const std::string*& literal);
+  // The predicate as an AttributeEquals test; false when `predicate` has another shape.
+  static bool IsAttributeEqualsLiteral(const Expr& predicate, AttributeEquals& test);
+  // Whether `node` is an element with an attribute named as `test` says, of its value.
+  static bool Passes(NodeRef node, const AttributeEquals& test);
 
   void SortDocumentOrder(std::vector<NodeRef>& nodes);
   uint64_t OrderKey(NodeRef node);
@@ -60,6 +69,12 @@ class Evaluator {
     if (visits_ <= limits_.maxVisits) return true;
     return Fail(Status::TooCostly, "the expression visits more than " + std::to_string(limits_.maxVisits) +
                                        " nodes; it is too costly for this document", 0);
+  }
+  // Spends what a long walk has visited so far, so that it stops once over the limit.
+  bool SpendNow(uint64_t& visited) {
+    const uint64_t spent = visited;
+    visited = 0;
+    return Spend(spent);
   }
   bool Fail(Status status, std::string message, size_t column) {
     if (failure_.status == Status::Ok) {

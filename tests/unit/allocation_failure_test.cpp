@@ -189,6 +189,8 @@ class AllocationFailureTest : public ::testing::Test {
     Expression(rd, 21);                                                 // GetTotalNodes(
     Expression(rd, 22);                                                 // XmlNodeIndex(
     Condition(rd, 5);                                                   // Node Has Children?
+    Expression(rd, 30, Text(u"//item"));                                // XPathCount( (compiled, kept)
+    Expression(rd, 30, Text(u"//item"));                                // XPathCount( (the kept query)
     Action(rd, 32);                                                     // Delete Node
     Action(rd, 0, Text(unicode.c_str()));                               // Load File (UTF-16)
     Expression(rd, 11);                                                 // GetTextVal(

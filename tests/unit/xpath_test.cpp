@@ -136,6 +136,17 @@ TEST_F(XPathTest, AxesNodeTestsAndPredicates) {
       {"", "//item[not(@price < 5)]", "item(sword) item(shield)"},
       {"", "//item[position() > 1][1]", "item(shield)"},
       {"", "//item[@price][@id = 'potion']", "item(potion)"},
+      // An attribute test first, tested as the axis goes: the positions that follow count
+      // only the nodes that passed it, on forward and reverse axes alike.
+      {"", "//quest[@state='done'][2]", "quest(done)"},
+      {"", "//quest[@state='done'][last()]/text()", "text(Fight)"},
+      {"", "/save/quests/quest[@state='done'][position() = 1]/@xml:lang", "@xml:lang=en-GB"},
+      {"", "//quest[3]/preceding-sibling::quest[@state='open'][1]", "quest(open)"},
+      {"", "//quest[3]/preceding-sibling::quest[@state='done'][1]", "quest(done)"},
+      {"", "//b/ancestor::*[@id='potion']", "item(potion)"},
+      {"", "//item['shield' = @id]", "item(shield)"},
+      {"", "//quest[@xmlns:q='urn:q']", ""},  // a namespace declaration is no attribute
+      {"", "//quest/@state[. = 'open']", "@state=open"},
       {"", "//quest[lang('en')]", "quest(done)"},
       {"", "//quest[lang('EN-gb')]", "quest(done)"},
       {"", "//quest[lang('e')]", ""},
@@ -456,6 +467,12 @@ TEST(XPathHostileTest, LargeDocumentsAnswerOrStopAtTheVisitLimit) {
   EXPECT_EQ(quadratic.message, "the expression visits more than 1000000 nodes; it is too costly for this document");
   const Outcome sorting = Evaluate("count(//*/following::*)", root, limits);
   EXPECT_EQ(sorting.status, Status::TooCostly);
+  // An attribute test made as the axis goes counts one visit per node tested, as a predicate
+  // over the collected nodes does: about 200 000 here.
+  limits.maxVisits = 150000;
+  EXPECT_EQ(Evaluate("count(//*[@n='7'])", root, limits).status, Status::TooCostly);
+  limits.maxVisits = 250000;
+  EXPECT_EQ(Describe(Evaluate("count(//*[@n='7'])", root, limits)), "number:1");
 }
 
 }  // namespace

@@ -174,11 +174,8 @@ class DroppedTextFinder final : public detail::ParseEventSink {
   std::vector<DroppedText> dropped_;
 };
 
-}  // namespace
-
-size_t RestoreBlankText(TiXmlDocument& document, const char* paddedText) {
-  DroppedTextFinder finder(document);
-  detail::ScanParseEvents(paddedText, finder);
+// Inserts the texts the finder found, once it has seen every node of the text.
+size_t InsertDropped(const DroppedTextFinder& finder) {
   if (!finder.Agreed()) return 0;
   size_t inserted = 0;
   std::string value;
@@ -194,6 +191,20 @@ size_t RestoreBlankText(TiXmlDocument& document, const char* paddedText) {
     ++inserted;
   }
   return inserted;
+}
+
+}  // namespace
+
+size_t RestoreBlankText(TiXmlDocument& document, const char* paddedText) {
+  DroppedTextFinder finder(document);
+  detail::ScanParseEvents(paddedText, finder);
+  return InsertDropped(finder);
+}
+
+size_t RestoreBlankText(TiXmlDocument& document, const detail::ParseEventRecord& scanned) {
+  DroppedTextFinder finder(document);
+  for (const detail::ScannedNode& node : scanned.nodes) finder.Take(node);
+  return InsertDropped(finder);
 }
 
 }  // namespace Quillet

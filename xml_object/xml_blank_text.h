@@ -22,6 +22,8 @@
 // linked them; TiXmlNode::InsertBeforeChild and LinkEndChild.
 #pragma once
 
+#include "xml_object/xml_parse_events.h"
+
 #include <cstddef>
 
 class TiXmlDocument;
@@ -36,5 +38,9 @@ namespace Quillet {
 // the answer is 0. Never recurses; linear in the length of the text and the size of the tree.
 // Throws std::bad_alloc when memory runs out, with some of the texts inserted.
 size_t RestoreBlankText(TiXmlDocument& document, const char* paddedText);
+// The same from the nodes a scan of that text recorded before the parse (the text itself must
+// still be alive: the nodes point into it), so that one scan serves both the nesting limit and
+// this.
+size_t RestoreBlankText(TiXmlDocument& document, const detail::ParseEventRecord& scanned);
 
 }  // namespace Quillet

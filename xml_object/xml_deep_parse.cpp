@@ -613,9 +613,20 @@ void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t le
 
   size_t levels = 0;
   bool crossesLimit = false;
-  if (used > kShallowTextBytes) {
-    NestingScan scan(kMaxElementNesting);
-    levels = scan.Run(padded.data());
+  // With white space kept, the one scan also records the nodes, from which the white space the
+  // parser drops is put back after the parse (even a short text needs that scan).
+  const bool keep = whiteSpace == WhiteSpace::Keep;
+  detail::ParseEventRecord scanned;
+  if (used > kShallowTextBytes || keep) {
+    NestingScan plain(kMaxElementNesting);
+    NestingScan recording(kMaxElementNesting, scanned);
+    NestingScan& scan = keep ? recording : plain;
+    try {
+      levels = scan.Run(padded.data());
+    } catch (const std::bad_alloc&) {
+      RecordOutOfMemory(document);
+      return;
+    }
     if (const char* cut = scan.CrossingNameEnd()) {
       // The parser reads up to the crossing element's name and stops there at the end of the
       // text: everything before the element is read as from the whole text, and the error
@@ -635,9 +646,9 @@ void ParseWithoutStackLimit(TiXmlDocument& document, const char* text, size_t le
     RecordOutOfMemory(document);
     return;
   }
-  if (whiteSpace == WhiteSpace::Keep && !document.Error()) {
+  if (keep && !document.Error()) {
     try {
-      RestoreBlankText(document, padded.data());
+      RestoreBlankText(document, scanned);
     } catch (const std::bad_alloc&) {
       RecordOutOfMemory(document);
       return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace Quillet {
 namespace detail {
@@ -42,6 +43,14 @@ class ParseEventSink {
 
  protected:
   ~ParseEventSink() = default;
+};
+
+// A sink that keeps every node reported, in order, for a reader that needs the tree first (the
+// scan runs before the parse, the reader after it). Throws std::bad_alloc when memory runs out.
+class ParseEventRecord final : public ParseEventSink {
+ public:
+  void Take(const ScannedNode& node) override { nodes.push_back(node); }
+  std::vector<ScannedNode> nodes;
 };
 
 // Reports to `sink`, in order, every node TiXmlDocument::Parse (encoding "unknown") reads from

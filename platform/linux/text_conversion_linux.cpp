@@ -2,6 +2,9 @@
 // conversion does with default flags: each maximal ill-formed subsequence becomes one U+FFFD.
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Kestrune::Platform {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -94,8 +97,15 @@ size_t Utf8ToUtf16Into(const char* text, size_t length, char16_t* o) {
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   std::string out;
   if (!text) return out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
+  // The ASCII start of the text (all of most texts) is narrowed in blocks, without a check of
+  // the room left per unit.
+  size_t ascii = 0;
+  while (ascii < length && text[ascii] < 0x80) ++ascii;
+  out.resize(ascii);
+  std::copy(text, text + ascii, out.begin());
+  if (ascii == length) return out;
+  out.reserve(length + (length - ascii) * 2);
+  for (size_t i = ascii; i < length; ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

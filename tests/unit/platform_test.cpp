@@ -25,6 +25,7 @@ TEST(PlatformText, ConvertsWellFormedTextBothWays) {
   } cases[] = {{"", u""},
                {"plain", u"plain"},
                {"caf\xc3\xa9", u"caf\u00e9"},
+               {"\x7f\xc2\x80\x7f", u"\u007f\u0080\u007f"},  // the last ASCII unit and the first beyond
                {"\xe2\x82\xac 5", u"\u20ac 5"},
                {"\xf0\x9f\x98\x80", u"\U0001F600"},
                {"a\xf4\x8f\xbf\xbf"
@@ -48,6 +49,7 @@ TEST(PlatformText, ReplacesIllFormedInputInsteadOfRejectingIt) {
   EXPECT_EQ(Utf16ToUtf8(loneHigh, 3),
             "a\xef\xbf\xbd"
             "b");
+  EXPECT_EQ(Utf16ToUtf8(u"ab\u00e9", 2), "ab");  // only `length` units, whatever follows
   const char16_t loneLow[] = {0xDC00};
   EXPECT_EQ(Utf16ToUtf8(loneLow, 1), "\xef\xbf\xbd");
   EXPECT_EQ(Utf8ToUtf16(nullptr, 5), u"");

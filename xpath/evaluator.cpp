@@ -319,7 +319,9 @@ bool Evaluator::EvalStep(const NodeSet& input, const Step& step, NodeSet& output
       }
     }
     if (reverse)
-      output.nodes.insert(output.nodes.end(), found.rbegin(), found.rend());
+      std::reverse(found.begin(), found.end());
+    if (output.nodes.empty())
+      output.nodes.swap(found);  // a step from one node (the usual case) copies nothing
     else
       output.nodes.insert(output.nodes.end(), found.begin(), found.end());
   }

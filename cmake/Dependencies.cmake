@@ -77,6 +77,14 @@ if(QUILLET_BUILD_TESTS)
   endif()
 endif()
 
+# Sealed files take AES-256-GCM, HMAC-SHA256 and random bytes from the system: on Linux from
+# OpenSSL's libcrypto (Debian's libssl-dev, and libssl-dev:i386 for the 32-bit build), on
+# Windows from bcrypt.dll, which the platform layer loads at run time.
+if(NOT WIN32)
+  find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+endif()
+
+# Blowfish's reference for the cipher tests: OpenSSL's own BF_* calls, native builds only.
 set(QUILLET_HAVE_OPENSSL OFF)
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(OpenSSL COMPONENTS Crypto)

@@ -54,7 +54,7 @@ quillet_warnings(quillet_objs)
 if(WIN32)
   target_link_libraries(quillet_objs PUBLIC ws2_32 shlwapi shell32 gdi32)
 else()
-  target_link_libraries(quillet_objs PUBLIC ${CMAKE_DL_LIBS})
+  target_link_libraries(quillet_objs PUBLIC ${CMAKE_DL_LIBS} OpenSSL::Crypto)
   # Linux has no resource section: the descriptor and the icon are compiled in as byte tables
   # that the Linux platform layer looks up by type and number.
   set(_embedded ${CMAKE_BINARY_DIR}/generated/embedded_resources.cpp)

@@ -16,5 +16,8 @@ void OpenAddressWithSystem(const std::u16string& address);
 // True when `host` cannot be a host name (null, empty, or holding a space, a control character
 // or DEL): ResolveIPv4 refuses it without asking the resolver.
 bool IsImpossibleHostName(const char* host);
+// True while MakeCryptoUnavailableForTesting(true) is in force: every cryptographic call then
+// answers Unavailable.
+bool CryptoMadeUnavailable();
 
 }  // namespace Kestrune::Platform::detail

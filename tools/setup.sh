@@ -2,6 +2,8 @@
 # Installs everything every configuration needs on a Debian 12 machine, and fetches Debian's
 # TinyXML source package (with its patches) for the Windows builds. Safe to run again.
 # The help file is compiled with chmcmd (fp-utils) and read back by its test with python3-chm.
+# Sealed files use OpenSSL's libcrypto (libssl-dev, and its i386 package for linux32); wine's
+# system cryptography does AES-GCM through GnuTLS, which wine only recommends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -12,8 +14,8 @@ packages=(
   cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev file python3
   libtinyxml-dev libtinyxml-dev:i386 libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 qemu-user
-  rapidjson-dev libssl-dev openssl dpkg-dev libpng-dev zlib1g-dev libpng-dev:i386
-  fp-utils python3-chm libxml2-dev
+  rapidjson-dev libssl-dev libssl-dev:i386 openssl dpkg-dev libpng-dev zlib1g-dev libpng-dev:i386
+  fp-utils python3-chm libxml2-dev libgnutls30
 )
 
 missing=()

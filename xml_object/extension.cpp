@@ -128,6 +128,9 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Action, 35, MemberCall::Of(&Extension::SelectNodes)},
       {AceKind::Action, 36, MemberCall::Of(&Extension::ForEachSelectedNode)},
       {AceKind::Action, 37, MemberCall::Of(&Extension::GoToFirstMatch)},
+      {AceKind::Action, 38, MemberCall::Of(&Extension::SaveSealedFile)},
+      {AceKind::Action, 39, MemberCall::Of(&Extension::LoadSealedFile)},
+      {AceKind::Action, 40, MemberCall::Of(&Extension::OpenSealedText)},
       // Conditions
       {AceKind::Condition, 0, MemberCall::Of(&Extension::LoadSuccessful)},
       {AceKind::Condition, ConditionOnElement, MemberCall::Of(&Extension::OnElement)},
@@ -173,6 +176,7 @@ const OperationLink* Extension::Operations(size_t& count) {
       {AceKind::Expression, 30, MemberCall::Of(&Extension::XPathCount)},
       {AceKind::Expression, 31, MemberCall::Of(&Extension::XPathSelectionSize)},
       {AceKind::Expression, 32, MemberCall::Of(&Extension::XPathSelectionIndex)},
+      {AceKind::Expression, 33, MemberCall::Of(&Extension::SealedDocText)},
   };
   count = sizeof operations / sizeof operations[0];
   return operations;

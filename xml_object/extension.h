@@ -17,6 +17,7 @@
 //   node_expressions.cpp     node and attribute expressions, Node Has Children?
 //   auto_parse.cpp           Start/Stop Parsing, the walk's triggered conditions
 //   encrypted_files.cpp      Set Key, Load/Save Encrypted File
+//   sealed_files.cpp         Save/Load Sealed File, Open Sealed Text, SealedDocText(
 //   queries.cpp              XPath queries: the selection, its for-each, the query expressions
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "core/extension_base.h"
 #include "host/host_interface.h"
 #include "xml_object/document_order_cache.h"
+#include "xml_object/sealed_file_format.h"
 #include "xml_object/xml_errors.h"
 #include "xpath/query_cache.h"
 
@@ -113,6 +115,9 @@ class Extension : public Kestrune::ExtensionBase {
   void SelectNodes(const char16_t* expression);                          // 35
   void ForEachSelectedNode();                                            // 36
   void GoToFirstMatch(const char16_t* expression);                       // 37
+  void SaveSealedFile(const char16_t* path);                             // 38
+  void LoadSealedFile(const char16_t* path);                             // 39
+  void OpenSealedText(const char16_t* text);                             // 40
 
   // Conditions.
   bool LoadSuccessful();   // 0
@@ -160,6 +165,7 @@ class Extension : public Kestrune::ExtensionBase {
   int XPathCount(const char16_t* expression);                // 30
   int XPathSelectionSize();                                  // 31
   int XPathSelectionIndex();                                 // 32
+  const char16_t* SealedDocText();                           // 33
 
   // Shared helpers of the operations (load_parse_save.cpp): the compact form of a node and of
   // the whole document (the latter also stored in xmlText).
@@ -246,6 +252,14 @@ class Extension : public Kestrune::ExtensionBase {
   void ReplaceDocumentContent(const char* text);
   // Records "Failed to save file" (error 19) unless an error is recorded already (error_state.cpp).
   void RecordSaveFailure();
+
+  // Sealed files (sealed_files.cpp)
+  // Records the fault a sealing or opening answered: error 23 for Refused, 24 for the system's
+  // cryptography, 3 for memory; nothing for Ok. An error already recorded stays.
+  void RecordSealStatus(Quillet::SealStatus status);
+  // Opens sealed bytes under the key and parses their text into the document; when they do not
+  // open, only the error record and loadSucceeded change.
+  void OpenSealedBytes(const std::string& sealed);
 
   // Queries (queries.cpp)
   // The nodes "Select Nodes" chose, in document order (an attribute stands for its element),

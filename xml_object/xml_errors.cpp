@@ -29,6 +29,11 @@ const char* const kErrorTexts[kErrorCount] = {
     "Error: elements nested too deeply.",
     "Failed to save file",
     "Error: the file's encoding is neither UTF-8 nor UTF-16.",
+    // The query faults record texts of their own that start with these (queries.cpp).
+    "XPath error",
+    "No node matches the expression.",
+    "Error: the sealed file was changed, damaged, or sealed with another key.",
+    "Error: the system's cryptography is not available.",
 };
 
 // Indexed by TinyXML's error id. The library numbers its parse faults from 3, where our
@@ -56,6 +61,8 @@ constexpr int kLibraryIdCount = static_cast<int>(sizeof kNumberOfLibraryId / siz
 // The addresses that mark a document whose recorded error is one of the object's own.
 char nestingErrorMark;
 char encodingErrorMark;
+char sealedFileMark;
+char noCryptographyMark;
 
 bool HasNestingMark(const TiXmlDocument& document) {
   return document.GetUserData() == &nestingErrorMark;
@@ -63,6 +70,13 @@ bool HasNestingMark(const TiXmlDocument& document) {
 
 bool HasEncodingMark(const TiXmlDocument& document) {
   return document.GetUserData() == &encodingErrorMark;
+}
+
+// The sealing fault a document is marked with, kErrorNone when none.
+int SealingFaultMarked(const TiXmlDocument& document) {
+  if (document.GetUserData() == &sealedFileMark) return kErrorSealedFileRefused;
+  if (document.GetUserData() == &noCryptographyMark) return kErrorNoCryptography;
+  return kErrorNone;
 }
 
 // The ids this table was written against; a library with other ids gets
@@ -85,7 +99,7 @@ const char* ObjectErrorText(int number) {
 
 bool ErrorHasNoPosition(int number) {
   return number == kErrorOpeningFile || number == kErrorOutOfMemory || number == kErrorDocumentEmpty ||
-         number == kErrorSavingFile || number == kErrorUnrecognisedEncoding;
+         number == kErrorSavingFile || number == kErrorUnrecognisedEncoding || number == kErrorSealedFileRefused;
 }
 
 ErrorRecord ReadErrorRecord(const TiXmlDocument& document) {
@@ -122,6 +136,9 @@ ErrorRecord ReadObjectErrorRecord(const TiXmlDocument& document) {
     return ErrorRecordWithoutPosition(kErrorOutOfMemory);
   if (document.Error() && HasEncodingMark(document) && document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
     return ErrorRecordWithoutPosition(kErrorUnrecognisedEncoding);
+  if (document.Error() && SealingFaultMarked(document) != kErrorNone &&
+      document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+    return ErrorRecordWithoutPosition(SealingFaultMarked(document));
   ErrorRecord record = ReadErrorRecord(document);
   if (record.flag && HasNestingMark(document) &&
       document.ErrorId() == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME) {
@@ -145,8 +162,16 @@ void RecordUnrecognisedEncoding(TiXmlDocument& document) {
   document.SetUserData(&encodingErrorMark);
 }
 
+void RecordSealingFault(TiXmlDocument& document, int number) {
+  if (document.Error() || (number != kErrorSealedFileRefused && number != kErrorNoCryptography)) return;
+  document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  document.SetUserData(number == kErrorSealedFileRefused ? &sealedFileMark : &noCryptographyMark);
+}
+
 void ForgetErrorMark(TiXmlDocument& document) {
-  if (HasNestingMark(document) || HasEncodingMark(document)) document.SetUserData(nullptr);
+  if (HasNestingMark(document) || HasEncodingMark(document) ||
+      SealingFaultMarked(document) != kErrorNone)
+    document.SetUserData(nullptr);
 }
 
 void ClearErrorRecord(TiXmlDocument& document) {

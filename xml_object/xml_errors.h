@@ -11,11 +11,13 @@
 // The library keeps the error position zero-based with -1 for "no position" and hands it out
 // one-based (ErrorRow(), ErrorCol()); the record here is zero-based like the library's inside.
 //
-// Three errors are the object's own and live in the document's record under a library id that
+// Five errors are the object's own and live in the document's record under a library id that
 // stands in for them: an allocation failure (the library's generic id, which its in-memory
-// parser never records), elements nested deeper than the object's limit (xml_deep_parse.h), and
+// parser never records), elements nested deeper than the object's limit (xml_deep_parse.h),
 // a file in an encoding the object cannot read (xml_file_text.h), which is recorded as "document
-// empty" (what the document is) with a mark that turns it into error 20.
+// empty" (what the document is) with a mark that turns it into error 20, and a sealed file that
+// does not open (sealed_file_format.h) or a sealing without the system's cryptography, both
+// recorded as "failed to open file" with a mark that turns it into error 23 or 24.
 // For the latter the parser itself records "failed to read element name" at the crossing
 // element, so that the position is the library's own count of rows and columns, and the object
 // marks the document through its user data (which nothing else of the object uses): the mark
@@ -53,7 +55,10 @@ enum ObjectError : int {
   kErrorNestingTooDeep = 18,  // "Error: elements nested too deeply." (position of the element's '<')
   kErrorSavingFile = 19,      // "Failed to save file" (no position): the old file is kept unchanged
   kErrorUnrecognisedEncoding = 20,  // a file neither UTF-8 nor UTF-16 (no position); the document is empty
-  kErrorCount = 21                  // one past the last number
+  // 21 and 22 are the query faults (QueryError below); the table holds their general texts.
+  kErrorSealedFileRefused = 23,  // a sealed file or text that does not open (no position); nothing changed
+  kErrorNoCryptography = 24,     // the system's cryptography is missing or failed (no position)
+  kErrorCount = 25               // one past the last number
 };
 
 // Query faults. Their texts are made when they happen (what is wrong, and where), so they have
@@ -79,7 +84,7 @@ int ObjectErrorNumber(int tinyXmlErrorId);
 // The text of an object error number ("No error" for 0); "" for a number outside the table.
 const char* ObjectErrorText(int number);
 
-// True for the numbers that never carry a position (2, 3, 13, 19 and 20).
+// True for the numbers that never carry a position (2, 3, 13, 19, 20, 23 and 24).
 bool ErrorHasNoPosition(int number);
 
 // The document's error record in the object's numbering. With no error: flag false, number 0,
@@ -103,7 +108,11 @@ void MarkNestingError(TiXmlDocument& document);
 // Records error 20 for a file whose bytes are in no encoding the object reads: clears the
 // record first, as a parse would have. The caller has emptied the document.
 void RecordUnrecognisedEncoding(TiXmlDocument& document);
-// Removes either mark; every parse starts with this, as the library's parse starts by clearing
+// Records kErrorSealedFileRefused or kErrorNoCryptography (any other number is ignored) unless
+// the document records an error already: the first error stays, as for every other fault. The
+// tree is not touched.
+void RecordSealingFault(TiXmlDocument& document, int number);
+// Removes any of the marks; every parse starts with this, as the library's parse starts by clearing
 // the record.
 void ForgetErrorMark(TiXmlDocument& document);
 // Clears the document's error record and the object's mark: what "Clear Error" does.

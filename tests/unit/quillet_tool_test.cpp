@@ -6,7 +6,9 @@
 #include "support/fake_host.h"
 #include "support/test_support.h"
 #include "tools/quillet/quillet_tool.h"
+#include "xml_object/base64_text.h"
 #include "xml_object/encrypted_file_format.h"
+#include "xml_object/sealed_file_format.h"
 #include "xml_object/extension.h"
 #include "xml_object/xml_deep_parse.h"
 
@@ -52,7 +54,7 @@ class QuilletToolTest : public ::testing::Test {
 TEST_F(QuilletToolTest, HelpForTheToolAndEveryCommand) {
   const Outcome overview = RunTool({"--help"});
   EXPECT_EQ(overview.status, 0);
-  for (const char* command : {"encrypt", "decrypt", "print", "descriptor", "settings"}) {
+  for (const char* command : {"encrypt", "decrypt", "seal", "unseal", "print", "descriptor", "settings"}) {
     EXPECT_TRUE(Contains(overview.out, std::string("  ") + command)) << command;
     for (const std::vector<std::string>& line :
          {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
@@ -186,6 +188,57 @@ TEST_F(QuilletToolTest, CipherCommandsReportBadInputAndStillDoWhatTheObjectDoes)
   EXPECT_EQ(ReadFile(Path("out")), "previous");
   RunTool({"decrypt", "--key", "wrong", Path("good.dat"), Path("out")});
   EXPECT_EQ(ReadFile(Path("out")), Quillet::DecipherToText(good, "wrong"));
+}
+
+// seal writes what the object's Load Sealed File and Open Sealed Text open, under the key
+// completed as Set Key completes it; unseal opens what the object's Save Sealed File and
+// SealedDocText( give, and refuses what the object refuses, writing nothing.
+TEST_F(QuilletToolTest, SealAndUnsealAgreeWithTheObject) {
+  WriteFile(Path("save.xml"), "<save><gold>120</gold></save>");
+  for (const std::string& key : {std::string(""), std::string("ab"), std::string("a long key")}) {
+    ASSERT_EQ(RunTool({"seal", "--key", key, Path("save.xml"), Path("tool.sealed")}).status, 0) << key;
+    ASSERT_EQ(RunTool({"seal", "--text", "--key", key, Path("save.xml"), Path("tool.txt")}).status, 0) << key;
+    FakeHost host("<other/>");
+    host->SetKey(QuilletTest::U16(key).c_str());
+    host->LoadSealedFile(QuilletTest::U16(Path("tool.sealed")).c_str());
+    EXPECT_TRUE(host->LoadSuccessful()) << key;
+    EXPECT_EQ(QuilletTest::U8(host->GetDocText()), "<save><gold>120</gold></save>") << key;
+    host->Parse(u"<other/>");
+    host->OpenSealedText(QuilletTest::U16(ReadFile(Path("tool.txt"))).c_str());
+    EXPECT_EQ(QuilletTest::U8(host->GetDocText()), "<save><gold>120</gold></save>") << key;
+
+    host->Parse(u"<from object=\"1\"/>");
+    host->SaveSealedFile(QuilletTest::U16(Path("object.sealed")).c_str());
+    WriteFile(Path("object.txt"), QuilletTest::U8(host->SealedDocText()));
+    for (const char* in : {"object.sealed", "object.txt"}) {
+      const Outcome opened = RunTool({"unseal", "--key", key, Path(in), Path("back.xml")});
+      EXPECT_EQ(opened.status, 0) << key << " " << in << ": " << opened.err;
+      EXPECT_EQ(ReadFile(Path("back.xml")), "<from object=\"1\" />") << key << " " << in;
+    }
+  }
+
+  std::string sealed = ReadFile(Path("object.sealed"));
+  sealed[sealed.size() / 2] ^= 1;
+  WriteFile(Path("changed.sealed"), sealed);
+  WriteFile(Path("out"), "previous");
+  const std::vector<std::vector<std::string>> refused = {
+      {"unseal", "--key", "a long key", Path("changed.sealed"), Path("out")},
+      {"unseal", "--key", "another", Path("object.sealed"), Path("out")},
+      {"unseal", "--key", "a long key", Path("save.xml"), Path("out")},
+  };
+  for (const auto& line : refused) {
+    const Outcome outcome = RunTool(line);
+    EXPECT_EQ(outcome.status, 1) << line[3];
+    EXPECT_TRUE(Contains(outcome.err, "is refused: Error: the sealed file was changed, damaged, or sealed with another key."))
+        << outcome.err;
+    EXPECT_EQ(ReadFile(Path("out")), "previous");
+  }
+  WriteFile(Path("broken.xml"), "<a><b></a>");
+  const Outcome broken = RunTool({"seal", Path("broken.xml"), Path("out")});
+  EXPECT_EQ(broken.status, 0);
+  EXPECT_TRUE(Contains(broken.err, "will record error 9")) << broken.err;
+  EXPECT_EQ(RunTool({"seal", Path("missing"), Path("out")}).status, 1);
+  EXPECT_EQ(RunTool({"unseal", Path("out")}).status, 2);
 }
 
 TEST_F(QuilletToolTest, PrintShowsTheObjectsFormsAndErrors) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ const std::vector<Entry> kActions = {
     {"Select Nodes matching %0", {{T, "Expression"}}, ""},
     {"For Each Selected Node", {}, ""},
     {"Go to First Match of %0", {{T, "Expression"}}, ""},
+    {"Save Sealed File to %0", {{T, "Filename"}}, ""},
+    {"Load Sealed File %0", {{T, "Filename"}}, ""},
+    {"Open Sealed Text %0", {{T, "Sealed text"}}, ""},
 };
 const std::vector<Entry> kConditions = {
     {"%o Load Successful", {}, ""},     {"%o On Element", {}, "triggered"},   {"%o On Comment", {}, "triggered"},
@@ -108,6 +113,7 @@ const std::vector<Entry> kExpressions = {
     {"XPathCount(", {{T, "Expression"}}, I},
     {"XPathSelectionSize(", {}, I},
     {"XPathSelectionIndex(", {}, I},
+    {"SealedDocText(", {}, T},
 };
 
 class ShippedDescriptorTest : public ::testing::Test {
@@ -167,9 +173,9 @@ TEST_F(ShippedDescriptorTest, EntriesMatchTheObjectsTables) {
 }
 
 TEST_F(ShippedDescriptorTest, TablesHaveTheRightCountsAndTriggeredConditions) {
-  EXPECT_EQ(SDK->actions.infos.size(), 38u);
+  EXPECT_EQ(SDK->actions.infos.size(), 41u);
   EXPECT_EQ(SDK->conditions.infos.size(), 10u);
-  EXPECT_EQ(SDK->expressions.infos.size(), 33u);
+  EXPECT_EQ(SDK->expressions.infos.size(), 34u);
   // Start-up linked every entry to the object's member without a mismatch box.
   for (AceKind kind : {AceKind::Action, AceKind::Condition, AceKind::Expression})
     for (size_t id = 0; id < SDK->Entries(kind).EntryCount(); ++id)
@@ -208,20 +214,23 @@ TEST_F(ShippedDescriptorTest, MenusFollowTheDesignedOrder) {
                                       "26008:On Selected Node", "26009:Expression Is True?", "]"}));
   std::vector<std::string> actions;
   Flatten(SDK->actionMenu, actions);
-  ASSERT_GE(actions.size(), 12u);
-  EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 12),
+  ASSERT_GE(actions.size(), 17u);
+  EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 17),
             (std::vector<std::string>{"25000:Load File", "25001:Save File", "25002:Parse", "[Format",
                                       "25033:Keep Whitespace", "25034:Set Indentation", "]", "[BlowFish",
-                                      "25003:Set Key", "25004:Load Encrypted File", "25005:Save Encrypted File", "]"}));
+                                      "25003:Set Key", "25004:Load Encrypted File", "25005:Save Encrypted File", "]",
+                                      "[Sealed", "25038:Save Sealed File", "25039:Load Sealed File",
+                                      "25040:Open Sealed Text", "]"}));
   int entries = 0;
   for (const std::string& s : actions) entries += s.find(':') != std::string::npos;
-  EXPECT_EQ(entries, 38);
+  EXPECT_EQ(entries, 41);
   std::vector<std::string> expressions;
   Flatten(SDK->expressionMenu, expressions);
   entries = 0;
   for (const std::string& s : expressions) entries += s.find(':') != std::string::npos;
-  EXPECT_EQ(entries, 33);
+  EXPECT_EQ(entries, 34);
   EXPECT_EQ(expressions.front(), "27000:Get Filename");
+  EXPECT_NE(std::find(expressions.begin(), expressions.end(), "27033:Get Sealed Text"), expressions.end());
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ int RunEncrypt(const std::vector<std::string>& arguments, std::ostream& out, std
 extern const char kDecryptHelp[];
 int RunDecrypt(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// quillet seal [--key KEY] [--text] IN OUT (seal_commands.cpp)
+extern const char kSealHelp[];
+int RunSeal(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// quillet unseal [--key KEY] IN OUT (seal_commands.cpp)
+extern const char kUnsealHelp[];
+int RunUnseal(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
 // quillet print [--compact|--formatted] FILE (print_command.cpp)
 extern const char kPrintHelp[];
 int RunPrint(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

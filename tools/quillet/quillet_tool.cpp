@@ -24,6 +24,8 @@ struct Command {
 const Command kCommands[] = {
     {"encrypt", "encipher a file as \"Save Encrypted File\" writes it", kEncryptHelp, &RunEncrypt},
     {"decrypt", "decipher a file as \"Load Encrypted File\" reads it", kDecryptHelp, &RunDecrypt},
+    {"seal", "seal a file as \"Save Sealed File\" writes it", kSealHelp, &RunSeal},
+    {"unseal", "open a sealed file or text as \"Load Sealed File\" reads it", kUnsealHelp, &RunUnseal},
     {"print", "print an XML file as the XML object prints it", kPrintHelp, &RunPrint},
     {"descriptor", "check a descriptor JSON: quillet descriptor check FILE", kDescriptorHelp, &RunDescriptor},
     {"settings", "show what the framework reads from a settings file", kSettingsHelp, &RunSettings},

@@ -46,9 +46,9 @@ TEST_F(RuntimeExportsTest, RunInformationDescribesTheObjectType) {
   RunObjectInfos infos{};
   infos.spare = 0xAB;
   EXPECT_EQ(GetRunObjectInfos(nullptr, &infos), 1);
-  EXPECT_EQ(infos.numActions, 38);
+  EXPECT_EQ(infos.numActions, 41);
   EXPECT_EQ(infos.numConditions, 10);
-  EXPECT_EQ(infos.numExpressions, 33);
+  EXPECT_EQ(infos.numExpressions, 34);
   EXPECT_EQ(infos.editDataSize, 86);
   EXPECT_EQ(infos.oeFlags, 0x100u);
   EXPECT_EQ(infos.windowProcPriority, 100);
@@ -57,7 +57,7 @@ TEST_F(RuntimeExportsTest, RunInformationDescribesTheObjectType) {
   EXPECT_EQ(infos.identifier, 0x5645584Cu) << "\"LXEV\", first character lowest";
   EXPECT_EQ(infos.version, 0x0102);
   EXPECT_EQ(infos.actions, SDK->actions.routines.data());
-  EXPECT_EQ(infos.actions[38], nullptr);
+  EXPECT_EQ(infos.actions[41], nullptr);
 }
 
 TEST_F(RuntimeExportsTest, TheExtensionPointerLivesWhereTheFlagsSay) {

@@ -1,5 +1,6 @@
 # Post-build check of the Windows library: PE image of the right machine, a DLL, every export
-# of exports/exports.txt present by its plain name, and the "TAVI" resources 101 (PNG) and 102.
+# of exports/exports.txt present by its plain name, imports from system libraries only, and the
+# "TAVI" resources 101 (PNG) and 102.
 # Run as a script: -DLIBRARY= -DBITS= -DEXPORTS_FILE= -DDESCRIPTOR=
 if(BITS EQUAL 4)
   set(objdump i686-w64-mingw32-objdump)
@@ -35,6 +36,24 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "${LIBRARY} lacks the exports: ${missing}")
 endif()
+# Imports: the libraries every Windows has, nothing the game maker would have to ship. The
+# system's cryptography (bcrypt.dll) is loaded at run time by the platform layer, so it need not
+# appear here; it is allowed should a build import it.
+set(system_libraries kernel32.dll user32.dll gdi32.dll shell32.dll shlwapi.dll ws2_32.dll msvcrt.dll
+    advapi32.dll bcrypt.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${pe}")
+set(imports "")
+foreach(line IN LISTS import_lines)
+  string(REPLACE "DLL Name: " "" name "${line}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" name)
+  list(APPEND imports ${name})
+  list(FIND system_libraries "${name}" known)
+  if(known EQUAL -1)
+    message(FATAL_ERROR "${LIBRARY} imports ${name}, which is not a system library")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES imports)
 # Only the resource section is searched: the whole image of a debug build is large.
 execute_process(COMMAND ${objdump} -s -j .rsrc ${LIBRARY} OUTPUT_VARIABLE rsrc RESULT_VARIABLE rc)
 # Each dump line: a space, the address, a space, 35 columns of hexadecimal, then the text.
@@ -65,4 +84,4 @@ if(at_json EQUAL -1)
   message(FATAL_ERROR "${LIBRARY} has no descriptor resource")
 endif()
 list(LENGTH wanted count)
-message(STATUS "Checked ${LIBRARY}: ${format} DLL, ${count} exports, TAVI resources present")
+message(STATUS "Checked ${LIBRARY}: ${format} DLL, ${count} exports, imports ${imports}, TAVI resources present")

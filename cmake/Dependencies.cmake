@@ -81,6 +81,12 @@ endif()
 # OpenSSL's libcrypto (Debian's libssl-dev, and libssl-dev:i386 for the 32-bit build), on
 # Windows from bcrypt.dll, which the platform layer loads at run time.
 if(NOT WIN32)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    # pkg-config answers for the machine's own architecture: take the target's libcrypto.
+    find_library(QUILLET_TARGET_LIBCRYPTO NAMES crypto PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+                 NO_DEFAULT_PATH REQUIRED)
+    set(OPENSSL_CRYPTO_LIBRARY "${QUILLET_TARGET_LIBCRYPTO}" CACHE FILEPATH "libcrypto of the target" FORCE)
+  endif()
   find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 endif()
 

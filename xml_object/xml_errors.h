@@ -18,7 +18,7 @@
 // empty" (what the document is) with a mark that turns it into error 20, and a sealed file that
 // does not open (sealed_file_format.h) or a sealing without the system's cryptography, both
 // recorded as "failed to open file" with a mark that turns it into error 23 or 24.
-// For the latter the parser itself records "failed to read element name" at the crossing
+// For the nesting error the parser itself records "failed to read element name" at the crossing
 // element, so that the position is the library's own count of rows and columns, and the object
 // marks the document through its user data (which nothing else of the object uses): the mark
 // turns that record into error 18.

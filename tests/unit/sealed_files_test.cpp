@@ -1,6 +1,6 @@
-// Sealed files: the platform's cryptography against published vectors (AES-256-GCM from the GCM
-// specification's test cases, HKDF-SHA256 from RFC 5869), the format and its base64 text form,
-// and the object's "Save Sealed File", "Load Sealed File", "Open Sealed Text" and
+// Sealed files: the platform's cryptography against published vectors (AES-256-GCM from the test
+// cases of McGrew and Viega's GCM paper, HKDF-SHA256 from RFC 5869), the format and its base64
+// text form, and the object's "Save Sealed File", "Load Sealed File", "Open Sealed Text" and
 // "SealedDocText(" through an in-process host: every damaged or foreign file is refused with
 // error 23 and changes nothing of the document, the cursor or the selection.
 #include "support/fake_host.h"
@@ -60,7 +60,7 @@ struct GcmVector {
   const char* tag;
 };
 
-// Test cases 13, 14 and 16 of the GCM specification (McGrew and Viega), the 256-bit keys.
+// Test cases 13, 14 and 16 of McGrew and Viega's GCM paper, the ones with 256-bit keys.
 const GcmVector kGcmVectors[] = {
     {"case 13: no text", "0000000000000000000000000000000000000000000000000000000000000000",
      "000000000000000000000000", "", "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
@@ -79,7 +79,8 @@ const GcmVector kGcmVectors[] = {
 
 TEST(SystemCryptography, AesGcmGivesThePublishedAnswersAndRefusesAnyChangedByte) {
   for (const GcmVector& v : kGcmVectors) {
-    const Bytes key = Hex(v.key), nonce = Hex(v.nonce), aad = Hex(v.aad), plain = Hex(v.plain);
+    const Bytes key = Hex(v.key), aad = Hex(v.aad), plain = Hex(v.plain);
+    Bytes nonce = Hex(v.nonce);
     Bytes cipher(plain.size()), tag(16);
     ASSERT_EQ(Kestrune::Platform::Aes256GcmSeal(key.data(), nonce.data(), Data(aad), aad.size(), Data(plain),
                                                 plain.size(), Data(cipher) ? cipher.data() : nullptr, tag.data()),
@@ -96,7 +97,7 @@ TEST(SystemCryptography, AesGcmGivesThePublishedAnswersAndRefusesAnyChangedByte)
     EXPECT_EQ(opened, plain) << v.name;
 
     // A flipped bit in the tag, the text, the associated data or the nonce is refused.
-    std::vector<std::pair<const char*, Bytes*>> parts = {{"tag", &tag}, {"nonce", const_cast<Bytes*>(&nonce)}};
+    std::vector<std::pair<const char*, Bytes*>> parts = {{"tag", &tag}, {"nonce", &nonce}};
     Bytes changedCipher = cipher, changedAad = aad;
     if (!changedCipher.empty()) parts.push_back({"text", &changedCipher});
     if (!changedAad.empty()) parts.push_back({"associated data", &changedAad});

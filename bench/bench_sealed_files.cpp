@@ -2,7 +2,7 @@
 // second so that pairs read as ratios:
 //   - the object's "Save Sealed File" and "Load Sealed File" against its plain "Save File" and
 //     "Load File" of the same document (what sealing adds to a save or a load; the goal is at
-//     most 1.3 times the plain time);
+//     most 1.3 times the plain time), and "Load File" of the compact form a sealed file holds;
 //   - the format's SealText / OpenSealed against a copy of the same bytes (what the key
 //     derivation and the system's AES-256-GCM cost on their own).
 // Relies on the in-process host of the unit tests (tests/support/fake_host.h).
@@ -79,6 +79,24 @@ void ObjectLoadFile1Mb(benchmark::State& state) {
   SetBytes(state, DocumentText().size());
 }
 BENCHMARK(ObjectLoadFile1Mb)->Unit(benchmark::kMillisecond);
+
+// "Load File" of the compact form that a sealed file holds: separates the cost of opening the seal
+// from the cost of parsing the compact form instead of the formatted one.
+void ObjectLoadCompactFile1Mb(benchmark::State& state) {
+  LoadedObject object;
+  const std::u16string path = QuilletTest::U16(Scratch("compact-load.xml"));
+  const std::string compact = object.host->DocumentText();
+  QuilletTest::WriteFile(Scratch("compact-load.xml"), compact);
+  for (auto _ : state) {
+    object.host->LoadFile(path.c_str());
+    if (!object.host->LoadSuccessful()) {
+      state.SkipWithError("Load File failed");
+      break;
+    }
+  }
+  SetBytes(state, DocumentText().size());
+}
+BENCHMARK(ObjectLoadCompactFile1Mb)->Unit(benchmark::kMillisecond);
 
 void ObjectLoadSealedFile1Mb(benchmark::State& state) {
   LoadedObject object;

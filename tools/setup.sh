@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything every configuration needs on a Debian 12 machine, and fetches Debian's
-# TinyXML source package (with its patches) for the Windows builds. Safe to run again.
+# TinyXML source package (with its patches) for the Windows builds, and builds the 32-bit wine
+# root of the win32-tests lane in .deps/wine32 (tools/wine32/make-root.sh). Safe to run again.
 # The help file is compiled with chmcmd (fp-utils) and read back by its test with python3-chm.
 # Sealed files use OpenSSL's libcrypto (libssl-dev, and its i386 package for linux32); wine's
 # system cryptography does AES-GCM through GnuTLS, which wine only recommends.
@@ -52,6 +53,9 @@ if [ ! -f .deps/tinyxml-2.6.2/tinyxml.cpp ]; then
   mv .deps/tinyxml-src/tinyxml-2.6.2 .deps/tinyxml-2.6.2
   rm -rf .deps/tinyxml-src
 fi
+
+# The 32-bit wine root under .deps/wine32 that runs the 32-bit Windows build (qemu-i386 under it).
+tools/wine32/make-root.sh
 
 # wine64 needs its prefix once; creating it here keeps the first test from paying for it.
 if [ ! -d "${WINEPREFIX:-$HOME/.wine}" ]; then

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr const char kTestFileFlag[] = "--test_file=";
+// Tests of the file that a configuration cannot run, as gtest patterns separated by ':'; the
+// configuration lists each with its reason (tests/CMakeLists.txt), and the run names them.
+constexpr const char kExcludeFlag[] = "--test_exclude=";
 
 std::string BaseName(const char* path) {
   const char* base = path;
@@ -46,9 +49,12 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // InitGoogleTest has taken its own flags out of argv; what is left is the program's.
   std::string file;
+  std::string excluded;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], kTestFileFlag, sizeof kTestFileFlag - 1) == 0) {
       file = argv[i] + sizeof kTestFileFlag - 1;
+    } else if (std::strncmp(argv[i], kExcludeFlag, sizeof kExcludeFlag - 1) == 0) {
+      excluded = argv[i] + sizeof kExcludeFlag - 1;
     } else {
       std::fprintf(stderr, "unknown argument: %s (use --test_file=NAME_test.cpp or gtest's flags)\n", argv[i]);
       return 2;
@@ -64,7 +70,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no test is defined in %s\n", file.c_str());
       return 1;
     }
-    GTEST_FLAG_SET(filter, filter);
+    GTEST_FLAG_SET(filter, excluded.empty() ? filter : filter + "-" + excluded);
+    if (!excluded.empty()) std::printf("not run in this configuration: %s\n", excluded.c_str());
   }
   return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs every test: native (ASan+UBSan), 32-bit Linux under
 # qemu-i386, 64-bit Windows under wine64, the 32-bit Windows product with its checks, its help
-# file and its release archive, the fuzz targets for a bounded time on their seed corpora, and a
-# build of the benchmarks.
+# file and its release archive, the 32-bit Windows suite in a 32-bit wine root under qemu-i386
+# against that archive's Quillet.mfx, the fuzz targets for a bounded time on their seed corpora,
+# and a build of the benchmarks.
 # FUZZ_SECONDS (default 30) bounds each fuzz target's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -113,6 +114,21 @@ stage "linux32 tests (qemu-i386)" suite linux32
 stage "win64 tests (wine64)" suite win64 --repeat until-pass:2
 stage "win32 product Quillet.mfx" cmake --build --preset win32 -j "$jobs"
 stage "release archive and help file (win32)" ctest --preset win32
+# The 32-bit Windows build itself, run in the 32-bit wine root under qemu-i386 (tools/wine32,
+# built by tools/setup.sh): every unit test, and every scenario against the Quillet.mfx that the
+# release archive above ships. The wine session (a fresh prefix, a persistent server, a warm-up
+# run) lives for the length of the stage's tests and is ended even when the stage is cut short.
+win32_lane() {
+  local log; log="$(mktemp)"
+  if ! cmake --preset win32-tests >"$log" 2>&1; then cat "$log"; rm -f "$log"; return 1; fi
+  rm -f "$log"
+  cmake --build --preset win32-tests -j "$jobs" || return 1
+  (
+    trap 'tools/wine32/session.sh stop' EXIT
+    tools/wine32/session.sh start && ctest --preset win32-tests -j "$test_jobs"
+  )
+}
+stage "win32 tests (32-bit wine under qemu-i386, shipped Quillet.mfx)" win32_lane
 stage "fuzz targets" fuzz
 # Only the benchmarks: the tool and the simulator are built and tested by the suites above.
 stage "benchmarks build" cmake --build --preset bench --target benchmarks -j "$jobs"

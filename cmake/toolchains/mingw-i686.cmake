@@ -1,5 +1,6 @@
-# 32-bit Windows DLL build: the product Quillet.mfx. Its test programs cannot run here
-# (no 32-bit Windows loader on this machine), so no emulator is set.
+# 32-bit Windows build: the product Quillet.mfx (win32 preset) and the win32-tests lane, whose
+# programs run in the 32-bit wine root under qemu-i386; that preset sets the emulator
+# (tools/wine32/run), because the kernel here runs no 32-bit program directly.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

@@ -64,10 +64,15 @@ class GridHost {
 
 // The routine table of a value class only the host implements ("STRA", "DBLE", "INT2" or one
 // the library does not know): it answers only the class code, which is all the library asks.
+// A member call of the host's value class: thiscall on the 32-bit host, like every slot of the
+// table (GCC notes the attribute on a plain function under -Wattributes).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 template <uint32_t Code>
-uint32_t KESTRUNE_HOSTCALL HostOnlyClassCode(const Kestrune::Host::PropValue*) {
+uint32_t KESTRUNE_THISCALL HostOnlyClassCode(const Kestrune::Host::PropValue*) {
   return Code;
 }
+#pragma GCC diagnostic pop
 template <uint32_t Code>
 const Kestrune::Host::PropValueRoutines* HostOnlyRoutines() {
   static const Kestrune::Host::PropValueRoutines routines{nullptr, nullptr, nullptr, nullptr, HostOnlyClassCode<Code>,

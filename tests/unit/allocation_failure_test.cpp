@@ -107,6 +107,12 @@ HostWord KESTRUNE_HOSTCALL ExpressionArgument(Kestrune::Host::ObjectHeader*, Hos
   return expressionArgument;
 }
 
+// The editor's version query (2.5, build 295), in the host's calling convention: a lambda
+// cannot carry it.
+std::uint32_t KESTRUNE_HOSTCALL EditorVersion(Kestrune::Host::mV*) {
+  return 0x02050000u | 295;
+}
+
 // An edit-time block whose "XML" property holds `xml`, as the editor stores it.
 std::vector<std::uint8_t> EditDataWith(const std::string& xml) {
   RunObjectInfos infos{};
@@ -114,8 +120,7 @@ std::vector<std::uint8_t> EditDataWith(const std::string& xml) {
   std::vector<std::uint8_t> block(infos.editDataSize, 0);
   const std::uint32_t size = infos.editDataSize;
   std::memcpy(block.data(), &size, sizeof size);
-  static Kestrune::Host::mV host{[](Kestrune::Host::mV*) -> std::uint32_t { return 0x02050000u | 295; }, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static Kestrune::Host::mV host{EditorVersion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   if (CreateObject(&host, nullptr, reinterpret_cast<EDITDATA*>(block.data())) != 0) return {};
   return QuilletTest::WithValueOf(block.data(), block.size(), "XML", std::vector<std::uint8_t>(xml.begin(), xml.end()))
       .bytes;
@@ -261,8 +266,7 @@ TEST_F(AllocationFailureTest, EveryFailedAllocationOfAGameIsStoppedAtTheBoundary
 // outcome, such as a copy of the menu without an entry.)
 TEST_F(AllocationFailureTest, EditTimeExportsAnswerTheirEmptyResultWithoutABoxWhenAnAllocationFails) {
   FakeHost host("<start/>");
-  static Kestrune::Host::mV editor{[](Kestrune::Host::mV*) -> std::uint32_t { return 0x02050000u | 295; },
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static Kestrune::Host::mV editor{EditorVersion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   RunObjectInfos infos{};
   GetRunObjectInfos(nullptr, &infos);
   char16_t buffer[260];

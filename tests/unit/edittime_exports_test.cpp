@@ -280,7 +280,7 @@ TEST_F(EdittimeExports, MenuTextsAreCutTo79Characters) {
 
 TEST_F(EdittimeExports, MenuIdentifiersMapToEntryNumbersWithoutAHostTest) {
   struct Case {
-    short (*map)(Host::mV*, short);
+    decltype(&GetActionCodeFromMenu) map;  // the export's own type: stdcall on 32-bit Windows
     short menuId;
     short number;
   } cases[] = {
@@ -321,8 +321,9 @@ TEST_F(EdittimeExports, InfoRecordsAreHandedOverFromTheirIdField) {
 // Titles and parameter names
 // ---------------------------------------------------------------------------------------------
 
-using TitleExport = void (*)(Host::mV*, short, char16_t*, short);
-using ParamExport = void (*)(Host::mV*, short, short, char16_t*, short);
+// The exports' own types, so that 32-bit Windows calls them in the host's convention.
+using TitleExport = decltype(&GetActionString);
+using ParamExport = decltype(&GetActionTitle);
 
 // Calls a text export into a buffer pre-filled with '#', and answers what it holds ("<untouched>"
 // when not even the first character was written).

@@ -60,6 +60,10 @@ struct FakeFile {
 FakeSurface* frame = nullptr;
 void* lastWindow = nullptr;
 
+// The surface routines are the host library's member calls (thiscall on the 32-bit host); GCC
+// notes the attribute on plain functions under -Wattributes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 Host::HostSurface* EditorWindowSurface(void* window, int) {
   lastWindow = window;
   return frame ? &frame->host : nullptr;
@@ -146,6 +150,7 @@ void KESTRUNE_THISCALL CreateAlpha(Host::HostSurface* s) {
 int KESTRUNE_THISCALL LastError(const Host::HostSurface*) {
   return 7;
 }
+#pragma GCC diagnostic pop
 Host::HostFile* CreateMemoryFile() {
   return reinterpret_cast<Host::HostFile*>(new FakeFile);
 }

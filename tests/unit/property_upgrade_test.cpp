@@ -158,6 +158,9 @@ FakeEditor* editor = nullptr;
 Host::PropWStrLayout nameValue{};
 int strayCalls = 0;
 
+// GCC notes the host's member convention on plain functions under -Wattributes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 void KESTRUNE_THISCALL ReleaseValue(Host::PropValue* self) {
   if (self == reinterpret_cast<Host::PropValue*>(&nameValue))
     ++editor->released;
@@ -183,6 +186,7 @@ uint32_t KESTRUNE_THISCALL StrayWriteTo(const Host::PropValue*, void*) {
   ++strayCalls;
   return 0;
 }
+#pragma GCC diagnostic pop
 const Host::PropValueRoutines kValueRoutines{StrayDestroy, ReleaseValue,  StrayClone,
                                              StrayEquals,  NameClassCode, StrayWriteTo};
 

@@ -125,6 +125,8 @@ win32_lane() {
   cmake --build --preset win32-tests -j "$jobs" || return 1
   (
     trap 'tools/wine32/session.sh stop' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM HUP
     tools/wine32/session.sh start && ctest --preset win32-tests -j "$test_jobs"
   )
 }

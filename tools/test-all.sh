@@ -127,7 +127,9 @@ win32_lane() {
     trap 'tools/wine32/session.sh stop' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM HUP
-    tools/wine32/session.sh start && ctest --preset win32-tests -j "$test_jobs"
+    # As under wine64, a start-up that wine fumbles is given a second try; a test that fails
+    # twice in a row is a failure.
+    tools/wine32/session.sh start && ctest --preset win32-tests -j "$test_jobs" --repeat until-pass:2
   )
 }
 stage "win32 tests (32-bit wine under qemu-i386, shipped Quillet.mfx)" win32_lane

@@ -7,6 +7,7 @@
 //     and "Load File" of the same document (what enciphering adds to a save or a load).
 // The raw cipher against OpenSSL is measured in bench_blowfish.cpp. Relies on the in-process
 // host of the unit tests (tests/support/fake_host.h) to run the object's actions.
+#include "bench/object_with_save_game.h"
 #include "bench/save_game_document.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
@@ -94,13 +95,7 @@ BENCHMARK(FormatDecipherToText1Mb);
 
 // ---- the object's actions: encrypted against plain ----
 
-struct LoadedObject {
-  FakeHost host{"<empty/>"};
-  LoadedObject() {
-    const std::u16string text = QuilletTest::U16(DocumentText());
-    host->Parse(text.c_str());
-  }
-};
+using LoadedObject = QuilletBench::ObjectWithSaveGame;
 
 void ObjectSaveFile1Mb(benchmark::State& state) {
   LoadedObject object;

@@ -4,6 +4,7 @@
 // disk: the scratch folder is made in the current directory, so run the program from a folder
 // on the disk the games save to (for example the build folder), not from a memory file system.
 // Both report bytes per second; their ratio is the price of a save that never loses the old file.
+#include "bench/object_with_save_game.h"
 #include "bench/save_game_document.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
@@ -36,13 +37,7 @@ std::string Scratch(const char* name) {
   return (folder / name).string();
 }
 
-struct LoadedObject {
-  FakeHost host{"<empty/>"};
-  LoadedObject() {
-    const std::u16string text = QuilletTest::U16(DocumentText());
-    host->Parse(text.c_str());
-  }
-};
+using LoadedObject = QuilletBench::ObjectWithSaveGame;
 
 // What Save File did before: the formatted form printed, then written straight into the target,
 // which is truncated first and holds a partial file until the last byte is written.

@@ -6,6 +6,7 @@
 //   - the format's SealText / OpenSealed against a copy of the same bytes (what the key
 //     derivation and the system's AES-256-GCM cost on their own).
 // Relies on the in-process host of the unit tests (tests/support/fake_host.h).
+#include "bench/object_with_save_game.h"
 #include "bench/save_game_document.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_support.h"
@@ -38,13 +39,7 @@ void SetBytes(benchmark::State& state, std::size_t bytesPerIteration) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytesPerIteration));
 }
 
-struct LoadedObject {
-  FakeHost host{"<empty/>"};
-  LoadedObject() {
-    const std::u16string text = QuilletTest::U16(DocumentText());
-    host->Parse(text.c_str());
-  }
-};
+using LoadedObject = QuilletBench::ObjectWithSaveGame;
 
 // ---- the object's actions: sealed against plain ----
 

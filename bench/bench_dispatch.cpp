@@ -33,6 +33,23 @@ void BM_ActionDirect(benchmark::State& state) {
   }
 }
 
+// Action 33 "Set Keep Whitespace": one integer parameter, which comes in the call's first value,
+// so the call goes through the parameter decoding.
+void BM_ActionWithIntegerThroughRoutine(benchmark::State& state) {
+  FakeHost& host = Host();
+  auto* rd = host.rundata();
+  rd->rHo.eventNumber = 33;
+  auto routine = Kestrune::SDK->actions.routines[33];
+  for (auto _ : state) benchmark::DoNotOptimize(routine(rd, 0, 0));
+}
+void BM_ActionWithIntegerDirect(benchmark::State& state) {
+  Extension* ext = Host().extension();
+  for (auto _ : state) {
+    ext->SetKeepWhitespace(0);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Condition 0 "Load Successful?".
 void BM_ConditionThroughRoutine(benchmark::State& state) {
   FakeHost& host = Host();
@@ -74,6 +91,8 @@ void BM_CreateAndDestroyObject(benchmark::State& state) {
 
 BENCHMARK(BM_ActionThroughRoutine);
 BENCHMARK(BM_ActionDirect);
+BENCHMARK(BM_ActionWithIntegerThroughRoutine);
+BENCHMARK(BM_ActionWithIntegerDirect);
 BENCHMARK(BM_ConditionThroughRoutine);
 BENCHMARK(BM_ConditionDirect);
 BENCHMARK(BM_TextExpressionThroughRoutine);

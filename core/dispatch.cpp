@@ -48,7 +48,12 @@ void ReportExpressionParamCode(int id, int index, uint16_t code) {
 
 // The object of `rdPtr` without the OEFLAGS check (which ends the process): null when none.
 ExtensionBase* ObjectOrNull(Host::RUNDATA* rdPtr) {
-  const size_t offset = Host::ExtensionPointerOffset(rdPtr->rHo.oeFlags);
+  const uint32_t flags = rdPtr->rHo.oeFlags;
+  // Every call of a well-formed object carries the object's own flags: the position is a
+  // constant then, and the flag arithmetic stays off the path of every action and condition.
+  constexpr size_t kOwnOffset = Host::ExtensionPointerOffset(Host::kObjectOeFlags);
+  if (flags == Host::kObjectOeFlags) return static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, kOwnOffset));
+  const size_t offset = Host::ExtensionPointerOffset(flags);
   return offset + sizeof(void*) <= Host::kRunDataSize
              ? static_cast<ExtensionBase*>(Host::ReadExtensionPointer(rdPtr, offset))
              : nullptr;
@@ -101,10 +106,6 @@ Host::HostWord ConditionOrActionManager_Windows::Next(int kind) {
   return rdPtr->rHo.rhPtr->routines[Host::RoutineNextParameter](&rdPtr->rHo, kind, 0);
 }
 
-Host::HostWord ConditionOrActionManager_Windows::Pick(int index) const {
-  return index == 0 ? first : second;
-}
-
 float ConditionOrActionManager_Windows::GetFloat(int index) {
   uint32_t bits = static_cast<uint32_t>(isTwoOrLess ? Pick(index) : Next(Host::KindFloat));
   float f;
@@ -118,6 +119,12 @@ Host::HostWord ConditionOrActionManager_Windows::GetString(int index) {
 
 int32_t ConditionOrActionManager_Windows::GetInteger(int index, int type) {
   if (isTwoOrLess) return static_cast<int32_t>(Pick(index));
+  return ReadInteger(type);
+}
+
+// Out of line: the reads through the host's routines are the rare calls of three or more
+// parameters, and keeping them apart lets the common reads above be inlined into the dispatch.
+int32_t ConditionOrActionManager_Windows::ReadInteger(int type) {
   if (type == ParamNewDirection) {
     const uint8_t* pending = rdPtr->rHo.currentParam;
     if (pending && Host::EventParamShort(pending, 1) == ParamNewDirection) return Host::EventParamInt(pending);
@@ -154,8 +161,13 @@ Host::HostWord ConditionOrActionManager_Windows::GetObject(int index) {
   return Host::EventParamShort(bytes, 2);
 }
 
-Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBase* ext, const ACEInfo& info,
-                                 ACEParamReader& reader, bool isCondition) {
+namespace {
+
+// The decoding of ActionOrCondition for any reader type: the host's own calls name the final
+// reader class, so its reads are direct calls the compiler can inline into this loop.
+template <typename Reader>
+Host::HostWord DecodeAndCall(const MemberCall& function, int id, ExtensionBase* ext, const ACEInfo& info,
+                             Reader& reader, bool isCondition) {
   const AceKind kind = isCondition ? AceKind::Condition : AceKind::Action;
   const int n = SDK->Entries(kind).ParameterCount(id, info);
   // Only the words the call reads are written: zeroing the whole array on every call costs more
@@ -215,6 +227,13 @@ Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBa
   return comparison ? static_cast<Host::HostWord>(static_cast<int32_t>(result)) : (result & 0xFF);
 }
 
+}  // namespace
+
+Host::HostWord ActionOrCondition(const MemberCall& function, int id, ExtensionBase* ext, const ACEInfo& info,
+                                 ACEParamReader& reader, bool isCondition) {
+  return DecodeAndCall(function, id, ext, info, reader, isCondition);
+}
+
 }  // namespace Kestrune
 
 namespace Tavi {
@@ -251,15 +270,28 @@ Host::HostWord NeutralExpressionResult(Host::RUNDATA* rdPtr) {
   }
 }
 
+// The linked member of an entry whose call carries no parameters at all (no record parameter,
+// no automatic count, a member taking none): such a call has nothing to decode, so it needs no
+// reader, whose construction also asks nothing of the host then. Null otherwise.
+const MemberCall* ParameterlessCall(const AceEntries& entries, int id, const ACEInfo* info) {
+  const MemberCall* function = entries.Function(id);
+  if (!function || !info || info->numOfParams != 0 || function->parameterCount() != 0) return nullptr;
+  return entries.ParameterCount(id, *info) == 0 ? function : nullptr;
+}
+
 short RunAction(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
   ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->actions.Info(id);
-  ConditionOrActionManager_Windows reader(false, rdPtr, info, first, second);
+  if (const MemberCall* call = ParameterlessCall(SDK->actions, id, info)) {
+    (*call)(ext, nullptr);
+    return 0;
+  }
   const MemberCall* function = SDK->actions.Function(id);
+  ConditionOrActionManager_Windows reader(false, rdPtr, info, first, second);
   // Without a record the parameters cannot be decoded: the call is treated as unlinked.
   if (function && info)
-    ActionOrCondition(*function, id, ext, *info, reader, false);
+    DecodeAndCall(*function, id, ext, *info, reader, false);
   else
     ext->UnlinkedAction(id);
   return 0;
@@ -269,9 +301,10 @@ Host::HostWord RunCondition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::Ho
   ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->conditions.Info(id);
-  ConditionOrActionManager_Windows reader(true, rdPtr, info, first, second);
+  if (const MemberCall* call = ParameterlessCall(SDK->conditions, id, info)) return (*call)(ext, nullptr) & 0xFF;
   const MemberCall* function = SDK->conditions.Function(id);
-  if (function && info) return ActionOrCondition(*function, id, ext, *info, reader, true);
+  ConditionOrActionManager_Windows reader(true, rdPtr, info, first, second);
+  if (function && info) return DecodeAndCall(*function, id, ext, *info, reader, true);
   if (id < 0 || static_cast<size_t>(id) >= SDK->conditions.functions.size())
     ErrorBox(u"Condition linking error",
              u"Missing condition ID %d in extension %s. This ID was not linked in Extension ctor with LinkCondition().",

@@ -47,7 +47,8 @@ class ConditionOrActionManager_Windows final : public ACEParamReader {
  private:
   void TakeFirstTwo(const ACEInfo& info, int count);
   Host::HostWord Next(int kind);
-  Host::HostWord Pick(int index) const;
+  int32_t ReadInteger(int type);
+  Host::HostWord Pick(int index) const { return index == 0 ? first : second; }
   int16_t GetOIListIndexFromObjectParam(int index) const;
 };
 

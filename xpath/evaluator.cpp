@@ -383,6 +383,9 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
     case Axis::Descendant:
       if (from.attribute) break;
       for (const TiXmlNode* next = FirstChildOnAxes(node); next; next = NextInSubtree(next, node)) {
+        // A big document's walk waits on each node's memory in turn; asking for the next
+        // sibling now lets its load overlap the visit of this node's children.
+        PrefetchForReading(next->NextSibling());
         if (!offer({next, nullptr})) break;
         if (visited >= 0x10000 && !SpendNow(visited)) return false;
       }
@@ -421,6 +424,7 @@ bool Evaluator::CollectAxis(NodeRef from, Axis axis, const NodeTest& test, size_
       const TiXmlNode* next = from.attribute ? NextInSubtree(node, nullptr, true) : NextInSubtree(node, nullptr, false);
       if (!node->Parent() && !from.attribute) next = nullptr;  // nothing follows the root
       for (; next; next = NextInSubtree(next, nullptr)) {
+        PrefetchForReading(next->NextSibling());  // as in the descendant walk
         if (!offer({next, nullptr})) break;
         if (visited >= 0x10000 && !SpendNow(visited)) return false;
       }

@@ -51,6 +51,16 @@ NodeRef ParentOf(NodeRef node);
 // The topmost ancestor of the node (the document for a node of a document's tree).
 const TiXmlNode* TopOf(const TiXmlNode* node);
 
+// A hint that `node` is about to be read: the load starts without waiting for it. Never faults,
+// also on null.
+inline void PrefetchForReading(const TiXmlNode* node) {
+#if defined(__GNUC__)
+  __builtin_prefetch(node);
+#else
+  (void)node;
+#endif
+}
+
 // The node after `node` in document order within the subtree of `top` (attributes aside), or
 // null when the subtree ends. With `enter` false, the children of `node` are skipped.
 inline const TiXmlNode* NextInSubtree(const TiXmlNode* node, const TiXmlNode* top, bool enter = true) {

@@ -16,12 +16,12 @@
 
 #include "xpath/xpath.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Quillet::XPath {
@@ -41,20 +41,31 @@ class QueryCache {
   const Query& Find(std::string_view text);
 
   // What the cache holds now: the queries, and the bytes of their texts.
-  size_t Count() const { return index_.size(); }
+  size_t Count() const { return count_; }
   size_t TextBytes() const { return textBytes_; }
 
  private:
   struct Entry {
-    std::string text;  // the key's bytes; index_ views them
+    std::string text;
+    size_t hash = 0;  // of `text`
     Query query;
     uint64_t lastUse = 0;
   };
-  const Query& Keep(std::string_view text);
+  // The index: open addressing with linear probing in a fixed table twice the entries' number,
+  // so a probe is short, a lookup needs no division and indexing never allocates. A slot holds
+  // an entry or null.
+  static constexpr size_t kSlots = 2 * kMostQueries;
+  static_assert((kSlots & (kSlots - 1)) == 0, "the slot number is a power of two");
+  Entry* Lookup(std::string_view text, size_t hash) const;
+  void Index(Entry* entry);
+  void Unindex(const Entry* entry);
+  const Query& Keep(std::string_view text, size_t hash);
 
-  // Reserved once at kMostQueries and never grown, so the texts the index views never move.
+  // Reserved once at kMostQueries and never grown, so the entries the index points at never
+  // move.
   std::vector<Entry> entries_;
-  std::unordered_map<std::string_view, Entry*> index_;
+  std::array<Entry*, kSlots> slots_{};
+  size_t count_ = 0;
   uint64_t clock_ = 0;
   size_t textBytes_ = 0;
   std::optional<Query> passing_;  // a query compiled for one use only

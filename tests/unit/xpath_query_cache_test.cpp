@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,37 @@ TEST(XPathQueryCache, TheLeastRecentlyUsedTextGivesWay) {
   EXPECT_NE(&cache.Find(ItemText(1)), second);
   EXPECT_TRUE(cache.Find(ItemText(1)).ok());
   EXPECT_EQ(cache.Count(), QueryCache::kMostQueries);
+}
+
+// Many texts in a scrambled order, against a plain model of what a cache of kMostQueries texts,
+// least recently used out, holds: a text the model keeps comes back as the same compiled query,
+// and the count follows the model. Texts leaving and entering the index in every order catch an
+// entry lost from, or left behind in, the index.
+TEST(XPathQueryCache, AgreesWithAPlainModelOfTheRecentTexts) {
+  QueryCache cache;
+  struct Kept {
+    std::string text;
+    const Query* query;
+    size_t lastUse;
+  };
+  std::vector<Kept> model;
+  uint32_t random = 12345;
+  for (size_t use = 1; use <= 20000; ++use) {
+    random = random * 1103515245u + 12345u;
+    const std::string text = ItemText((random >> 16) % 150);
+    const Query* query = &cache.Find(text);
+    auto kept = std::find_if(model.begin(), model.end(), [&](const Kept& k) { return k.text == text; });
+    if (kept != model.end()) {
+      ASSERT_EQ(query, kept->query) << "use " << use << ": " << text << " was kept";
+      kept->lastUse = use;
+    } else {
+      if (model.size() == QueryCache::kMostQueries)
+        model.erase(std::min_element(model.begin(), model.end(),
+                                     [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; }));
+      model.push_back({text, query, use});
+    }
+    ASSERT_EQ(cache.Count(), model.size()) << "use " << use;
+  }
 }
 
 TEST(XPathQueryCache, ATextLongerThanTheLongestKeptIsCompiledForItsUseOnly) {

@@ -2,7 +2,10 @@
 // run, each expression compiled once and evaluated per iteration by both; and a selection
 // followed by a walk over its nodes against a hand-written TinyXML loop that finds the same nodes.
 // Read the results as ratios: Ours/X time over Libxml2/X time (goal 1.0 or better), and
-// OursSelectAndWalk over HandWrittenLoop (goal 1.5 or better).
+// OursSelectAndWalk and ObjectSelectAndForEach (the same through the object's "Select Nodes
+// matching" and "For Each Selected Node", an event per match) over HandWrittenLoop (goal 1.5 or
+// better). On a shared machine, run with --benchmark_enable_random_interleaving=true and
+// repetitions, so that both sides of a ratio meet the same load.
 //
 // And the object's query cache on a small game-state document, as a game's conditions use it
 // every frame: "Expression Is True?" with texts it has seen (a few dozen in turn) against the
@@ -140,7 +143,24 @@ void HandWrittenLoop(benchmark::State& state) {
   }
 }
 
+// The same through the object as a game's events run it: "Select Nodes matching", then "For Each
+// Selected Node", whose event for each match reads the node at the cursor.
+void ObjectSelectAndForEach(benchmark::State& state) {
+  static QuilletTest::FakeHost* host = new QuilletTest::FakeHost(SaveDocumentText());
+  Extension& x = host->object();
+  size_t sum = 0;
+  host->onEvent = [&](int) { sum += Touch(x.currentNode); };
+  for (auto _ : state) {
+    x.SelectNodes(u"//quest[@state='done']");
+    x.ForEachSelectedNode();
+  }
+  host->onEvent = nullptr;
+  benchmark::DoNotOptimize(sum);
+  if (x.GetErrorID() != 0 || sum == 0) state.SkipWithError("the walk failed");
+}
+
 BENCHMARK(OursSelectAndWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ObjectSelectAndForEach)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HandWrittenLoop)->Unit(benchmark::kMicrosecond);
 
 // A game's state: 24 items, a hero and a few flags; about 80 nodes.

@@ -28,12 +28,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <string>
 #include <unordered_map>
 
 struct SelectionWalk {
   std::vector<TiXmlNode*> nodes;  // null once freed
+  // Where each node not yet freed stands in `nodes`: built at the first removal during the walk,
+  // since most walks remove nothing. Without the memory for it, removals search `nodes`.
   std::unordered_map<const TiXmlNode*, size_t> where;
+  bool indexed = false;
   size_t index = 0;  // of the node being visited
   SelectionWalk* outer = nullptr;
 };
@@ -133,8 +137,6 @@ void Extension::ForEachSelectedNode() {
   if (selectionGeneration != orderCache.Generation() || selection.empty()) return;
   SelectionWalk walk;
   walk.nodes = selection;
-  walk.where.reserve(walk.nodes.size());
-  for (size_t i = 0; i < walk.nodes.size(); ++i) walk.where.emplace(walk.nodes[i], i);
   const Quillet::WalkChainLink<SelectionWalk> registration(activeSelectionWalk, walk);
   for (size_t i = 0; i < walk.nodes.size(); ++i) {
     if (!walk.nodes[i]) continue;
@@ -147,8 +149,23 @@ void Extension::ForEachSelectedNode() {
 void Extension::BeforeSelectedNodesFreed(TiXmlNode* node, bool withNode) {
   if (!node) return;
   for (SelectionWalk* walk = activeSelectionWalk; walk; walk = walk->outer) {
-    if (walk->where.empty()) continue;
+    if (!walk->indexed) {
+      try {
+        walk->where.reserve(walk->nodes.size());
+        for (size_t i = 0; i < walk->nodes.size(); ++i)
+          if (walk->nodes[i]) walk->where.emplace(walk->nodes[i], i);
+        walk->indexed = true;
+      } catch (const std::bad_alloc&) {
+        walk->where.clear();  // the nodes are about to be freed whatever happens: search instead
+      }
+    }
+    if (walk->indexed && walk->where.empty()) continue;
     auto forget = [walk](const TiXmlNode* gone) {
+      if (!walk->indexed) {
+        for (TiXmlNode*& selected : walk->nodes)
+          if (selected == gone) selected = nullptr;
+        return;
+      }
       const auto found = walk->where.find(gone);
       if (found == walk->where.end()) return;
       walk->nodes[found->second] = nullptr;
@@ -156,7 +173,7 @@ void Extension::BeforeSelectedNodesFreed(TiXmlNode* node, bool withNode) {
     };
     if (withNode) forget(node);
     // Every node below, whatever its kind, in a loop.
-    for (const TiXmlNode* next = node->FirstChild(); next && !walk->where.empty();) {
+    for (const TiXmlNode* next = node->FirstChild(); next && !(walk->indexed && walk->where.empty());) {
       forget(next);
       if (next->FirstChild()) {
         next = next->FirstChild();

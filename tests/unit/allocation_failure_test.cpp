@@ -15,6 +15,7 @@
 #include "support/stored_block_edits.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -335,6 +336,35 @@ TEST_F(AllocationFailureTest, EditTimeExportsAnswerTheirEmptyResultWithoutABoxWh
     }
     EXPECT_GT(stoppedAtBoundary, 0) << c.routine << ": no failure reached the boundary";
   }
+}
+
+// "For Each Selected Node" learns of the nodes an event deletes through an index it builds at the
+// first deletion. Whichever allocation fails from there on, the walk never visits a freed node
+// (AddressSanitizer would see it) and skips the deleted one exactly when it is gone.
+TEST_F(AllocationFailureTest, AWalkSkipsTheNodesAnEventDeletesWhenItsIndexFindsNoMemory) {
+  long runsWithAFailure = 0;
+  for (long failAt = 1; failAt <= 4; ++failAt) {
+    FakeHost host("<list><a/><b/><c/><d/></list>");
+    Extension& x = host.object();
+    x.SelectNodes(u"/list/*");
+    ASSERT_EQ(x.XPathSelectionSize(), 4);
+    TiXmlNode* c = x.document->FirstChildElement("list")->FirstChildElement("c");
+    std::string visited;
+    bool deleted = false;
+    host.onEvent = [&](int) {
+      visited += x.currentNode->Value();
+      if (visited != "a") return;
+      x.currentNode = c;
+      injector = Injector{true, failAt, 0, false};
+      x.DeleteNode();
+      injector.armed = false;
+      runsWithAFailure += injector.failed;
+      deleted = !x.document->FirstChildElement("list")->FirstChildElement("c");
+    };
+    x.ForEachSelectedNode();
+    EXPECT_EQ(visited, deleted ? "abd" : "abcd") << "failing allocation " << failAt;
+  }
+  EXPECT_GT(runsWithAFailure, 0);
 }
 
 // The checker's thread hands its outcome over by copying three texts; nothing above that thread

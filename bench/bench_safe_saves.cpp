@@ -24,10 +24,6 @@ namespace {
 
 using QuilletTest::FakeHost;
 
-const std::string& DocumentText() {
-  return QuilletBench::SaveGameDocument();
-}
-
 std::string Scratch(const char* name) {
   static const std::filesystem::path folder = [] {
     std::filesystem::path path = std::filesystem::current_path() / "quillet-bench-safe-saves";

@@ -17,13 +17,18 @@ FakeHost& Host() {
   return host;
 }
 
-// Action 7 "Stop Parsing": no parameters, sets a flag.
-void BM_ActionThroughRoutine(benchmark::State& state) {
+// Action `id` through its routine, as the host calls it, with 0 as the call's two values.
+void ActionThroughRoutine(benchmark::State& state, int id) {
   FakeHost& host = Host();
   auto* rd = host.rundata();
-  rd->rHo.eventNumber = 7;
-  auto routine = Kestrune::SDK->actions.routines[7];
+  rd->rHo.eventNumber = static_cast<int16_t>(id);
+  auto routine = Kestrune::SDK->actions.routines[static_cast<size_t>(id)];
   for (auto _ : state) benchmark::DoNotOptimize(routine(rd, 0, 0));
+}
+
+// Action 7 "Stop Parsing": no parameters, sets a flag.
+void BM_ActionThroughRoutine(benchmark::State& state) {
+  ActionThroughRoutine(state, 7);
 }
 void BM_ActionDirect(benchmark::State& state) {
   Extension* ext = Host().extension();
@@ -36,11 +41,7 @@ void BM_ActionDirect(benchmark::State& state) {
 // Action 33 "Set Keep Whitespace": one integer parameter, which comes in the call's first value,
 // so the call goes through the parameter decoding.
 void BM_ActionWithIntegerThroughRoutine(benchmark::State& state) {
-  FakeHost& host = Host();
-  auto* rd = host.rundata();
-  rd->rHo.eventNumber = 33;
-  auto routine = Kestrune::SDK->actions.routines[33];
-  for (auto _ : state) benchmark::DoNotOptimize(routine(rd, 0, 0));
+  ActionThroughRoutine(state, 33);
 }
 void BM_ActionWithIntegerDirect(benchmark::State& state) {
   Extension* ext = Host().extension();

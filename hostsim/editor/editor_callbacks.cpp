@@ -24,14 +24,14 @@ using EditorShared::ReadLibraryText;
 
 }  // namespace
 
-int KESTRUNE_HOSTCALL EditorPlay::EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
+int HOSTSIM_STDCALL EditorPlay::EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
   try {
     return ActiveEditor() ? ActiveEditor()->Enumerated(identifier, kind, lp1, lp2, false) : 0;
   } catch (...) {
     return 0;  // nothing is thrown back through the library
   }
 }
-int KESTRUNE_HOSTCALL EditorPlay::UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
+int HOSTSIM_STDCALL EditorPlay::UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2) {
   try {
     return ActiveEditor() ? ActiveEditor()->Enumerated(identifier, kind, lp1, lp2, true) : 0;
   } catch (...) {
@@ -68,7 +68,7 @@ int EditorPlay::Enumerated(uint16_t* identifier, int kind, HostWord lp1, HostWor
   return answer;
 }
 
-int KESTRUNE_HOSTCALL EditorPlay::EditImage(void* editData, void* request, void* window) {
+int HOSTSIM_STDCALL EditorPlay::EditImage(void* editData, void* request, void* window) {
   try {
     return ActiveEditor() ? ActiveEditor()->AnswerImageEditor(editData, request, window) : 0;
   } catch (...) {
@@ -104,7 +104,7 @@ int EditorPlay::AnswerImageEditor(void* editData, void* request, void* window) {
   return answer;
 }
 
-int KESTRUNE_HOSTCALL EditorPlay::EditImageList(void* editData, void* request, void* window) {
+int HOSTSIM_STDCALL EditorPlay::EditImageList(void* editData, void* request, void* window) {
   try {
     return ActiveEditor() ? ActiveEditor()->AnswerImageListEditor(editData, request, window) : 0;
   } catch (...) {

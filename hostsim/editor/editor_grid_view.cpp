@@ -91,7 +91,7 @@ void EditorPlay::ReadEntry(GridEntry& entry) {
   } else {
     entry.hasValue = true;
     entry.value = shown.text;
-    const uint32_t code = value->routines->classCode(value);
+    const uint32_t code = ClassCodeOfValue(value);
     if (IsComboTypeCode(entry.typeCode) && code == Host::kClassUInt) {
       const uint32_t index = reinterpret_cast<const Host::PropUIntLayout*>(value)->value;
       if (index < entry.items.size()) entry.value += " " + Quote(entry.items[index]);

@@ -39,10 +39,10 @@ class EditorPlay : public EditorRequests {
   void UnknownRequest(int number) override;
 
  private:
-  static int KESTRUNE_HOSTCALL EditImage(void* editData, void* request, void* window);
-  static int KESTRUNE_HOSTCALL EditImageList(void* editData, void* request, void* window);
-  static int KESTRUNE_HOSTCALL EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
-  static int KESTRUNE_HOSTCALL UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
+  static int HOSTSIM_STDCALL EditImage(void* editData, void* request, void* window);
+  static int HOSTSIM_STDCALL EditImageList(void* editData, void* request, void* window);
+  static int HOSTSIM_STDCALL EnumRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
+  static int HOSTSIM_STDCALL UndoRoutine(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2);
   int Enumerated(uint16_t* identifier, int kind, HostWord lp1, HostWord lp2, bool undo);
   bool AnswerRequest(int number, void* editData, HostWord a, HostWord b, HostWord c, HostWord& answer);
   int AnswerImageEditor(void* editData, void* request, void* window);

@@ -3,12 +3,15 @@
 // host's classes do: `destroy` leaves them alone).
 #include "hostsim/editor/host_value_objects.h"
 
+#include "hostsim/runtime/host_export_types.h"
 #include "hostsim/script/output_format.h"
 #include "hostsim/script/text_encoding.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace HostSim {
 
@@ -16,13 +19,38 @@ namespace Host = Kestrune::Host;
 
 namespace {
 
+// The library's description of a value object's routine table (host/prop_value.h) is the one
+// the host's compiler lays out: slot by slot the host's member types, one code address each.
+template <typename Declared, typename Host>
+constexpr bool kSameSlot = std::is_same<Declared, Host>::value;
+using Slots = Host::PropValueRoutines;
+static_assert(kSameSlot<decltype(Slots::destroy), HostTypes::ValueDestroy> &&
+                  offsetof(Slots, destroy) == HostTypes::SlotDestroy * sizeof(void*),
+              "slot 0 destroys, with a flag");
+static_assert(kSameSlot<decltype(Slots::release), HostTypes::ValueRelease> &&
+                  offsetof(Slots, release) == HostTypes::SlotRelease * sizeof(void*),
+              "slot 1 releases");
+static_assert(kSameSlot<decltype(Slots::clone), HostTypes::ValueClone> &&
+                  offsetof(Slots, clone) == HostTypes::SlotClone * sizeof(void*),
+              "slot 2 clones");
+static_assert(kSameSlot<decltype(Slots::equals), HostTypes::ValueEquals> &&
+                  offsetof(Slots, equals) == HostTypes::SlotEquals * sizeof(void*),
+              "slot 3 compares");
+static_assert(kSameSlot<decltype(Slots::classCode), HostTypes::ValueClassCode> &&
+                  offsetof(Slots, classCode) == HostTypes::SlotClassCode * sizeof(void*),
+              "slot 4 answers the class code");
+static_assert(kSameSlot<decltype(Slots::writeTo), HostTypes::ValueWriteTo> &&
+                  offsetof(Slots, writeTo) == HostTypes::SlotWriteTo * sizeof(void*) &&
+                  sizeof(Slots) == HostTypes::SlotCount * sizeof(void*),
+              "slot 5 writes the flat bytes, and is the last");
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
 
 // One routine table per class; the code slot tells the classes apart, so the shared routines
 // switch on it.
 uint32_t CodeOf(const PropValue* self) {
-  return self->routines->classCode(self);
+  return ClassCodeOfValue(self);
 }
 
 template <typename Layout>
@@ -72,11 +100,11 @@ void DeleteObject(PropValue* self) {
   }
 }
 
-PropValue* KESTRUNE_THISCALL Destroy(PropValue* self, uint32_t flags) {
+PropValue* HOSTSIM_THISCALL Destroy(PropValue* self, uint32_t flags) {
   if (flags & 1) DeleteObject(self);
   return self;
 }
-void KESTRUNE_THISCALL Release(PropValue* self) {
+void HOSTSIM_THISCALL Release(PropValue* self) {
   FreeOwned(self);
   DeleteObject(self);
 }
@@ -123,18 +151,18 @@ std::vector<uint8_t> FlatBytes(const PropValue* self) {
   return out;
 }
 
-PropValue* KESTRUNE_THISCALL Clone(const PropValue* self);
-int KESTRUNE_THISCALL Equals(const PropValue* self, const PropValue* other) {
+PropValue* HOSTSIM_THISCALL Clone(const PropValue* self);
+int HOSTSIM_THISCALL Equals(const PropValue* self, const PropValue* other) {
   return other && CodeOf(self) == CodeOf(other) && FlatBytes(self) == FlatBytes(other) ? 1 : 0;
 }
-uint32_t KESTRUNE_THISCALL WriteTo(const PropValue* self, void* buffer) {
+uint32_t HOSTSIM_THISCALL WriteTo(const PropValue* self, void* buffer) {
   const std::vector<uint8_t> bytes = FlatBytes(self);
   if (buffer && !bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   return static_cast<uint32_t>(bytes.size());
 }
 
 #define HOSTSIM_VALUE_CLASS(name, code)                     \
-  uint32_t KESTRUNE_THISCALL name##Code(const PropValue*) { \
+  uint32_t HOSTSIM_THISCALL name##Code(const PropValue*) { \
     return code;                                            \
   }                                                         \
   const Host::PropValueRoutines name##Table{Destroy, Release, Clone, Equals, name##Code, WriteTo};
@@ -163,7 +191,7 @@ PropValue* MakeWide(const Host::PropValueRoutines* table, const void* bytes) {
   return reinterpret_cast<PropValue*>(object);
 }
 
-PropValue* KESTRUNE_THISCALL Clone(const PropValue* self) {
+PropValue* HOSTSIM_THISCALL Clone(const PropValue* self) {
   switch (CodeOf(self)) {
     case Host::kClassWStr: {
       const char16_t* text = reinterpret_cast<const Host::PropWStrLayout*>(self)->text;
@@ -260,8 +288,17 @@ PropValue* MakeBufferValue(const std::vector<uint8_t>& bytes) {
   return reinterpret_cast<PropValue*>(object);
 }
 
+// The library's objects are called as the host's compiler calls them: slot by number in the
+// table the object's first word points to, `this` in ECX on the 32-bit host.
 void ReleaseValue(PropValue* value) {
-  if (value && value->routines && value->routines->release) value->routines->release(value);
+  if (!value || !value->routines) return;
+  const auto release = HostTypes::ValueSlotOf<HostTypes::ValueRelease>(value, HostTypes::SlotRelease);
+  if (release) CallLibrary("value object's release slot", release, value);
+}
+
+uint32_t ClassCodeOfValue(const PropValue* value) {
+  const auto classCode = HostTypes::ValueSlotOf<HostTypes::ValueClassCode>(value, HostTypes::SlotClassCode);
+  return CallLibrary("value object's class-code slot", classCode, value);
 }
 
 std::string ClassCodeText(uint32_t code) {
@@ -277,7 +314,7 @@ ShownValue ShowValue(const PropValue* value) {
     shown.text = "a value object without a routine table";
     return shown;
   }
-  const uint32_t code = value->routines->classCode(value);
+  const uint32_t code = ClassCodeOfValue(value);
   switch (code) {
     case Host::kClassSInt:
       shown.text = std::to_string(reinterpret_cast<const Host::PropSIntLayout*>(value)->value);

@@ -27,6 +27,8 @@ PropValue* MakeBufferValue(const std::vector<uint8_t>& bytes);  // "DATA"
 
 // Releases a value object through its own table (host objects and library objects alike).
 void ReleaseValue(PropValue* value);
+// The class code that a value object's own table answers.
+uint32_t ClassCodeOfValue(const PropValue* value);
 
 // A value object of the library as the grid shows it: "INT " and "DWRD" in decimal, "FLOT" in
 // the shortest form, "SIZE" as "W x H", "STRW" in double quotes with the script's escapes,

@@ -1,6 +1,7 @@
 #include "hostsim/imaging/surface_routines.h"
 
 #include "hostsim/imaging/image_filter.h"
+#include "hostsim/runtime/host_call.h"
 
 #include <cstring>
 #include <new>
@@ -32,26 +33,26 @@ Prototype prototype{32, 1, 3};
 HostSurface* EditorWindowSurface(void* window, int) {
   return window && window == editorFrame.window ? editorFrame.frame : nullptr;
 }
-int KESTRUNE_THISCALL IsValid(const HostSurface* self) {
+int HOSTSIM_THISCALL IsValid(const HostSurface* self) {
   const PixelSurface* p = PixelsOf(self);
   return p && p->IsValid() ? 1 : 0;
 }
-int KESTRUNE_THISCALL Width(const HostSurface* self) {
+int HOSTSIM_THISCALL Width(const HostSurface* self) {
   const PixelSurface* p = PixelsOf(self);
   return p ? p->Width() : 0;
 }
-int KESTRUNE_THISCALL Height(const HostSurface* self) {
+int HOSTSIM_THISCALL Height(const HostSurface* self) {
   const PixelSurface* p = PixelsOf(self);
   return p ? p->Height() : 0;
 }
-int KESTRUNE_THISCALL HasAlpha(const HostSurface* self) {
+int HOSTSIM_THISCALL HasAlpha(const HostSurface* self) {
   const PixelSurface* p = PixelsOf(self);
   return p && p->HasAlpha() ? 1 : 0;
 }
-void KESTRUNE_THISCALL DeleteContents(HostSurface* self) {
+void HOSTSIM_THISCALL DeleteContents(HostSurface* self) {
   if (PixelSurface* p = PixelsOf(self)) p->Clear();
 }
-void KESTRUNE_THISCALL Clone(HostSurface* self, const HostSurface* source, int w, int h) {
+void HOSTSIM_THISCALL Clone(HostSurface* self, const HostSurface* source, int w, int h) {
   PixelSurface* p = PixelsOf(self);
   const PixelSurface* s = PixelsOf(source);
   if (!p || !s) return;
@@ -61,26 +62,26 @@ void KESTRUNE_THISCALL Clone(HostSurface* self, const HostSurface* source, int w
     p->Clear();
   }
 }
-void KESTRUNE_THISCALL SetTransparentColour(HostSurface* self, uint32_t colour) {
+void HOSTSIM_THISCALL SetTransparentColour(HostSurface* self, uint32_t colour) {
   if (PixelSurface* p = PixelsOf(self)) p->SetTransparentColour(colour);
 }
-int KESTRUNE_THISCALL Blit(const HostSurface* self, HostSurface* target, int x, int y, uint32_t flags) {
+int HOSTSIM_THISCALL Blit(const HostSurface* self, HostSurface* target, int x, int y, uint32_t flags) {
   PixelSurface* p = PixelsOf(self);
   PixelSurface* t = PixelsOf(target);
   if (!p || !t) return 0;
   return p->BlitOnto(*t, x, y, (flags & Kestrune::Host::kBlitKeepAlpha) != 0) ? 1 : 0;
 }
-uint8_t* KESTRUNE_THISCALL LockAlpha(HostSurface* self, int* pitch) {
+uint8_t* HOSTSIM_THISCALL LockAlpha(HostSurface* self, int* pitch) {
   PixelSurface* p = PixelsOf(self);
   uint8_t* plane = p ? p->AlphaPlane() : nullptr;
   if (pitch) *pitch = plane ? p->Width() : 0;
   return plane;
 }
-void KESTRUNE_THISCALL UnlockAlpha(HostSurface*) {}
-void KESTRUNE_THISCALL Fill(HostSurface* self, int x, int y, int w, int h, uint32_t colour) {
+void HOSTSIM_THISCALL UnlockAlpha(HostSurface*) {}
+void HOSTSIM_THISCALL Fill(HostSurface* self, int x, int y, int w, int h, uint32_t colour) {
   if (PixelSurface* p = PixelsOf(self)) p->Fill(x, y, w, h, colour);
 }
-int KESTRUNE_THISCALL DrawText(HostSurface* self, const char16_t* text, int length, const int32_t* rect, uint32_t,
+int HOSTSIM_THISCALL DrawText(HostSurface* self, const char16_t* text, int length, const int32_t* rect, uint32_t,
                                uint32_t colour, void*, int, int, int, int, int, int, int) {
   PixelSurface* p = PixelsOf(self);
   if (!p || !text || !rect || length < 0) return 0;
@@ -93,17 +94,17 @@ int GetPrototype(SurfacePrototype** out, int depth, int type, int driver) {
   *out = reinterpret_cast<SurfacePrototype*>(&prototype);
   return 1;
 }
-void KESTRUNE_THISCALL Construct(HostSurface* self) {
+void HOSTSIM_THISCALL Construct(HostSurface* self) {
   if (!self) return;
   std::memset(self->hostBytes, 0, sizeof self->hostBytes);
   StorePixels(self, new (std::nothrow) PixelSurface);
 }
-void KESTRUNE_THISCALL Destruct(HostSurface* self) {
+void HOSTSIM_THISCALL Destruct(HostSurface* self) {
   if (!self) return;
   delete PixelsOf(self);
   StorePixels(self, nullptr);
 }
-void KESTRUNE_THISCALL Create(HostSurface* self, int w, int h, SurfacePrototype*) {
+void HOSTSIM_THISCALL Create(HostSurface* self, int w, int h, SurfacePrototype*) {
   PixelSurface* p = PixelsOf(self);
   if (!p) return;
   try {
@@ -112,7 +113,7 @@ void KESTRUNE_THISCALL Create(HostSurface* self, int w, int h, SurfacePrototype*
     p->Clear();
   }
 }
-void KESTRUNE_THISCALL CreateAlpha(HostSurface* self) {
+void HOSTSIM_THISCALL CreateAlpha(HostSurface* self) {
   PixelSurface* p = PixelsOf(self);
   if (!p) return;
   try {
@@ -121,7 +122,7 @@ void KESTRUNE_THISCALL CreateAlpha(HostSurface* self) {
     // Out of memory: the surface stays without an alpha plane, which the library asks about.
   }
 }
-int KESTRUNE_THISCALL LastError(const HostSurface* self) {
+int HOSTSIM_THISCALL LastError(const HostSurface* self) {
   const PixelSurface* p = PixelsOf(self);
   return p ? p->LastError() : SurfaceErrorEmpty;
 }

@@ -1,7 +1,8 @@
-// The exports of the extension library that the simulated host calls, with the exact types of
-// exports/exports.h (including the calling convention of 32-bit Windows).
+// The exports of the extension library that the simulated host calls, held with the host's own
+// pointer types (host_export_types.h) and called the way the host calls them (host_call.h).
 #pragma once
 
+#include "hostsim/runtime/host_export_types.h"
 #include "hostsim/runtime/library_loader.h"
 
 #include "exports/exports.h"
@@ -11,43 +12,43 @@
 namespace HostSim {
 
 struct ExtensionApi {
-  decltype(&::Initialize) initialize = nullptr;
-  decltype(&::Free) free = nullptr;
-  decltype(&::GetRunObjectInfos) getRunObjectInfos = nullptr;
-  decltype(&::GetRunObjectDataSize) getRunObjectDataSize = nullptr;
-  decltype(&::CreateRunObject) createRunObject = nullptr;
-  decltype(&::DestroyRunObject) destroyRunObject = nullptr;
-  decltype(&::HandleRunObject) handleRunObject = nullptr;
-  decltype(&::GetActionMenu) getActionMenu = nullptr;
-  decltype(&::GetConditionMenu) getConditionMenu = nullptr;
-  decltype(&::GetActionCodeFromMenu) getActionCodeFromMenu = nullptr;
-  decltype(&::GetConditionCodeFromMenu) getConditionCodeFromMenu = nullptr;
-  decltype(&::GetActionInfos) getActionInfos = nullptr;
-  decltype(&::GetConditionInfos) getConditionInfos = nullptr;
-  decltype(&::GetExpressionInfos) getExpressionInfos = nullptr;
-  decltype(&::GetExpressionString) getExpressionString = nullptr;
-  decltype(&::CreateObject) createObject = nullptr;
+  HostRoutine<HostTypes::Initialize> initialize;
+  HostRoutine<HostTypes::Free> free;
+  HostRoutine<HostTypes::GetRunObjectInfos> getRunObjectInfos;
+  HostRoutine<HostTypes::GetRunObjectDataSize> getRunObjectDataSize;
+  HostRoutine<HostTypes::CreateRunObject> createRunObject;
+  HostRoutine<HostTypes::DestroyRunObject> destroyRunObject;
+  HostRoutine<HostTypes::HandleRunObject> handleRunObject;
+  HostRoutine<HostTypes::GetMenu> getActionMenu;
+  HostRoutine<HostTypes::GetMenu> getConditionMenu;
+  HostRoutine<HostTypes::GetCodeFromMenu> getActionCodeFromMenu;
+  HostRoutine<HostTypes::GetCodeFromMenu> getConditionCodeFromMenu;
+  HostRoutine<HostTypes::GetEntryInfos> getActionInfos;
+  HostRoutine<HostTypes::GetEntryInfos> getConditionInfos;
+  HostRoutine<HostTypes::GetEntryInfos> getExpressionInfos;
+  HostRoutine<HostTypes::GetEntryString> getExpressionString;
+  HostRoutine<HostTypes::CreateObject> createObject;
   // Optional: without it, message boxes, log lines and the end of the process go wherever the
-  // library sends them by itself.
-  decltype(&::Kestrune_InstallSink) installSink = nullptr;
+  // library sends them by itself. The simulator's own hook, a plain call.
+  HostRoutine<decltype(&::Kestrune_InstallSink)> installSink;
   // Optional: the editor's drawing of the object (the `icon` and `display` statements).
-  decltype(&::EditorDisplay) editorDisplay = nullptr;
-  decltype(&::MakeIconEx) makeIconEx = nullptr;
+  HostRoutine<HostTypes::EditorDisplay> editorDisplay;
+  HostRoutine<HostTypes::MakeIconEx> makeIconEx;
   // Optional: the editor's exports. A library without them still runs scripts that do not use
   // the editor statements needing them.
-  decltype(&::UpdateEditStructure) updateEditStructure = nullptr;
-  decltype(&::GetProperties) getProperties = nullptr;
-  decltype(&::ReleaseProperties) releaseProperties = nullptr;
-  decltype(&::GetPropCreateParam) getPropCreateParam = nullptr;
-  decltype(&::ReleasePropCreateParam) releasePropCreateParam = nullptr;
-  decltype(&::GetPropValue) getPropValue = nullptr;
-  decltype(&::SetPropValue) setPropValue = nullptr;
-  decltype(&::GetPropCheck) getPropCheck = nullptr;
-  decltype(&::SetPropCheck) setPropCheck = nullptr;
-  decltype(&::IsPropEnabled) isPropEnabled = nullptr;
-  decltype(&::EditProp) editProp = nullptr;
-  decltype(&::DuplicateObject) duplicateObject = nullptr;
-  decltype(&::EnumElts) enumElts = nullptr;
+  HostRoutine<HostTypes::UpdateEditStructure> updateEditStructure;
+  HostRoutine<HostTypes::GetProperties> getProperties;
+  HostRoutine<HostTypes::ReleaseProperties> releaseProperties;
+  HostRoutine<HostTypes::GetPropCreateParam> getPropCreateParam;
+  HostRoutine<HostTypes::ReleasePropCreateParam> releasePropCreateParam;
+  HostRoutine<HostTypes::GetPropValue> getPropValue;
+  HostRoutine<HostTypes::SetPropValue> setPropValue;
+  HostRoutine<HostTypes::GetPropCheck> getPropCheck;
+  HostRoutine<HostTypes::SetPropCheck> setPropCheck;
+  HostRoutine<HostTypes::IsPropEnabled> isPropEnabled;
+  HostRoutine<HostTypes::EditProp> editProp;
+  HostRoutine<HostTypes::DuplicateObject> duplicateObject;
+  HostRoutine<HostTypes::EnumElts> enumElts;
 };
 
 // Finds every export in `library`. Answers an empty text on success, otherwise the name of the

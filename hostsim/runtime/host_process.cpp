@@ -81,11 +81,11 @@ void* HostProcess::ResizeEditData(void* block, size_t size) {
   return editData_;
 }
 
-uint32_t KESTRUNE_HOSTCALL HostProcess::VersionQuery(mV*) {
+uint32_t HOSTSIM_STDCALL HostProcess::VersionQuery(mV*) {
   return kHostVersionWord;
 }
 
-HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* editData, HostWord a, HostWord b,
+HostWord HOSTSIM_STDCALL HostProcess::Request(mV* self, int number, void* editData, HostWord a, HostWord b,
                                                 HostWord c) {
   HostProcess* host = reinterpret_cast<Descriptor*>(self)->owner;
   HostWord answer = 0;
@@ -111,13 +111,13 @@ HostWord KESTRUNE_HOSTCALL HostProcess::Request(mV* self, int number, void* edit
   }
 }
 
-int KESTRUNE_HOSTCALL HostProcess::GetImageInformation(void*, uint16_t image, uint8_t* record) {
+int HOSTSIM_STDCALL HostProcess::GetImageInformation(void*, uint16_t image, uint8_t* record) {
   if (image != 1 || !record) return 0;
   std::memset(record, 0, kImageInformationSize);
   return 1;
 }
 
-int KESTRUNE_HOSTCALL HostProcess::QueryImageBank(void*) {
+int HOSTSIM_STDCALL HostProcess::QueryImageBank(void*) {
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/host_interface.h"
 #include "host/host_numbers.h"
+#include "hostsim/runtime/host_call.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,10 +59,10 @@ class HostProcess {
   void SetEditorRequests(EditorRequests* editor) { editorRequests_ = editor; }
 
  private:
-  static uint32_t KESTRUNE_HOSTCALL VersionQuery(mV* self);
-  static HostWord KESTRUNE_HOSTCALL Request(mV* self, int number, void* editData, HostWord a, HostWord b, HostWord c);
-  static int KESTRUNE_HOSTCALL GetImageInformation(void* application, uint16_t image, uint8_t* record);
-  static int KESTRUNE_HOSTCALL QueryImageBank(void* application);
+  static uint32_t HOSTSIM_STDCALL VersionQuery(mV* self);
+  static HostWord HOSTSIM_STDCALL Request(mV* self, int number, void* editData, HostWord a, HostWord b, HostWord c);
+  static int HOSTSIM_STDCALL GetImageInformation(void* application, uint16_t image, uint8_t* record);
+  static int HOSTSIM_STDCALL QueryImageBank(void* application);
   // Resizes the current block when `block` is it; answers the new address or null.
   void* ResizeEditData(void* block, size_t size);
 

@@ -256,13 +256,13 @@ CallOutcome ObjectHost::Call(FrameKind kind, int number, const std::vector<HostA
     }
     switch (kind) {
       case FrameKind::Action:
-        infos_.actions[number](runData_, first, second);
+        CallLibrary("action routine", infos_.actions[number], runData_, first, second);
         break;
       case FrameKind::Condition:
-        result = infos_.conditions[number](runData_, first, second);
+        result = CallLibrary("condition routine", infos_.conditions[number], runData_, first, second);
         break;
       default:
-        result = infos_.expressions[number](runData_, 0);
+        result = CallLibrary("expression routine", infos_.expressions[number], runData_, 0);
         break;
     }
     flags = h->resultFlags;
@@ -323,32 +323,32 @@ bool ObjectHost::ReadResultText(const char16_t* text, std::string& out) {
 // Host routines
 // ---------------------------------------------------------------------------------------------
 
-HostWord KESTRUNE_HOSTCALL ObjectHost::NextParameter(ObjectHeader* object, HostWord kind, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::NextParameter(ObjectHeader* object, HostWord kind, HostWord) {
   ObjectHost* host = Owner(object);
   return host ? host->ReadNextParameter(kind) : 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::ParameterValue(ObjectHeader* object, HostWord index, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::ParameterValue(ObjectHeader* object, HostWord index, HostWord) {
   ObjectHost* host = Owner(object);
   return host ? host->ReadParameterValue(index) : 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::ExpressionFirst(ObjectHeader* object, HostWord kind, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::ExpressionFirst(ObjectHeader* object, HostWord kind, HostWord) {
   ObjectHost* host = Owner(object);
   return host ? host->ReadExpressionParameter(kind, true) : 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::ExpressionNext(ObjectHeader* object, HostWord kind, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::ExpressionNext(ObjectHeader* object, HostWord kind, HostWord) {
   ObjectHost* host = Owner(object);
   return host ? host->ReadExpressionParameter(kind, false) : 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::TextSpace(ObjectHeader* object, HostWord, HostWord bytes) {
+HostWord HOSTSIM_STDCALL ObjectHost::TextSpace(ObjectHeader* object, HostWord, HostWord bytes) {
   ObjectHost* host = Owner(object);
   return host ? host->AllocateTextSpace(bytes) : 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::GenerateEvent(ObjectHeader* object, HostWord condition, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::GenerateEvent(ObjectHeader* object, HostWord condition, HostWord) {
   ObjectHost* host = Owner(object);
   if (host) host->RaiseEvent(condition);
   return 0;
 }
-HostWord KESTRUNE_HOSTCALL ObjectHost::DebuggerPassThrough(ObjectHeader*, HostWord, HostWord) {
+HostWord HOSTSIM_STDCALL ObjectHost::DebuggerPassThrough(ObjectHeader*, HostWord, HostWord) {
   return 0;
 }
 

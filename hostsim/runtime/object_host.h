@@ -65,13 +65,13 @@ class ObjectHost {
   struct SimulatedRunHeader;
 
   // The host routines the library calls through the run header.
-  static HostWord KESTRUNE_HOSTCALL NextParameter(ObjectHeader* object, HostWord kind, HostWord);
-  static HostWord KESTRUNE_HOSTCALL ParameterValue(ObjectHeader* object, HostWord index, HostWord);
-  static HostWord KESTRUNE_HOSTCALL ExpressionFirst(ObjectHeader* object, HostWord kind, HostWord index);
-  static HostWord KESTRUNE_HOSTCALL ExpressionNext(ObjectHeader* object, HostWord kind, HostWord index);
-  static HostWord KESTRUNE_HOSTCALL TextSpace(ObjectHeader* object, HostWord, HostWord bytes);
-  static HostWord KESTRUNE_HOSTCALL GenerateEvent(ObjectHeader* object, HostWord condition, HostWord);
-  static HostWord KESTRUNE_HOSTCALL DebuggerPassThrough(ObjectHeader* object, HostWord, HostWord);
+  static HostWord HOSTSIM_STDCALL NextParameter(ObjectHeader* object, HostWord kind, HostWord);
+  static HostWord HOSTSIM_STDCALL ParameterValue(ObjectHeader* object, HostWord index, HostWord);
+  static HostWord HOSTSIM_STDCALL ExpressionFirst(ObjectHeader* object, HostWord kind, HostWord index);
+  static HostWord HOSTSIM_STDCALL ExpressionNext(ObjectHeader* object, HostWord kind, HostWord index);
+  static HostWord HOSTSIM_STDCALL TextSpace(ObjectHeader* object, HostWord, HostWord bytes);
+  static HostWord HOSTSIM_STDCALL GenerateEvent(ObjectHeader* object, HostWord condition, HostWord);
+  static HostWord HOSTSIM_STDCALL DebuggerPassThrough(ObjectHeader* object, HostWord, HostWord);
   static ObjectHost* Owner(ObjectHeader* object);
 
   HostWord ReadNextParameter(HostWord kind);

@@ -11,8 +11,8 @@
 // callee removed, report[1] 1 when EBX, ESI and EDI came back with the values they went in with.
 // The caller's stack pointer is kept in EBP, which every convention of the host preserves, and
 // put back before returning, so a callee that removes too many or too few bytes is measured
-// without harm to this frame. Written in assembly because no C++ compiler lets a function look
-// at its own stack pointer around one call.
+// without harm to this frame. Written in assembly: C++ has no way to see the stack pointer
+// around one call.
 extern "C" uint32_t HostSimCallAsHost(const void* function, const uint32_t* words, uint32_t count, void* self,
                                       int32_t* report);
 asm(R"(
@@ -84,7 +84,9 @@ const char* ConventionBreak(HostConvention convention, size_t pushed, const Stac
   return "";
 }
 
-void ReportConventionBreak(const char* routine, HostConvention convention, size_t pushed, const StackReport& report) {
+namespace {
+
+[[noreturn]] void EndTheRun(const char* routine, HostConvention convention, size_t pushed, const StackReport& report) {
   const char* name = convention == HostConvention::Stdcall    ? "stdcall"
                      : convention == HostConvention::Thiscall ? "thiscall"
                                                               : "cdecl";
@@ -96,6 +98,20 @@ void ReportConventionBreak(const char* routine, HostConvention convention, size_
                ConventionBreak(convention, pushed, report), static_cast<int>(report.bytesRemoved));
   std::fflush(stderr);
   std::_Exit(kExitFatal);
+}
+
+ConventionBreakHandler breakHandler = EndTheRun;
+
+}  // namespace
+
+void ReportConventionBreak(const char* routine, HostConvention convention, size_t pushed, const StackReport& report) {
+  breakHandler(routine, convention, pushed, report);
+}
+
+ConventionBreakHandler SetConventionBreakHandler(ConventionBreakHandler handler) {
+  const ConventionBreakHandler before = breakHandler;
+  breakHandler = handler ? handler : EndTheRun;
+  return before;
 }
 
 }  // namespace HostSim

@@ -56,9 +56,15 @@ const char* ConventionBreak(HostConvention convention, size_t pushed, const Stac
 StackReport CallAsHost(const void* function, const uint32_t* words, size_t count, void* self);
 #endif
 
-// Ends the run (status 3, the sink's fatal status) with a line naming `routine` and the break.
-[[noreturn]] void ReportConventionBreak(const char* routine, HostConvention convention, size_t pushed,
+// What happens to a call that breaks the convention: by default the run ends (status 3, the
+// sink's fatal status) with a line naming `routine` and the break. A test may take the report
+// instead; the call has then already been undone on this side (the stack pointer and the
+// registers the host keeps are put back), so going on is safe for the caller.
+using ConventionBreakHandler = void (*)(const char* routine, HostConvention convention, size_t pushed,
                                         const StackReport& report);
+void ReportConventionBreak(const char* routine, HostConvention convention, size_t pushed, const StackReport& report);
+// Installs `handler` (null: the default) and answers the one before.
+ConventionBreakHandler SetConventionBreakHandler(ConventionBreakHandler handler);
 
 // The convention of a pointer type of the host's table. On builds with one convention every
 // routine is a plain call.

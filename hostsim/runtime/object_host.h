@@ -54,6 +54,8 @@ class ObjectHost {
   // Destroys the object (DestroyRunObject) and frees its RUNDATA.
   void Destroy();
   bool exists() const { return runData_ != nullptr; }
+  // The object's RUNDATA (null while there is no object), for the host's other per-object calls.
+  Kestrune::Host::RUNDATA* runData() const { return runData_; }
 
   CallOutcome HandleFrame();
   CallOutcome CallAction(int number, const std::vector<HostArgument>& arguments);

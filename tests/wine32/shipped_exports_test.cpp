@@ -3,16 +3,19 @@
 // host_export_types.h), with the callee's stack and registers checked after each call
 // (hostsim/runtime/host_call.h). The scenarios call the same way the exports that the simulator
 // plays; this program calls the others: set-up answers, menus and texts, the object's stored
-// block, pausing a run-time object, and the run-time library's invalid-parameter handler. A callee that removes another number
+// block, pausing a run-time object, the debugger, and the run-time library's invalid-parameter
+// handler. (DllMain is the system loader's: loading the library calls it.) A callee that removes another number
 // of argument bytes than the host leaves to it, or changes a register the host keeps, fails
 // here with its name. Only the 32-bit Windows build has more than one calling convention, so
 // only it builds this program.
 #include "hostsim/runtime/extension_api.h"
+#include "hostsim/runtime/extension_catalog.h"
 #include "hostsim/runtime/host_call.h"
 #include "hostsim/runtime/host_export_types.h"
 #include "hostsim/runtime/host_process.h"
 #include "hostsim/runtime/host_sink.h"
 #include "hostsim/runtime/library_loader.h"
+#include "hostsim/runtime/object_host.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +162,7 @@ TEST_F(ShippedLibrary, EntryTextsIntoTheHostsBuffers) {
 
 // A new object's stored block, handed over at the address the host allocated, then loaded,
 // duplicated and unloaded as the editor does.
-TEST_F(ShippedLibrary, StoredBlockAndRunTimeObject) {
+TEST_F(ShippedLibrary, StoredBlockAtTheHostsAddress) {
   uint8_t* block = process->NewEditData(infos.editDataSize);
   ASSERT_NE(block, nullptr);
   auto* edPtr = reinterpret_cast<Types::EDITDATA*>(block);
@@ -169,6 +172,35 @@ TEST_F(ShippedLibrary, StoredBlockAndRunTimeObject) {
   uint8_t objectInfo[64] = {};
   Export<Types::DuplicateObject>("DuplicateObject")(host(), reinterpret_cast<Types::ObjectInfo*>(objectInfo), edPtr);
   Export<Types::UnloadObject>("UnloadObject")(host(), edPtr, 0);
+  process->ReleaseEditData();
+}
+
+// The debugger's exports on a live run-time object, whose Extension the library finds in the
+// RUNDATA the host hands over. The object registers no debugger items: the tree is only its
+// terminator, and an item asked for by number is reported missing in the log.
+TEST_F(ShippedLibrary, DebuggerOnALiveObject) {
+  struct NoEvents : EventRunner {
+    void RunEvents(int) override {}
+  } events;
+  ASSERT_NE(process->NewEditData(infos.editDataSize), nullptr);
+  uint8_t levelObject[64] = {};
+  ASSERT_EQ(api.createObject(host(), reinterpret_cast<Types::LevelObject*>(levelObject),
+                             reinterpret_cast<Types::EDITDATA*>(process->editData())),
+            0);
+  const Catalog catalog = ReadCatalog(api, host(), infos);
+  ObjectHost object(api, *process, infos, catalog, events);
+  std::string error;
+  ASSERT_TRUE(object.Create(error)) << error;
+  uint16_t* tree = Export<Types::GetDebugTree>("GetDebugTree")(object.runData());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree[0], 0xFFFF);
+  const size_t before = sinkState.logLines.size();
+  char16_t buffer[256] = {u'x', 0};
+  Export<Types::GetDebugItem>("GetDebugItem")(buffer, object.runData(), 1);
+  Export<Types::EditDebugItem>("EditDebugItem")(object.runData(), 1);
+  EXPECT_EQ(buffer[0], u'x');
+  EXPECT_EQ(sinkState.logLines.size(), before + 2);
+  object.Destroy();
   process->ReleaseEditData();
 }
 

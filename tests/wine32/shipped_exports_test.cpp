@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,17 +161,39 @@ TEST_F(ShippedLibrary, EntryTextsIntoTheHostsBuffers) {
   EXPECT_EQ(std::u16string(Export<Types::GetHelpFileName>("GetHelpFileName")()), u"Help/Example.chm");
 }
 
-// A new object's stored block, handed over at the address the host allocated, then loaded,
-// duplicated and unloaded as the editor does.
+uint32_t WordAt(const uint8_t* block, size_t offset) {
+  uint32_t word;
+  std::memcpy(&word, block + offset, sizeof word);
+  return word;
+}
+void PutWord(uint8_t* block, size_t offset, uint32_t word) {
+  std::memcpy(block + offset, &word, sizeof word);
+}
+
+// A new object's stored block, built by the library at the address and of the size the host
+// allocated, then loaded, duplicated and unloaded as the editor does. The block is a file format
+// of 32-bit words at fixed offsets: its host header, the smart-property header at 20, and the
+// visibility slot at 40, which holds an address only in memory and is cleared whenever the host
+// loads or duplicates a block.
 TEST_F(ShippedLibrary, StoredBlockAtTheHostsAddress) {
+  constexpr size_t kVisibilitySlot = 40;
   uint8_t* block = process->NewEditData(infos.editDataSize);
   ASSERT_NE(block, nullptr);
   auto* edPtr = reinterpret_cast<Types::EDITDATA*>(block);
   uint8_t levelObject[64] = {};
   ASSERT_EQ(api.createObject(host(), reinterpret_cast<Types::LevelObject*>(levelObject), edPtr), 0);
+  EXPECT_EQ(WordAt(block, 0), infos.editDataSize);   // size word
+  EXPECT_EQ(WordAt(block, 8), 0x102u);               // version 2, smart properties
+  EXPECT_EQ(WordAt(block, 16), 20u);                 // the smart-property header's offset
+  EXPECT_EQ(std::memcmp(block + 20, "2TSK", 4), 0);  // its version tag
+  EXPECT_EQ(WordAt(block, 36), infos.editDataSize);  // its size of the block
+  PutWord(block, kVisibilitySlot, 0xCAFEF00Du);
   EXPECT_EQ(Export<Types::LoadObject>("LoadObject")(host(), u"project.mfa", edPtr, 0), 0);
+  EXPECT_EQ(WordAt(block, kVisibilitySlot), 0u);
+  PutWord(block, kVisibilitySlot, 0xCAFEF00Du);
   uint8_t objectInfo[64] = {};
   Export<Types::DuplicateObject>("DuplicateObject")(host(), reinterpret_cast<Types::ObjectInfo*>(objectInfo), edPtr);
+  EXPECT_EQ(WordAt(block, kVisibilitySlot), 0u);
   Export<Types::UnloadObject>("UnloadObject")(host(), edPtr, 0);
   process->ReleaseEditData();
 }

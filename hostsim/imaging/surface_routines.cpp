@@ -1,13 +1,20 @@
 #include "hostsim/imaging/surface_routines.h"
 
 #include "hostsim/imaging/image_filter.h"
-#include "hostsim/runtime/host_call.h"
 
 #include <cstring>
 #include <new>
 
 using Kestrune::Host::HostSurface;
 using Kestrune::Host::SurfacePrototype;
+
+// The host's member convention for the surface routines, spelled here rather than taken from the
+// library's header: the table below only compiles when that header agrees.
+#if defined(_WIN32) && !defined(_WIN64) && defined(__i386__)
+#define HOSTSIM_THISCALL __attribute__((thiscall))
+#else
+#define HOSTSIM_THISCALL
+#endif
 
 namespace HostSim {
 namespace {

@@ -92,7 +92,7 @@ namespace {
                                                               : "cdecl";
   std::fflush(stdout);
   std::fprintf(stderr,
-               "quillet-host: the library's %s breaks the host's calling convention (%s, %d argument bytes for "
+               "the library's %s breaks the host's calling convention (%s, %d argument bytes for "
                "the callee to remove): %s; it removed %d bytes\n",
                routine, name, static_cast<int>(BytesTheCalleeRemoves(convention, pushed)),
                ConventionBreak(convention, pushed, report), static_cast<int>(report.bytesRemoved));

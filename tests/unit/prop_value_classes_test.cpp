@@ -1,8 +1,12 @@
-// The six value classes called the way the host calls them: every slot through the object's
-// routine table (clone, equals, class code, the flat-buffer write, release and destroy with its
-// flag). Objects are released by the host's slots only, so LeakSanitizer catches a slot that
+// The six value classes called the way the host calls them: every slot by its number in the
+// table the object's first word points to, with the host's member convention (on 32-bit
+// Windows thiscall, checked for the bytes each callee takes off the stack: a slot moved, or a
+// destroy that lost its flag argument, fails there), for clone, equals, class code, the
+// flat-buffer write, release and destroy with its flag. Objects are released by the host's slots only, so LeakSanitizer catches a slot that
 // forgets the text or bytes it owns, and AddressSanitizer one that frees twice.
 #include "host/prop_value.h"
+#include "hostsim/runtime/host_call.h"
+#include "hostsim/runtime/host_export_types.h"
 #include "properties/grid/prop_value_classes.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,31 @@ using Host::PropValue;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+namespace Slots = HostSim::HostTypes;
+
+// The host's calls of the slots.
+template <typename Pointer, typename... Given>
+auto CallSlot(const PropValue* value, Slots::ValueSlot slot, Given... given) {
+  return HostSim::CallLibrary("a value class's slot", Slots::ValueSlotOf<Pointer>(value, slot), given...);
+}
+uint32_t ClassCodeOf(const PropValue* v) {
+  return CallSlot<Slots::ValueClassCode>(v, Slots::SlotClassCode, v);
+}
+uint32_t WriteTo(const PropValue* v, void* buffer) {
+  return CallSlot<Slots::ValueWriteTo>(v, Slots::SlotWriteTo, v, buffer);
+}
+PropValue* Clone(const PropValue* v) {
+  return CallSlot<Slots::ValueClone>(v, Slots::SlotClone, v);
+}
+int Equals(const PropValue* v, const PropValue* other) {
+  return CallSlot<Slots::ValueEquals>(v, Slots::SlotEquals, v, other);
+}
+PropValue* Destroy(PropValue* v, uint32_t flags) {
+  return CallSlot<Slots::ValueDestroy>(v, Slots::SlotDestroy, v, flags);
+}
+void Release(PropValue* v) {
+  CallSlot<Slots::ValueRelease>(v, Slots::SlotRelease, v);
+}
 
 Bytes Le32(uint32_t v) {
   return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
@@ -36,9 +65,9 @@ uint32_t FloatBits(float f) {
 }
 
 Bytes Written(const PropValue* value) {
-  const uint32_t needed = value->routines->writeTo(value, nullptr);
+  const uint32_t needed = WriteTo(value, nullptr);
   Bytes bytes(needed + 4, 0xEE);  // four guard bytes that must stay untouched
-  EXPECT_EQ(value->routines->writeTo(value, bytes.data()), needed);
+  EXPECT_EQ(WriteTo(value, bytes.data()), needed);
   EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), Bytes(4, 0xEE));
   bytes.resize(needed);
   return bytes;
@@ -77,25 +106,23 @@ TEST(PropValueClassesTest, EverySlotThroughTheTable) {
     PropValue* other = c.makeOther();
     ASSERT_NE(value, nullptr);
     ASSERT_NE(other, nullptr);
-    const Host::PropValueRoutines& slots = *value->routines;
-
-    EXPECT_EQ(slots.classCode(value), c.classCode);
+    EXPECT_EQ(ClassCodeOf(value), c.classCode);
     EXPECT_EQ(Written(value), c.flat);
 
-    PropValue* copy = slots.clone(value);
+    PropValue* copy = Clone(value);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, value);
     EXPECT_EQ(copy->routines, value->routines);
     EXPECT_EQ(Written(copy), c.flat);
-    EXPECT_NE(slots.equals(value, copy), 0);
-    EXPECT_NE(slots.equals(copy, value), 0);
-    EXPECT_EQ(slots.equals(value, other), 0);
-    EXPECT_EQ(slots.equals(other, value), 0);
+    EXPECT_NE(Equals(value, copy), 0);
+    EXPECT_NE(Equals(copy, value), 0);
+    EXPECT_EQ(Equals(value, other), 0);
+    EXPECT_EQ(Equals(other, value), 0);
 
     // The host frees either way: release, or destroy with the free flag (answering null).
-    slots.release(value);
-    EXPECT_EQ(slots.destroy(copy, 1), nullptr);
-    other->routines->release(other);
+    Release(value);
+    EXPECT_EQ(Destroy(copy, 1), nullptr);
+    Release(other);
   }
 }
 
@@ -149,14 +176,20 @@ TEST(PropValueClassesTest, DestroyWithoutTheFreeFlagKeepsTheObject) {
   // The host's in-place destruction: the owned text goes, the object's memory stays the
   // caller's; destroying it again with the flag then frees only the object.
   PropValue* text = Prop_WStr::New(u"owned", 5);
-  EXPECT_EQ(text->routines->destroy(text, 0), text);
+  EXPECT_EQ(Destroy(text, 0), text);
   EXPECT_EQ(reinterpret_cast<Host::PropWStrLayout*>(text)->text, nullptr);
-  EXPECT_EQ(text->routines->destroy(text, 1), nullptr);
+  EXPECT_EQ(Destroy(text, 1), nullptr);
 
   PropValue* buffer = Prop_Buff::New("12", 2);
-  EXPECT_EQ(buffer->routines->destroy(buffer, 0), buffer);
+  EXPECT_EQ(Destroy(buffer, 0), buffer);
   EXPECT_EQ(reinterpret_cast<Host::PropBuffLayout*>(buffer)->bytes, nullptr);
-  buffer->routines->release(buffer);
+  Release(buffer);
+
+  // The classes that own nothing: the object stays until destroyed with the flag.
+  PropValue* number = Prop_SInt::New(-7);
+  EXPECT_EQ(Destroy(number, 0), number);
+  EXPECT_EQ(ClassCodeOf(number), Host::kClassSInt);
+  EXPECT_EQ(Destroy(number, 1), nullptr);
 }
 
 TEST(PropValueClassesTest, NewCopiesTheCallersTextAndBytes) {

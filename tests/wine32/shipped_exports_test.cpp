@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -239,3 +240,32 @@ TEST_F(ShippedLibrary, InvalidParameterHandler) {
 }
 
 }  // namespace
+
+// gtest's own result printer, on a failure or a skip, ends a 32-bit program in the wine root with
+// a crash whose exit status is arbitrary, 0 among them: a three-line program with one failing
+// EXPECT exited 0, 139 and 1 in three runs. With the printer replaced by this one the same
+// program exits 1 every time. A planted fault must fail this program, so it prints its own.
+namespace {
+struct PlainFailurePrinter : testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.failed())
+      std::printf("%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "(unknown file)",
+                  result.line_number(), result.message());
+  }
+  void OnTestEnd(const testing::TestInfo& test) override {
+    if (test.result()->Failed()) std::printf("[  FAILED  ] %s.%s\n", test.test_suite_name(), test.name());
+  }
+  void OnTestProgramEnd(const testing::UnitTest& all) override {
+    std::printf("%d tests, %d failed\n", all.test_to_run_count(), all.failed_test_count());
+    std::fflush(stdout);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+  delete listeners.Release(listeners.default_result_printer());
+  listeners.Append(new PlainFailurePrinter);
+  return RUN_ALL_TESTS();
+}

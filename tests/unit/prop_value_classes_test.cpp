@@ -29,7 +29,7 @@ namespace Slots = HostSim::HostTypes;
 // The host's calls of the slots.
 template <typename Pointer, typename... Given>
 auto CallSlot(const PropValue* value, Slots::ValueSlot slot, Given... given) {
-  return HostSim::CallLibrary("a value class's slot", Slots::ValueSlotOf<Pointer>(value, slot), given...);
+  return HostSim::CallLibrary("value class slot", Slots::ValueSlotOf<Pointer>(value, slot), given...);
 }
 uint32_t ClassCodeOf(const PropValue* v) {
   return CallSlot<Slots::ValueClassCode>(v, Slots::SlotClassCode, v);

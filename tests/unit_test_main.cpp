@@ -3,6 +3,8 @@
 // which runs only the tests defined in that file, so that tests of the once-per-process
 // start-up never meet state left by another file. One program links once per configuration
 // where a program per file linked the extension's objects forty times over.
+#include "support/plain_result_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +49,10 @@ std::string FilterForFile(const std::string& file) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+#if defined(_WIN32) && !defined(_WIN64)
+  // gtest's own printer makes a failing or skipping program's exit status arbitrary there.
+  QuilletTest::UsePlainResultPrinter();
+#endif
   // InitGoogleTest has taken its own flags out of argv; what is left is the program's.
   std::string file;
   std::string excluded;

@@ -16,6 +16,7 @@
 #include "hostsim/runtime/host_sink.h"
 #include "hostsim/runtime/library_loader.h"
 #include "hostsim/runtime/object_host.h"
+#include "tests/support/plain_result_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -241,31 +242,10 @@ TEST_F(ShippedLibrary, InvalidParameterHandler) {
 
 }  // namespace
 
-// gtest's own result printer, on a failure or a skip, ends a 32-bit program in the wine root with
-// a crash whose exit status is arbitrary, 0 among them: a three-line program with one failing
-// EXPECT exited 0, 139 and 1 in three runs. With the printer replaced by this one the same
-// program exits 1 every time. A planted fault must fail this program, so it prints its own.
-namespace {
-struct PlainFailurePrinter : testing::EmptyTestEventListener {
-  void OnTestPartResult(const testing::TestPartResult& result) override {
-    if (result.failed())
-      std::printf("%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "(unknown file)",
-                  result.line_number(), result.message());
-  }
-  void OnTestEnd(const testing::TestInfo& test) override {
-    if (test.result()->Failed()) std::printf("[  FAILED  ] %s.%s\n", test.test_suite_name(), test.name());
-  }
-  void OnTestProgramEnd(const testing::UnitTest& all) override {
-    std::printf("%d tests, %d failed\n", all.test_to_run_count(), all.failed_test_count());
-    std::fflush(stdout);
-  }
-};
-}  // namespace
-
+// gtest's own printer crashes a failing 32-bit program in the wine root with an arbitrary exit
+// status (support/plain_result_printer.h); a planted fault must fail this program.
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
-  delete listeners.Release(listeners.default_result_printer());
-  listeners.Append(new PlainFailurePrinter);
+  QuilletTest::UsePlainResultPrinter();
   return RUN_ALL_TESTS();
 }

@@ -13,12 +13,18 @@ export WINEARCH=win32 WINEDEBUG=-all WINESERVER=/usr/lib/wine/wineserver64
 export WINELOADER="$top/.deps/wine32/root/usr/lib/wine/wine"
 case "${1:-}" in
   start)
-    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    "$WINELOADER" wineboot --init >/dev/null 2>&1 || true
-    # The server writes the prefix's registry files when it ends.
-    /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    # Making the prefix under qemu can hang (once seen: wineboot still waiting after 20 minutes),
+    # so each try is bounded and a hung one is ended and tried again once.
+    for try in 1 2; do
+      /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+      rm -rf "$WINEPREFIX"
+      mkdir -p "$WINEPREFIX"
+      timeout 180 "$WINELOADER" wineboot --init >/dev/null 2>&1 || true
+      # The server writes the prefix's registry files when it ends.
+      timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null || /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+      [ -f "$WINEPREFIX/system.reg" ] && break
+      echo "tools/wine32/session.sh: try $try made no prefix" >&2
+    done
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "tools/wine32/session.sh: wineboot made no prefix in $WINEPREFIX" >&2
       exit 1

@@ -270,24 +270,23 @@ Host::HostWord NeutralExpressionResult(Host::RUNDATA* rdPtr) {
   }
 }
 
-// The linked member of an entry whose call carries no parameters at all (no record parameter,
-// no automatic count, a member taking none): such a call has nothing to decode, so it needs no
-// reader, whose construction also asks nothing of the host then. Null otherwise.
-const MemberCall* ParameterlessCall(const AceEntries& entries, int id, const ACEInfo* info) {
-  const MemberCall* function = entries.Function(id);
-  if (!function || !info || info->numOfParams != 0 || function->parameterCount() != 0) return nullptr;
-  return entries.ParameterCount(id, *info) == 0 ? function : nullptr;
+// Whether the linked `function` of entry `id` is called with no parameters at all (no record
+// parameter, no automatic count, a member taking none): such a call has nothing to decode, so it
+// needs no reader, whose construction also asks nothing of the host then.
+bool IsParameterless(const AceEntries& entries, int id, const ACEInfo* info, const MemberCall* function) {
+  return function && info && info->numOfParams == 0 && function->parameterCount() == 0 &&
+         entries.ParameterCount(id, *info) == 0;
 }
 
 short RunAction(Host::RUNDATA* rdPtr, Host::HostWord first, Host::HostWord second) {
   ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->actions.Info(id);
-  if (const MemberCall* call = ParameterlessCall(SDK->actions, id, info)) {
-    (*call)(ext, nullptr);
+  const MemberCall* function = SDK->actions.Function(id);
+  if (IsParameterless(SDK->actions, id, info, function)) {
+    (*function)(ext, nullptr);
     return 0;
   }
-  const MemberCall* function = SDK->actions.Function(id);
   ConditionOrActionManager_Windows reader(false, rdPtr, info, first, second);
   // Without a record the parameters cannot be decoded: the call is treated as unlinked.
   if (function && info)
@@ -301,8 +300,8 @@ Host::HostWord RunCondition(Host::RUNDATA* rdPtr, Host::HostWord first, Host::Ho
   ExtensionBase* ext = CallObject(rdPtr);
   const int id = rdPtr->rHo.eventNumber;
   const ACEInfo* info = SDK->conditions.Info(id);
-  if (const MemberCall* call = ParameterlessCall(SDK->conditions, id, info)) return (*call)(ext, nullptr) & 0xFF;
   const MemberCall* function = SDK->conditions.Function(id);
+  if (IsParameterless(SDK->conditions, id, info, function)) return (*function)(ext, nullptr) & 0xFF;
   ConditionOrActionManager_Windows reader(true, rdPtr, info, first, second);
   if (function && info) return DecodeAndCall(*function, id, ext, *info, reader, true);
   if (id < 0 || static_cast<size_t>(id) >= SDK->conditions.functions.size())
